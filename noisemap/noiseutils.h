@@ -1,0 +1,421 @@
+// noiseutils.h: the noise-map layer. Samples a libnoise module over a
+// surface into a grid of values and turns that grid into coloured, lit
+// textures, normal maps and height-field files.
+//
+// Depends on libnoise alone. Errors are reported only by throwing libnoise's
+// exception classes (noise::ExceptionInvalidParam, noise::ExceptionOutOfMemory,
+// noise::ExceptionUnknown). Objects of this layer never own what they are
+// given: modules, maps and images stay with their creator.
+
+#ifndef TEXMILL_NOISEMAP_NOISEUTILS_H
+#define TEXMILL_NOISEMAP_NOISEUTILS_H
+
+#include <libnoise/noise.h>
+
+#include <cstdint>
+#include <string>
+
+namespace noise
+{
+namespace utils
+{
+
+/// Largest width or height of a NoiseMap or ColorImage.
+const int RASTER_MAX_WIDTH = 32767;
+const int RASTER_MAX_HEIGHT = 32767;
+
+/// Receives the progress of a long loop. The window implements it with its
+/// gauge and the event loop; tests record the calls.
+///
+/// Protocol: SetValue(0), SetRange(cells), then per cell exactly one of
+/// SetValue(k) (every period-th cell) or Yield() (every other cell).
+class Progress
+{
+public:
+  virtual ~Progress() {}
+  virtual void SetValue(int value) = 0;
+  virtual void SetRange(int range) = 0;
+  /// Lets pending user-interface events run.
+  virtual void Yield() = 0;
+};
+
+/// A Progress that does nothing.
+class NullProgress : public Progress
+{
+public:
+  void SetValue(int) override {}
+  void SetRange(int) override {}
+  void Yield() override {}
+};
+
+/// A picture that receives red, green and blue pixel by pixel: a view of a
+/// packed RGB buffer (3 bytes a pixel, rows without padding), such as the
+/// data of the window's image. Pixels outside it are ignored.
+struct RgbPicture
+{
+  unsigned char* data = nullptr;
+  int width = 0;
+  int height = 0;
+
+  void SetRGB(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+  {
+    if (data == nullptr || x < 0 || y < 0 || x >= width || y >= height) {
+      return;
+    }
+    unsigned char* p = data + (static_cast<std::size_t>(y) * width + x) * 3;
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+  }
+};
+
+/// Grid of single-precision noise values. Rows are padded to a multiple of 4
+/// cells; cell (x, y) is at y * stride + x.
+class NoiseMap
+{
+public:
+  NoiseMap();
+  ~NoiseMap();
+  NoiseMap(const NoiseMap&) = delete;
+  NoiseMap& operator=(const NoiseMap&) = delete;
+
+  /// Throws ExceptionInvalidParam for a side below 0 or above 32767 (map
+  /// unchanged), ExceptionOutOfMemory when the cells cannot be allocated (map
+  /// left empty). A side of 0 empties the map. A large enough buffer is kept.
+  void Resize(int width, int height);
+
+  int GetWidth() const { return m_width; }
+  int GetHeight() const { return m_height; }
+  int GetStride() const { return m_stride; }
+  /// Number of cells the buffer holds.
+  int GetCapacity() const { return m_capacity; }
+
+  float* Row(int y) { return m_pNoiseMap + static_cast<std::size_t>(y) * m_stride; }
+  const float* Row(int y) const { return m_pNoiseMap + static_cast<std::size_t>(y) * m_stride; }
+
+  /// The cell, or the border value outside the map.
+  float GetValue(int x, int y) const;
+  void SetValue(int x, int y, float value);
+  float GetBorderValue() const { return m_borderValue; }
+  void SetBorderValue(float borderValue) { m_borderValue = borderValue; }
+
+private:
+  void Reset();
+
+  float m_borderValue;
+  int m_height;
+  int m_capacity;
+  float* m_pNoiseMap;
+  int m_stride;
+  int m_width;
+};
+
+/// Samples a module over a surface into a NoiseMap.
+class NoiseMapBuilder
+{
+public:
+  typedef void (*NoiseMapCallback)(int row);
+
+  NoiseMapBuilder();
+
+  void SetSource(const noise::module::Module& sourceModule) { m_pSourceModule = &sourceModule; }
+  void SetTarget(NoiseMap& destNoiseMap) { m_pDestNoiseMap = &destNoiseMap; }
+  void SetTargetSize(int width, int height)
+  {
+    m_destWidth = width;
+    m_destHeight = height;
+  }
+  void SetRowCallback(NoiseMapCallback callback) { m_pCallback = callback; }
+
+  /// Fills the target map; throws ExceptionInvalidParam on a bad configuration.
+  virtual void BuildMap(Progress& progress) = 0;
+
+protected:
+  NoiseMapCallback m_pCallback;
+  int m_destHeight;
+  int m_destWidth;
+  NoiseMap* m_pDestNoiseMap;
+  const noise::module::Module* m_pSourceModule;
+};
+
+/// Samples the x/z plane at y = 0, optionally blended to tile seamlessly.
+class NoiseMapBuilderPlane : public NoiseMapBuilder
+{
+public:
+  NoiseMapBuilderPlane();
+  /// Throws ExceptionInvalidParam unless lowerX < upperX and lowerZ < upperZ.
+  void SetArea(double lowerXBound, double upperXBound, double lowerZBound, double upperZBound);
+  void SetSeamless(bool enable = true) { m_isSeamlessEnabled = enable; }
+  bool IsSeamlessEnabled() const { return m_isSeamlessEnabled; }
+  double GetLowerXBound() const { return m_lowerXBound; }
+  double GetUpperXBound() const { return m_upperXBound; }
+  double GetLowerZBound() const { return m_lowerZBound; }
+  double GetUpperZBound() const { return m_upperZBound; }
+
+  void BuildMap(Progress& progress) override;
+
+private:
+  bool m_isSeamlessEnabled;
+  double m_lowerXBound;
+  double m_lowerZBound;
+  double m_upperXBound;
+  double m_upperZBound;
+};
+
+/// Samples the side of a unit cylinder; angles in degrees.
+class NoiseMapBuilderCylinder : public NoiseMapBuilder
+{
+public:
+  NoiseMapBuilderCylinder();
+  /// Throws ExceptionInvalidParam unless lowerAngle < upperAngle and lowerHeight < upperHeight.
+  void SetArea(double lowerAngleBound, double upperAngleBound, double lowerHeightBound,
+               double upperHeightBound);
+  double GetLowerAngleBound() const { return m_lowerAngleBound; }
+  double GetUpperAngleBound() const { return m_upperAngleBound; }
+  double GetLowerHeightBound() const { return m_lowerHeightBound; }
+  double GetUpperHeightBound() const { return m_upperHeightBound; }
+
+  void BuildMap(Progress& progress) override;
+
+private:
+  double m_lowerAngleBound;
+  double m_lowerHeightBound;
+  double m_upperAngleBound;
+  double m_upperHeightBound;
+};
+
+/// Samples the surface of a unit sphere; latitudes and longitudes in degrees.
+class NoiseMapBuilderSphere : public NoiseMapBuilder
+{
+public:
+  NoiseMapBuilderSphere();
+  /// Throws ExceptionInvalidParam unless southLat < northLat and westLon < eastLon.
+  void SetArea(double southLatBound, double northLatBound, double westLonBound, double eastLonBound);
+  double GetEastLonBound() const { return m_eastLonBound; }
+  double GetNorthLatBound() const { return m_northLatBound; }
+  double GetSouthLatBound() const { return m_southLatBound; }
+  double GetWestLonBound() const { return m_westLonBound; }
+
+  void BuildMap(Progress& progress) override;
+
+private:
+  double m_eastLonBound;
+  double m_northLatBound;
+  double m_southLatBound;
+  double m_westLonBound;
+};
+
+/// RGBA colour, 8 bits a channel; alpha 255 is opaque.
+class Color
+{
+public:
+  Color() : alpha(0), blue(0), green(0), red(0) {}
+  Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+      : alpha(a), blue(b), green(g), red(r)
+  {
+  }
+  bool operator==(const Color& o) const
+  {
+    return alpha == o.alpha && blue == o.blue && green == o.green && red == o.red;
+  }
+  bool operator!=(const Color& o) const { return !(*this == o); }
+
+  std::uint8_t alpha;
+  std::uint8_t blue;
+  std::uint8_t green;
+  std::uint8_t red;
+};
+
+/// Grid of colours with the layout rules of NoiseMap.
+class ColorImage
+{
+public:
+  ColorImage();
+  ~ColorImage();
+  ColorImage(const ColorImage&) = delete;
+  ColorImage& operator=(const ColorImage&) = delete;
+
+  /// Same checks, exceptions and buffer reuse as NoiseMap::Resize.
+  void Resize(int width, int height);
+
+  int GetWidth() const { return m_width; }
+  int GetHeight() const { return m_height; }
+  int GetStride() const { return m_stride; }
+  int GetCapacity() const { return m_capacity; }
+
+  Color* Row(int y) { return m_pImage + static_cast<std::size_t>(y) * m_stride; }
+  const Color* Row(int y) const { return m_pImage + static_cast<std::size_t>(y) * m_stride; }
+
+  /// The cell, or the border colour outside the image.
+  Color GetValue(int x, int y) const;
+  void SetValue(int x, int y, const Color& value);
+  Color GetBorderValue() const { return m_borderValue; }
+  void SetBorderValue(const Color& borderValue) { m_borderValue = borderValue; }
+
+private:
+  void Reset();
+
+  Color m_borderValue;
+  int m_height;
+  int m_capacity;
+  Color* m_pImage;
+  int m_stride;
+  int m_width;
+};
+
+/// One point of a colour gradient.
+struct GradientPoint
+{
+  double pos;
+  Color color;
+};
+
+/// Colour gradient: points sorted by strictly increasing position, colours
+/// interpolated linearly between them.
+class GradientColor
+{
+public:
+  GradientColor();
+  ~GradientColor();
+  GradientColor(const GradientColor&) = delete;
+  GradientColor& operator=(const GradientColor&) = delete;
+
+  /// Throws ExceptionInvalidParam (gradient unchanged) when a point already
+  /// has this exact position.
+  void AddPoint(double gradientPos, const Color& gradientColor);
+  void ClearPoints();
+  /// Needs at least two points. The reference is valid until the next call.
+  const Color& GetColor(double gradientPos) const;
+
+  int GetPointCount() const { return m_gradientPointCount; }
+  const GradientPoint* GetPointArray() const { return m_pGradientPoints; }
+
+private:
+  int m_gradientPointCount;
+  GradientPoint* m_pGradientPoints;
+  mutable Color m_workingColor;
+};
+
+/// Renders a NoiseMap into a ColorImage through a colour gradient, lit by a
+/// directional light computed from the slope of the map.
+class VedodirRenderer
+{
+public:
+  VedodirRenderer();
+
+  void AddColorPoint(double gradientPos, const Color& color) { m_gradient.AddPoint(gradientPos, color); }
+  void ClearColorPoints() { m_gradient.ClearPoints(); }
+  const GradientColor& GetGradient() const { return m_gradient; }
+
+  void EnableLight(bool enable = true) { m_isLightEnabled = enable; }
+  void SetLightEnabled(bool enable) { m_isLightEnabled = enable; }
+  bool IsLightEnabled() const { return m_isLightEnabled; }
+  void EnableWrap(bool enable = true) { m_isWrapEnabled = enable; }
+  bool IsWrapEnabled() const { return m_isWrapEnabled; }
+
+  void SetLightAzimuth(double lightAzimuth);
+  void SetLightBrightness(double lightBrightness);
+  void SetLightColor(const Color& lightColor) { m_lightColor = lightColor; }
+  /// Throws ExceptionInvalidParam when lightContrast <= 0.
+  void SetLightContrast(double lightContrast);
+  void SetLightElevation(double lightElev);
+  /// Throws ExceptionInvalidParam when lightIntensity < 0.
+  void SetLightIntensity(double lightIntensity);
+
+  double GetLightAzimuth() const { return m_lightAzimuth; }
+  double GetLightBrightness() const { return m_lightBrightness; }
+  Color GetLightColor() const { return m_lightColor; }
+  double GetLightContrast() const { return m_lightContrast; }
+  double GetLightElevation() const { return m_lightElev; }
+  double GetLightIntensity() const { return m_lightIntensity; }
+
+  void SetBackgroundImage(const ColorImage& backgroundImage) { m_pBackgroundImage = &backgroundImage; }
+  void SetSource(const NoiseMap& sourceNoiseMap) { m_pSourceNoiseMap = &sourceNoiseMap; }
+  void SetTarget(ColorImage& destImage) { m_pDestImage = &destImage; }
+
+  /// Throws ExceptionInvalidParam (before touching progress or target) when
+  /// the source or target is missing, the source is empty or the gradient has
+  /// fewer than two points.
+  void Render(Progress& progress);
+
+private:
+  double CalcLightIntensity(double left, double right, double down, double up) const;
+
+  mutable double m_cosAzimuth;
+  mutable double m_cosElev;
+  GradientColor m_gradient;
+  bool m_isLightEnabled;
+  bool m_isWrapEnabled;
+  double m_lightAzimuth;
+  double m_lightBrightness;
+  Color m_lightColor;
+  double m_lightContrast;
+  double m_lightElev;
+  double m_lightIntensity;
+  const ColorImage* m_pBackgroundImage;
+  ColorImage* m_pDestImage;
+  const NoiseMap* m_pSourceNoiseMap;
+  mutable bool m_recalcLightValues;
+  mutable double m_sinAzimuth;
+  mutable double m_sinElev;
+};
+
+/// Encodes the surface normal of each cell of a NoiseMap as a colour.
+class NormalMapRenderer
+{
+public:
+  NormalMapRenderer();
+
+  void SetBumpHeight(double bumpHeight) { m_bumpHeight = bumpHeight; }
+  double GetBumpHeight() const { return m_bumpHeight; }
+  void SetWrap(bool enable) { m_isWrapEnabled = enable; }
+  void EnableWrap(bool enable = true) { m_isWrapEnabled = enable; }
+  bool IsWrapEnabled() const { return m_isWrapEnabled; }
+  void SetSource(const NoiseMap& sourceNoiseMap) { m_pSourceNoiseMap = &sourceNoiseMap; }
+  void SetTarget(ColorImage& destImage) { m_pDestImage = &destImage; }
+
+  /// Writes every cell to the target image (which must already have the
+  /// map's size) and its red, green and blue to the picture. Reports no
+  /// progress. Throws ExceptionInvalidParam when the source or target is
+  /// missing or the source is empty.
+  void Render(Progress& progress, RgbPicture& picture);
+
+private:
+  double m_bumpHeight;
+  bool m_isWrapEnabled;
+  ColorImage* m_pDestImage;
+  const NoiseMap* m_pSourceNoiseMap;
+};
+
+/// Writes a NoiseMap as a TerraGen terrain file (.ter).
+class TerrainWriter
+{
+public:
+  TerrainWriter();
+
+  void SetFileName(const std::string& filename) { m_destFilename = filename; }
+  void SetSpacing(float metersPerPoint) { m_metersPerPoint = metersPerPoint; }
+  void SetSource(const NoiseMap& sourceNoiseMap) { m_pSourceNoiseMap = &sourceNoiseMap; }
+  std::string GetFileName() const { return m_destFilename; }
+  float GetSpacing() const { return m_metersPerPoint; }
+
+  /// Throws ExceptionInvalidParam without a source, ExceptionOutOfMemory when
+  /// the row buffer cannot be allocated, ExceptionUnknown when the file
+  /// cannot be opened or written.
+  void Write();
+
+private:
+  std::string m_destFilename;
+  float m_metersPerPoint;
+  const NoiseMap* m_pSourceNoiseMap;
+};
+
+/// Writes width x height big-endian signed 16-bit samples (the floor of each
+/// value, -32768 where that is out of range or not a number) with no header.
+/// Throws ExceptionUnknown when the file cannot be opened or written.
+void WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height);
+
+} // namespace utils
+} // namespace noise
+
+#endif

@@ -1,0 +1,1 @@
+#include "render/value_readers.h"

@@ -1,0 +1,68 @@
+// value_readers.h: reading parameter labels ("key=value") as numbers,
+// keywords, source references and control points, and the project label.
+//
+// A reader that cannot accept its value shows one error line, marks the
+// pass as failed and returns a fixed substitute; the caller decides what the
+// failure means. Numbers are read with strtod/strtol under the process's
+// numeric locale, so the decimal separator is the user's.
+
+#ifndef TEXMILL_RENDER_VALUE_READERS_H
+#define TEXMILL_RENDER_VALUE_READERS_H
+
+#include "project/project_tree.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <vector>
+
+namespace texmill
+{
+
+/// Name and image size taken from a project label such as
+/// "Project Default 512x512".
+struct ProjectLabel
+{
+  wxString name;
+  unsigned width = 0;
+  unsigned height = 0;
+};
+
+class ValueReaders
+{
+public:
+  explicit ValueReaders(StatusSink& status);
+
+  /// The text after the first "=", or the whole label when it has none.
+  static wxString ValueOf(const wxString& label);
+
+  /// Whole value one real number; 0.0 on failure.
+  double ParseDouble(const wxString& label);
+  /// Leading integer within [lower, upper]; 1 on failure.
+  int ParseBoundedInt(const wxString& label, int lower, int upper);
+  /// QUALITY_FAST, QUALITY_STD, QUALITY_BEST as 0, 1, 2; 0 on failure.
+  int ParseQuality(const wxString& label);
+  /// "true"/"True", "false"/"False"; false on failure.
+  bool ParseBool(const wxString& label);
+  /// "index name" naming one of the first builtCount modules; 0 on failure.
+  int ParseSourceModule(const wxString& label, const wxArrayString& moduleNames, int builtCount);
+  /// Comma-separated reals; the values read before the first failure.
+  std::vector<double> ParseControlPoints(const wxString& label, int minCount);
+  /// "Project <name> <width>x<height>"; false (nothing stored) otherwise.
+  bool ParseProjectLabel(const wxString& label, ProjectLabel& out);
+
+  /// Whether a reader has failed since the last ClearFailure.
+  bool HasFailed() const { return m_failed; }
+  void ClearFailure() { m_failed = false; }
+  StatusSink& GetStatus() { return m_status; }
+
+private:
+  void Fail(const wxString& line);
+
+  StatusSink& m_status;
+  bool m_failed;
+};
+
+} // namespace texmill
+
+#endif

@@ -1,0 +1,29 @@
+#include "project/memory_tree.h"
+
+#include <gtest/gtest.h>
+
+using texmill::MemoryTree;
+using texmill::TreeItem;
+
+TEST(MemoryTree, InsertDeleteAndSelection)
+{
+  MemoryTree tree;
+  TreeItem root = tree.AddRoot("root");
+  EXPECT_EQ(tree.GetSelection(), root);
+  TreeItem a = tree.AppendItem(root, "a");
+  TreeItem c = tree.AppendItem(root, "c");
+  TreeItem b = tree.InsertItem(root, 1, "b");
+  tree.AppendItem(b, "b1");
+  EXPECT_EQ(tree.GetLabel(tree.GetChild(root, 1)), "b");
+  EXPECT_EQ(tree.GetNextSibling(b), c);
+  EXPECT_EQ(tree.GetChildCount(root), 3u);
+  EXPECT_EQ(tree.GetChildCount(root, true), 4u);
+  EXPECT_EQ(tree.GetCount(), 5u);
+
+  tree.SelectItem(tree.GetFirstChild(b));
+  tree.Delete(b);
+  EXPECT_FALSE(tree.GetSelection().IsOk());
+  EXPECT_EQ(tree.GetNextSibling(a), c);
+  EXPECT_FALSE(tree.GetNextSibling(c).IsOk());
+  EXPECT_FALSE(tree.GetChild(root, 5).IsOk());
+}
