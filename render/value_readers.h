@@ -54,6 +54,9 @@ public:
   /// Whether a reader has failed since the last ClearFailure.
   bool HasFailed() const { return m_failed; }
   void ClearFailure() { m_failed = false; }
+  /// Marks the pass as failed, for readers built on top of these (the rgba
+  /// colour reader) that report their own line.
+  void MarkFailed() { m_failed = true; }
   StatusSink& GetStatus() { return m_status; }
 
 private:
