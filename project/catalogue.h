@@ -1,0 +1,122 @@
+// catalogue.h: the module types a user can add, and the add-module and
+// delete-module commands on the project tree.
+//
+// The commands talk to the user only through ModuleDialogs, which the window
+// implements with wxSingleChoiceDialog / wxMultiChoiceDialog and tests with
+// a scripted fake.
+
+#ifndef TEXMILL_PROJECT_CATALOGUE_H
+#define TEXMILL_PROJECT_CATALOGUE_H
+
+#include "project/project_tree.h"
+
+#include <wx/arrstr.h>
+#include <wx/dynarray.h>
+#include <wx/string.h>
+
+#include <cstddef>
+
+namespace texmill
+{
+
+enum class ModuleCategory
+{
+  Generator,
+  Transformer,
+  Modifier,
+  Combiner,
+  Selector,
+  Miscellaneous
+};
+
+/// One module type of the catalogue. The texts are plain ASCII.
+struct ModuleType
+{
+  const char* listText; ///< entry of the type list, e.g. "Generator: Billow"
+  const char* name;     ///< type name and module item label, e.g. "Billow"
+  ModuleCategory category;
+  int sourceCount;                  ///< 0 to 4
+  const char* const* defaultLines;  ///< written with decimal points
+  std::size_t defaultLineCount;
+};
+
+/// Number of types the type list offers.
+std::size_t ModuleTypeCount();
+
+/// The n-th type of the type list (n < ModuleTypeCount()), in list order.
+const ModuleType& GetModuleType(std::size_t n);
+
+/// The list texts of all offered types, in list order.
+wxArrayString ModuleListTexts();
+
+/// The type with exactly this name (case-sensitive), or nullptr. Also knows
+/// "Checkerboard", a generator without default lines that the type list
+/// does not offer.
+const ModuleType* FindModuleType(const wxString& name);
+
+/// The type name inside a list text: everything after the first blank, cut
+/// before the blank that precedes a "(" when there is one.
+/// "Modifier: Abs (1 source module required)" gives "Abs".
+wxString TypeNameFromListText(const wxString& listText);
+
+/// The default lines of a type in the build's number format. With
+/// decimalComma every real number gets a decimal comma, and a list of
+/// control points is separated by ";" instead of "," so that the
+/// control-point reader can still tell the values apart.
+wxArrayString DefaultModuleLines(const ModuleType& type, bool decimalComma);
+
+/// The source line naming the module item at index in the Modules section:
+/// "SourceModule=2 Perlin".
+wxString SourceLine(std::size_t index, const wxString& label);
+
+/// The dialogs of the add-module command. Only an OK counts as an answer;
+/// every other way of closing a dialog is a cancel.
+class ModuleDialogs
+{
+public:
+  virtual ~ModuleDialogs() {}
+
+  /// Single choice of the module type, opened on the first entry. Returns
+  /// the chosen index, or -1 when cancelled.
+  virtual int ChooseType(const wxString& title, const wxString& message,
+                         const wxArrayString& listTexts) = 0;
+
+  /// Single choice of one source module, opened on the first entry. Returns
+  /// the highlighted index, or -1 when cancelled.
+  virtual int ChooseSource(const wxString& title, const wxString& message,
+                           const wxArrayString& choices) = 0;
+
+  /// Multiple choice of source modules, opened with nothing chosen. Fills
+  /// chosen with the chosen indices in ascending order and returns true, or
+  /// returns false when cancelled.
+  virtual bool ChooseSources(const wxString& title, const wxString& message,
+                             const wxArrayString& choices, wxArrayInt& chosen) = 0;
+};
+
+enum class AddModuleResult
+{
+  TypeCancelled, ///< the type dialog was cancelled; nothing changed
+  Added,         ///< a module was added and is now the selected item
+  Unchanged      ///< the command ended without a change (too few modules,
+                 ///< source dialog cancelled, too few sources, broken tree)
+};
+
+/// The add-module command: asks for a type and, when it needs them, for its
+/// sources among the module items down to the selected one, and inserts the
+/// new module item below the selected one (or after the last) with its
+/// source lines and default lines; the new item ends bold, expanded, scrolled
+/// to and selected. On every path that does not complete the module the
+/// tree is left as it was. Does not render: the caller renders the selection
+/// after Added or TypeCancelled when Auto Render is on.
+AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma);
+
+/// The delete-module command: deletes the selected item with its branch when
+/// it is bold and is neither the root nor a protected section ("Modules",
+/// "Renderer", "PlanarVedodir", "SphericalVedodir", "CylindricalVedodir",
+/// "Colors"). Returns true when it deleted something, so that the caller
+/// sets its changed flag.
+bool DeleteSelectedModule(ProjectTree& tree);
+
+} // namespace texmill
+
+#endif
