@@ -1,0 +1,71 @@
+// The normal-map renderer: encodes each cell's surface normal, estimated
+// from the cell and its right and upper neighbours, as a colour.
+
+#include "noisemap/noiseutils.h"
+#include "noisemap/noisemap_internal.h"
+
+#include <cmath>
+
+namespace noise
+{
+namespace utils
+{
+
+namespace
+{
+
+/// Maps a normal component in -1..1 to 0..255: floor, then the low 8 bits.
+/// NaN (from a NaN or infinite map value) gives 0 instead of an undefined
+/// conversion.
+std::uint8_t EncodeComponent(double n)
+{
+  const double v = std::floor((n + 1.0) * 127.5);
+  if (!(v >= 0.0 && v <= 255.0)) {
+    return 0;
+  }
+  return static_cast<std::uint8_t>(v);
+}
+
+} // namespace
+
+NormalMapRenderer::NormalMapRenderer()
+    : m_bumpHeight(1.0), m_isWrapEnabled(false), m_pDestImage(nullptr), m_pSourceNoiseMap(nullptr)
+{
+}
+
+void NormalMapRenderer::Render(Progress& /*progress: this loop neither reports nor yields*/, RgbPicture& picture)
+{
+  if (m_pSourceNoiseMap == nullptr || m_pDestImage == nullptr || m_pSourceNoiseMap->GetWidth() <= 0 ||
+      m_pSourceNoiseMap->GetHeight() <= 0) {
+    throw noise::ExceptionInvalidParam();
+  }
+  const NoiseMap& source = *m_pSourceNoiseMap;
+  ColorImage& dest = *m_pDestImage;
+  const int width = source.GetWidth();
+  const int height = source.GetHeight();
+  const double b = m_bumpHeight;
+
+  for (int y = 0; y < height; ++y) {
+    const float* row = source.Row(y);
+    const float* rowUp = y < height - 1 ? source.Row(y + 1) : (m_isWrapEnabled ? source.Row(0) : row);
+    for (int x = 0; x < width; ++x) {
+      const int xRight = x < width - 1 ? x + 1 : (m_isWrapEnabled ? 0 : x);
+      const double nc = row[x];
+      const double nr = row[xRight];
+      const double nu = rowUp[x];
+
+      const double ncr = nc * b - nr * b;
+      const double ncu = nc * b - nu * b;
+      const double d = std::sqrt(ncu * ncu + ncr * ncr + 1.0);
+
+      const std::uint8_t red = EncodeComponent(ncr / d);
+      const std::uint8_t green = EncodeComponent(ncu / d);
+      const std::uint8_t blue = EncodeComponent(1.0 / d);
+      dest.SetValue(x, y, Color(red, green, blue, 0));
+      picture.SetRGB(x, y, red, green, blue);
+    }
+  }
+}
+
+} // namespace utils
+} // namespace noise
