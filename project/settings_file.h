@@ -1,0 +1,96 @@
+// settings_file.h: saving the project to an XML settings file and loading
+// it back.
+//
+// Loading is split so that nothing is ever half-replaced: ReadSettingsFile
+// reads and checks the whole file into a SettingsDescription without
+// touching the project; only when that succeeded (and the window accepted
+// the project label) does ApplySettings replace the tree and colour list.
+
+#ifndef TEXMILL_PROJECT_SETTINGS_FILE_H
+#define TEXMILL_PROJECT_SETTINGS_FILE_H
+
+#include "project/colour_list_view.h"
+#include "project/project_tree.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace texmill
+{
+
+/// Message-box texts of the window's settings commands (not translated).
+extern const char* const kSettingsLoadFailedText;  // "Failed to load XML settings."
+extern const char* const kSettingsLabelFailedText; // "Failed to read Project XML settings."
+
+/// Files above this size are refused unread.
+constexpr std::size_t kSettingsMaxFileSize = 32u * 1024u * 1024u;
+/// Elements nested deeper than this (the root element is level 1) are
+/// refused; real projects are a few levels deep.
+constexpr std::size_t kSettingsMaxDepth = 256;
+/// Files with more nodes and attributes than this are refused, so that a
+/// hostile file cannot make the reader build a huge document.
+constexpr std::size_t kSettingsMaxNodes = 500000;
+
+/// What the Seamless check box should show after a load.
+enum class SeamlessSetting
+{
+  Unchanged, ///< no "EnableSeamless" item: leave the check box as it is
+  Unchecked,
+  Checked
+};
+
+/// A settings file's content, read but not yet applied.
+struct SettingsDescription
+{
+  /// One tree item below the root, in document order (pre-order).
+  struct Item
+  {
+    wxString label;
+    std::size_t depth; ///< 0 for a child of the root
+    bool bold;         ///< the node had children (colour entries count)
+  };
+
+  wxString projectLabel; ///< the root's Data, "NULL" when missing
+  std::vector<Item> items;
+  wxArrayString colours; ///< the colour entries in document order
+  /// From the last item labelled "EnableSeamless=false" or "=true".
+  SeamlessSetting seamless = SeamlessSetting::Unchanged;
+};
+
+/// Writes the project (tree and colour list) to the file, indented by one
+/// blank per level. Returns false, with nothing shown to the user, when the
+/// tree has no root or the file could not be written.
+bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours);
+
+/// Reads and parses the file into out. Returns false when the file is
+/// missing, unreadable, too large, too deep, not well-formed XML or has no
+/// root element; out is then unspecified. Does not log through the toolkit.
+bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out);
+
+/// Replaces the tree and the colour list with the description: the root
+/// bold and blue, the items (bold where the description says so), the
+/// colour entries; then collapses everything and expands the root and its
+/// first two children. Returns what the Seamless check box should show.
+SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& tree, ColourListView& colours);
+
+enum class LoadSettingsResult
+{
+  Loaded,
+  LoadFailed, ///< show kSettingsLoadFailedText
+  BadLabel    ///< show kSettingsLabelFailedText
+};
+
+/// Read, label check and apply in one: the project changes only when the
+/// result is Loaded. acceptLabel is the window's project-label reader (it
+/// stores size and name when it accepts). seamless is set only on Loaded.
+LoadSettingsResult LoadSettingsFile(const wxString& fileName,
+                                    const std::function<bool(const wxString&)>& acceptLabel,
+                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless);
+
+} // namespace texmill
+
+#endif
