@@ -1,0 +1,257 @@
+#include "render/colour_list.h"
+
+#include "project/default_project.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace texmill
+{
+
+namespace
+{
+
+wxString Quoted(const wxString& text)
+{
+  return "\"" + text + "\"";
+}
+
+// strtol in base 10 on one piece: leading blanks and a sign are fine, the
+// number ends at the first non-digit, no digits read as 0, overflow
+// saturates. Deliberately lenient: old settings files rely on it.
+long ReadLong(const wxString& piece)
+{
+  const wxScopedCharBuffer text = piece.utf8_str();
+  return std::strtol(text.data(), nullptr, 10);
+}
+
+// Cuts the next piece off rest up to (not including) the separator; without
+// the separator the piece is all of rest and rest stays as it is, so a
+// missing channel repeats the last one.
+wxString TakePiece(wxString& rest, wxUniChar separator)
+{
+  const int at = rest.Find(separator);
+  if (at == wxNOT_FOUND) {
+    return rest;
+  }
+  wxString piece = rest.Left(at);
+  rest = rest.Mid(at + 1);
+  return piece;
+}
+
+bool InByteRange(long value)
+{
+  return value >= 0 && value <= 255;
+}
+
+wxString ColourRefusedLine(const wxString& text)
+{
+  return _("Error: Failed to parse color from ") + Quoted(text) + _(". Color ignored.");
+}
+
+wxString PositionRefusedLine(const wxString& text)
+{
+  return _("Error: Failed to parse color position from ") + Quoted(text) + _(". Color ignored.");
+}
+
+// Positions taken by the commands; NaN fails both comparisons and is refused.
+bool IsCommandPosition(double position)
+{
+  return position >= -1.0 && position <= 1.0;
+}
+
+} // namespace
+
+noise::utils::Color RgbaValues::ToColor() const
+{
+  return noise::utils::Color(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                             static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(alpha));
+}
+
+RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers)
+{
+  wxString rest = text;
+  const int open = rest.Find('(');
+  if (open != wxNOT_FOUND) {
+    rest = rest.Mid(open + 1);
+  }
+
+  RgbaValues values;
+  values.red = ReadLong(TakePiece(rest, ','));
+  values.green = ReadLong(TakePiece(rest, ','));
+  values.blue = ReadLong(TakePiece(rest, ','));
+  values.alpha = ReadLong(rest.BeforeFirst(')'));
+
+  if (InByteRange(values.red) && InByteRange(values.green) && InByteRange(values.blue) &&
+      InByteRange(values.alpha)) {
+    return values;
+  }
+  readers.GetStatus().SetStatusText(_("Error: Bad module parameter. Failed to parse color values from ") +
+                                    Quoted(text) + _(". Module removed."));
+  readers.MarkFailed();
+  return RgbaValues();
+}
+
+wxString EntryPositionText(const wxString& entry)
+{
+  return entry.BeforeFirst('=');
+}
+
+wxString EntryColourText(const wxString& entry)
+{
+  return entry.AfterFirst('=');
+}
+
+wxString FormatColourEntry(const wxString& positionText, long red, long green, long blue, long alpha)
+{
+  const wxString comma = _(",");
+  return positionText + _("=rgba(") + wxString::Format("%i", static_cast<int>(red)) + comma +
+         wxString::Format("%i", static_cast<int>(green)) + comma + wxString::Format("%i", static_cast<int>(blue)) +
+         comma + wxString::Format("%i", static_cast<int>(alpha)) + _(")");
+}
+
+wxString DefaultEntryText(bool decimalComma)
+{
+  return wxGetTranslation(DefaultText("0.0=rgba(128,128,128,255)", decimalComma));
+}
+
+wxString DefaultFirstEntry(bool decimalComma)
+{
+  return wxGetTranslation(DefaultText("-1.0=rgba(255,255,255,255)", decimalComma));
+}
+
+wxString DefaultLastEntry(bool decimalComma)
+{
+  return wxGetTranslation(DefaultText("1.0=rgba(0,0,0,255)", decimalComma));
+}
+
+void ResetColourList(ColourListView& list, bool decimalComma)
+{
+  list.Clear();
+  list.Append(DefaultFirstEntry(decimalComma));
+  list.Append(DefaultLastEntry(decimalComma));
+}
+
+AddPointResult AddColourPoint(ColourListView& list, const wxString& entryText, ValueReaders& readers)
+{
+  StatusSink& status = readers.GetStatus();
+  AddPointResult refused;
+  refused.resetEntry = true;
+
+  if (entryText.Find('=') == wxNOT_FOUND) {
+    status.SetStatusText(ColourRefusedLine(entryText));
+    return refused;
+  }
+  const wxString positionText = EntryPositionText(entryText);
+  double position = 0.0;
+  if (!positionText.ToDouble(&position)) {
+    status.SetStatusText(PositionRefusedLine(entryText));
+    return refused;
+  }
+  const RgbaValues colour = ReadRgbaColour(EntryColourText(entryText), readers);
+  if (!colour.IsValid() || !IsCommandPosition(position)) {
+    status.SetStatusText(ColourRefusedLine(entryText));
+    return refused;
+  }
+
+  const wxString entry = FormatColourEntry(positionText, colour.red, colour.green, colour.blue, colour.alpha);
+  // After any entries of equal position, so the list stays sorted and the
+  // first of equal positions keeps winning in the render.
+  unsigned insertAt = list.GetCount();
+  for (unsigned i = 0; i < list.GetCount(); ++i) {
+    if (readers.ParseDouble(_("Pos=") + EntryPositionText(list.GetString(i))) > position) {
+      insertAt = i;
+      break;
+    }
+  }
+  list.Insert(entry, insertAt);
+
+  AddPointResult added;
+  added.changed = true;
+  return added;
+}
+
+bool RemoveColourPoint(ColourListView& list)
+{
+  const int selection = list.GetSelection();
+  if (selection >= 0) {
+    list.Delete(static_cast<unsigned>(selection));
+  }
+  // Down to two entries the render has nothing new to show.
+  return list.GetCount() > 2;
+}
+
+bool EditColourPoint(ColourListView& list, ColourChooser& chooser, ValueReaders& readers)
+{
+  const int selection = list.GetSelection();
+  if (selection < 0) {
+    return false;
+  }
+  StatusSink& status = readers.GetStatus();
+  const wxString entry = list.GetString(static_cast<unsigned>(selection));
+  const wxString positionText = EntryPositionText(entry);
+  double position = 0.0;
+  if (!positionText.ToDouble(&position)) {
+    status.SetStatusText(PositionRefusedLine(entry));
+    return false;
+  }
+  const RgbaValues colour = ReadRgbaColour(EntryColourText(entry), readers);
+  if (!colour.IsValid() || !IsCommandPosition(position)) {
+    status.SetStatusText(ColourRefusedLine(entry));
+    return false;
+  }
+
+  unsigned char red = static_cast<unsigned char>(colour.red);
+  unsigned char green = static_cast<unsigned char>(colour.green);
+  unsigned char blue = static_cast<unsigned char>(colour.blue);
+  if (!chooser.ChooseColour(red, green, blue)) {
+    return false;
+  }
+  list.SetString(static_cast<unsigned>(selection),
+                 FormatColourEntry(positionText, red, green, blue, colour.alpha));
+  return true;
+}
+
+GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& renderer, ValueReaders& readers,
+                          bool decimalComma, wxString& notes)
+{
+  GradientFill fill;
+  if (list.GetCount() < 2) {
+    ResetColourList(list, decimalComma);
+    notes += _(" Please set at least 2 render colors. Render colors reset to default.");
+    fill.reset = true;
+  }
+
+  renderer.ClearColorPoints();
+  // Every position taken so far, not only the last one: a list loaded from
+  // a file may repeat a position further down, and the gradient refuses
+  // duplicates by throwing.
+  std::vector<double> taken;
+  for (unsigned i = 0; i < list.GetCount(); ++i) {
+    const wxString entry = list.GetString(i);
+    const double position = readers.ParseDouble(_("Pos=") + EntryPositionText(entry));
+    // "inf" and "nan" read as numbers but cannot be interpolated.
+    if (!std::isfinite(position)) {
+      continue;
+    }
+    if (std::find(taken.begin(), taken.end(), position) != taken.end()) {
+      continue;
+    }
+    // A refused colour has already shown its line; leaving it out is better
+    // than painting it white.
+    const RgbaValues colour = ReadRgbaColour(EntryColourText(entry), readers);
+    if (!colour.IsValid()) {
+      continue;
+    }
+    renderer.AddColorPoint(position, colour.ToColor());
+    taken.push_back(position);
+  }
+  fill.points = static_cast<int>(taken.size());
+  return fill;
+}
+
+} // namespace texmill

@@ -1,0 +1,144 @@
+// render_job.h: one render of the selected module, from the project tree to
+// the current image or a height-field file, without any widget.
+//
+// The window keeps its render-related state in a RenderState and lends its
+// controls through RenderView; MemoryRenderView does the same in memory, so
+// a project held in a MemoryTree can be rendered into a picture headless.
+
+#ifndef TEXMILL_RENDER_RENDER_JOB_H
+#define TEXMILL_RENDER_RENDER_JOB_H
+
+#include "noisemap/noiseutils.h"
+#include "project/colour_list_view.h"
+#include "project/memory_tree.h"
+#include "project/project_tree.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace texmill
+{
+
+/// Render modes; other texts render a texture like kModeDefault.
+extern const char* const kModeDefault;   ///< "Default": coloured, lit texture
+extern const char* const kModeGrayscale; ///< "Grayscale": the texture in grey
+extern const char* const kModeNormals;   ///< "Normals": normal map
+extern const char* const kModeTerrain;   ///< "Terr": TerraGen terrain file
+extern const char* const kModeRaw;       ///< "Raw": raw height-field file
+
+/// The largest width and height rendered without the one-time warning.
+const unsigned kQuickRenderSize = 512;
+
+/// The window's state that a render reads and writes.
+struct RenderState
+{
+  wxString projectName;
+  /// Image size from the project label; the width stays doubled after a
+  /// spherical render until the label is read again.
+  unsigned width = 512;
+  unsigned height = 512;
+  /// Set while a render runs; turns away renders started from its yields.
+  bool rendering = false;
+  /// The project changed since the last render.
+  bool changed = false;
+  /// Warn (once) before the first render larger than 512 x 512.
+  bool sizeWarning = true;
+  /// Label of every module item the last render visited.
+  wxArrayString moduleNames;
+  wxString terrainFileName;
+  wxString rawFileName;
+  /// Built-in texts (the reset colour list) written with a decimal comma.
+  bool decimalComma = false;
+};
+
+/// Access to a freshly made current image: packed RGB (3 bytes a pixel) and
+/// alpha (1 byte a pixel), both width x height without row padding.
+struct RenderPicture
+{
+  noise::utils::RgbPicture rgb;
+  unsigned char* alpha = nullptr;
+};
+
+/// What a render needs from the window.
+class RenderView
+{
+public:
+  virtual ~RenderView() {}
+
+  virtual ProjectTree& GetProjectTree() = 0;
+  virtual StatusSink& GetStatusSink() = 0;
+  virtual ColourListView& GetColourList() = 0;
+  /// Drives the gauge and lets the event loop run between cells.
+  virtual noise::utils::Progress& GetProgress() = 0;
+
+  /// Surface radio box: 0 plane, 1 cylinder, anything else sphere.
+  virtual int GetSurface() const = 0;
+  virtual bool IsSeamless() const = 0;
+
+  virtual void UncheckAutoRender() = 0;
+  virtual void EnableRenderButton(bool enable) = 0;
+  virtual void SetTitle(const wxString& title) = 0;
+
+  /// Replaces the current image by a black, fully opaque width x height
+  /// picture and gives access to its bytes, valid until the next call or the
+  /// next event. Null data when the picture could not be made.
+  virtual RenderPicture NewPicture(int width, int height) = 0;
+  /// Shows the current image in the preview at the zoom factor.
+  virtual void RefreshPreview() = 0;
+};
+
+/// Runs one render in the given mode. Returns at once while another render
+/// runs. Every outcome, including failures of the noise library, ends with
+/// one status line, the render button enabled and the guard cleared;
+/// nothing is thrown.
+void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& view);
+
+/// A RenderView held in memory: the default project, the default colour
+/// list, a picture in byte vectors and the control states as plain fields.
+class MemoryRenderView : public RenderView
+{
+public:
+  explicit MemoryRenderView(bool decimalComma = false);
+
+  ProjectTree& GetProjectTree() override { return tree; }
+  StatusSink& GetStatusSink() override { return status; }
+  ColourListView& GetColourList() override { return colours; }
+  noise::utils::Progress& GetProgress() override { return *progress; }
+  int GetSurface() const override { return surface; }
+  bool IsSeamless() const override { return seamless; }
+  void UncheckAutoRender() override { autoRender = false; }
+  void EnableRenderButton(bool enable) override { buttonEnabled = enable; }
+  void SetTitle(const wxString& text) override { title = text; }
+  RenderPicture NewPicture(int width, int height) override;
+  void RefreshPreview() override { ++refreshCount; }
+
+  struct Pixel
+  {
+    std::uint8_t red, green, blue, alpha;
+  };
+  /// The current image's pixel; (0, 0, 0, 0) outside it.
+  Pixel GetPixel(int x, int y) const;
+
+  MemoryTree tree;
+  MemoryStatus status;
+  MemoryColourList colours;
+  noise::utils::NullProgress nullProgress;
+  noise::utils::Progress* progress = &nullProgress;
+  int surface = 0;
+  bool seamless = false;
+  bool autoRender = true;
+  bool buttonEnabled = true;
+  wxString title = "Texmill";
+  int imageWidth = 0;
+  int imageHeight = 0;
+  std::vector<unsigned char> rgb;
+  std::vector<unsigned char> alpha;
+  int refreshCount = 0;
+};
+
+} // namespace texmill
+
+#endif

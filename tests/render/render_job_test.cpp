@@ -1,0 +1,511 @@
+#include "render/render_job.h"
+
+#include "project/default_project.h"
+#include "render/colour_list.h"
+#include "render/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace texmill;
+
+namespace
+{
+
+const wxString kDone = "Done.";
+
+// Small pictures keep the renders quick; the size rules have their own tests.
+class RenderJobTest : public ::testing::Test
+{
+public:
+  TreeItem Root() { return view.tree.GetRoot(); }
+  TreeItem Modules() { return view.tree.GetChild(Root(), 0); }
+  TreeItem Renderer() { return view.tree.GetChild(Root(), 1); }
+
+  void SetSize(const char* label) { view.tree.SetLabel(Root(), label); }
+
+  /// Replaces the project's modules by one module with these parameters.
+  void SetOnlyModule(const wxString& type, std::initializer_list<const char*> params)
+  {
+    while (view.tree.GetFirstChild(Modules()).IsOk()) {
+      view.tree.Delete(view.tree.GetFirstChild(Modules()));
+    }
+    TreeItem module = view.tree.AppendItem(Modules(), type);
+    view.tree.SetBold(module);
+    for (const char* p : params) {
+      view.tree.AppendItem(module, p);
+    }
+  }
+
+  void SetRendererChild(std::size_t n, const char* label)
+  {
+    view.tree.SetLabel(view.tree.GetChild(Renderer(), n), label);
+  }
+
+  void Render(const char* mode = "Default") { RenderSelectedNode(mode, state, view); }
+
+  /// The render ended and left the window usable.
+  void ExpectIdle()
+  {
+    EXPECT_FALSE(state.rendering);
+    EXPECT_TRUE(view.buttonEnabled);
+  }
+
+  MemoryRenderView view;
+  RenderState state;
+};
+
+/// A Progress that runs a function at every yield, as the event loop would
+/// run a handler.
+class HandlerProgress : public noise::utils::Progress
+{
+public:
+  explicit HandlerProgress(std::function<void()> handler) : m_handler(std::move(handler)) {}
+  void SetValue(int) override {}
+  void SetRange(int) override {}
+  void Yield() override
+  {
+    ++yields;
+    m_handler();
+  }
+  int yields = 0;
+
+private:
+  std::function<void()> m_handler;
+};
+
+std::string TempPath(const char* name)
+{
+  return (::testing::TempDir() + name + std::to_string(::getpid()));
+}
+
+long FileSize(const std::string& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+} // namespace
+
+TEST_F(RenderJobTest, DefaultProjectRendersAnOpaqueTextureAndEndsDone)
+{
+  state.changed = true;
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  ExpectIdle();
+  EXPECT_FALSE(state.changed);
+  EXPECT_EQ(view.imageWidth, 512);
+  EXPECT_EQ(view.imageHeight, 512);
+  EXPECT_EQ(view.refreshCount, 1);
+  EXPECT_EQ(view.title, "Texmill - Default");
+  EXPECT_EQ(state.projectName, "Default");
+  ASSERT_EQ(state.moduleNames.GetCount(), 1u);
+  EXPECT_EQ(state.moduleNames[0], "Perlin");
+
+  const std::vector<wxString> expectedLines = {"Building Planar Map ...", "Rendering Vedodir...", kDone};
+  EXPECT_EQ(view.status.GetHistory(), expectedLines);
+
+  bool opaque = true;
+  bool varied = false;
+  const MemoryRenderView::Pixel first = view.GetPixel(0, 0);
+  for (int y = 0; y < 512; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      const MemoryRenderView::Pixel p = view.GetPixel(x, y);
+      opaque = opaque && p.alpha == 255;
+      varied = varied || p.red != first.red;
+    }
+  }
+  EXPECT_TRUE(opaque);
+  EXPECT_TRUE(varied);
+}
+
+TEST_F(RenderJobTest, GrayscaleIsTheIntegerMeanOfTheTexture)
+{
+  SetSize("Project Grey 48x40");
+  Render("Default");
+  ASSERT_EQ(view.status.GetStatusText(), kDone);
+  const std::vector<unsigned char> colour = view.rgb;
+  Render("Grayscale");
+  ASSERT_EQ(view.status.GetStatusText(), kDone);
+  ASSERT_EQ(view.rgb.size(), colour.size());
+  for (std::size_t i = 0; i < colour.size(); i += 3) {
+    const unsigned char mean = static_cast<unsigned char>((colour[i] + colour[i + 1] + colour[i + 2]) / 3);
+    ASSERT_EQ(view.rgb[i], mean) << i / 3;
+    ASSERT_EQ(view.rgb[i + 1], mean) << i / 3;
+    ASSERT_EQ(view.rgb[i + 2], mean) << i / 3;
+  }
+}
+
+TEST_F(RenderJobTest, NormalMapOfAFlatModuleIsStraightUp)
+{
+  SetSize("Project Flat 16x8");
+  SetOnlyModule("Const", {"ConstValue=0.5"});
+  for (bool seamless : {false, true}) {
+    view.seamless = seamless;
+    Render("Normals");
+    ASSERT_EQ(view.status.GetStatusText(), kDone);
+    EXPECT_EQ(view.status.GetHistory().at(view.status.GetHistory().size() - 2), "Rendering Normal Map...");
+    ASSERT_EQ(view.imageWidth, 16);
+    ASSERT_EQ(view.imageHeight, 8);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const MemoryRenderView::Pixel p = view.GetPixel(x, y);
+        ASSERT_EQ(p.red, 127);
+        ASSERT_EQ(p.green, 127);
+        ASSERT_EQ(p.blue, 255);
+        ASSERT_EQ(p.alpha, 255);
+      }
+    }
+  }
+}
+
+TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
+{
+  SetOnlyModule("Const", {"ConstValue=0.0"});
+  view.surface = 2;
+  Render();
+  ASSERT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_EQ(view.imageWidth, 1024);
+  EXPECT_EQ(view.imageHeight, 512);
+  EXPECT_EQ(state.width, 1024u);
+  EXPECT_EQ(view.status.GetHistory().front(), "Building Spherical Map ...");
+
+  // The next render reads the label again: same size, not doubled twice.
+  Render();
+  EXPECT_EQ(view.imageWidth, 1024);
+  // A refused label keeps the stored, doubled width.
+  SetSize("Project Broken");
+  view.surface = 0;
+  Render();
+  EXPECT_EQ(view.imageWidth, 1024);
+  EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
+}
+
+TEST_F(RenderJobTest, LargeSizeWarnsOnceThenRenders)
+{
+  SetSize("Project Default 1024x512");
+  SetOnlyModule("Const", {"ConstValue=0.0"});
+  state.changed = true;
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(),
+            "Warning: An image of this size will take some time to render. Auto-update disabled.");
+  EXPECT_FALSE(view.autoRender);
+  EXPECT_FALSE(state.sizeWarning);
+  EXPECT_FALSE(state.changed);
+  EXPECT_EQ(view.imageWidth, 0);
+  ExpectIdle();
+
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_EQ(view.imageWidth, 1024);
+  EXPECT_EQ(view.imageHeight, 512);
+}
+
+TEST_F(RenderJobTest, BrokenProjectLabelIsResetAndSizeKept)
+{
+  SetSize("Project Small 24x16");
+  Render();
+  ASSERT_EQ(view.imageWidth, 24);
+  SetSize("Project Broken");
+  Render();
+  EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_EQ(view.imageWidth, 24);
+  EXPECT_EQ(view.imageHeight, 16);
+}
+
+struct BoundsCase
+{
+  int surface;
+  std::size_t section; // child of Renderer
+  std::size_t child;   // child of the surface section
+  const char* label;
+  const char* done;
+};
+
+TEST_F(RenderJobTest, IncoherentBoundsUseDefaultsWithANote)
+{
+  const BoundsCase cases[] = {
+      {0, 6, 1, "LowerXBound=1.0", "Done. Incoherent planar bounds. Defaults used."},
+      {0, 6, 4, "UpperZBound=-2.0", "Done. Incoherent planar bounds. Defaults used."},
+      {0, 6, 2, "UpperXBound=nan", "Done. Incoherent planar bounds. Defaults used."},
+      {0, 6, 2, "UpperXBound=3.0", "Done."},
+      {1, 8, 0, "LowerAngleBound=180.0", "Done. Incoherent cylindrical bounds. Defaults used."},
+      {1, 8, 3, "UpperHeightBound=-10.0", "Done. Incoherent cylindrical bounds. Defaults used."},
+      {2, 7, 0, "SouthLatBound=90.0", "Done. Incoherent spherical bounds. Defaults used."},
+      {2, 7, 3, "EastLonBound=inf", "Done. Incoherent spherical bounds. Defaults used."},
+  };
+  for (const BoundsCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryRenderView fresh;
+    RenderState freshState;
+    fresh.tree.SetLabel(fresh.tree.GetRoot(), "Project Bounds 8x8");
+    fresh.surface = c.surface;
+    TreeItem section = fresh.tree.GetChild(fresh.tree.GetChild(fresh.tree.GetRoot(), 1), c.section);
+    fresh.tree.SetLabel(fresh.tree.GetChild(section, c.child), c.label);
+    RenderSelectedNode("Default", freshState, fresh);
+    EXPECT_EQ(fresh.status.GetStatusText(), c.done);
+  }
+}
+
+TEST_F(RenderJobTest, ShortColourListIsResetWithANote)
+{
+  SetSize("Project Colours 8x8");
+  view.colours.Clear();
+  view.colours.Append("0.0=rgba(1,2,3,255)");
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), "Done. Please set at least 2 render colors. Render colors reset to default.");
+  ASSERT_EQ(view.colours.GetCount(), 2u);
+  EXPECT_EQ(view.colours.GetString(0), "-1.0=rgba(255,255,255,255)");
+  EXPECT_EQ(view.colours.GetString(1), "1.0=rgba(0,0,0,255)");
+}
+
+TEST_F(RenderJobTest, SeamlessStateIsWrittenIntoThePlanarSection)
+{
+  SetSize("Project Tile 8x8");
+  TreeItem flag = view.tree.GetFirstChild(view.tree.GetChild(Renderer(), 6));
+  view.tree.SetLabel(flag, "EnableSeamless=whatever");
+  view.seamless = true;
+  Render();
+  EXPECT_EQ(view.tree.GetLabel(flag), "EnableSeamless=true");
+  view.seamless = false;
+  Render();
+  EXPECT_EQ(view.tree.GetLabel(flag), "EnableSeamless=false");
+}
+
+TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
+{
+  SetSize("Project Busy 8x8");
+  int nestedWhileBusy = 0;
+  HandlerProgress progress([&] {
+    EXPECT_TRUE(state.rendering);
+    EXPECT_FALSE(view.buttonEnabled);
+    const std::size_t lines = view.status.GetHistory().size();
+    const wxString label = view.tree.GetLabel(Root());
+    RenderSelectedNode("Default", state, view);
+    EXPECT_EQ(view.status.GetHistory().size(), lines);
+    EXPECT_EQ(view.tree.GetLabel(Root()), label);
+    EXPECT_TRUE(state.rendering);
+    EXPECT_FALSE(view.buttonEnabled);
+    ++nestedWhileBusy;
+  });
+  view.progress = &progress;
+  Render();
+  EXPECT_GT(progress.yields, 0);
+  EXPECT_EQ(nestedWhileBusy, progress.yields);
+  EXPECT_EQ(view.refreshCount, 1);
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  ExpectIdle();
+}
+
+TEST_F(RenderJobTest, EarlyEndsRestoreTheButtonAndSetTheChangedFlag)
+{
+  // Empty Modules section: quietly, changed flag untouched.
+  while (view.tree.GetFirstChild(Modules()).IsOk()) {
+    view.tree.Delete(view.tree.GetFirstChild(Modules()));
+  }
+  view.status.SetStatusText("before");
+  state.changed = true;
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), "before");
+  EXPECT_TRUE(state.changed);
+  ExpectIdle();
+
+  // First module not a generator: the changed flag asks for another try.
+  SetOnlyModule("Abs", {"SourceModule=0 Perlin"});
+  state.changed = false;
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), "Error: Please add a generator module first.");
+  EXPECT_TRUE(state.changed);
+  ExpectIdle();
+
+  // A failed module clears it.
+  SetOnlyModule("Const", {"ConstValue=abc"});
+  state.changed = true;
+  Render();
+  EXPECT_TRUE(view.status.GetStatusText().EndsWith("Module removed."));
+  EXPECT_FALSE(state.changed);
+  EXPECT_EQ(view.refreshCount, 0);
+  ExpectIdle();
+}
+
+struct FailureCase
+{
+  const char* name;
+  std::function<void(RenderJobTest&, MemoryRenderView&, RenderState&)> setUp;
+  const char* mode;
+  const char* lineStart; // the status line starts with this
+};
+
+TEST_F(RenderJobTest, FailuresEndWithAnErrorLineAndAUsableWindow)
+{
+  const std::string badDir = "/nonexistent-texmill-dir/out";
+  const FailureCase cases[] = {
+      {"contrast 0", [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetRendererChild(3, "LightContrast=0.0"); },
+       "Default", "Error: Bad renderer parameter. The light contrast read from \"0.0\" must be greater than 0."},
+      {"contrast unreadable",
+       [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetRendererChild(3, "LightContrast=high"); },
+       "Default", "Error: Bad renderer parameter. The light contrast read from \"high\""},
+      {"intensity negative",
+       [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetRendererChild(5, "LightIntensity=-1.0"); },
+       "Grayscale", "Error: Bad renderer parameter. The light intensity read from \"-1.0\" must not be negative."},
+      {"width 0", [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetSize("Project Zero 0x8"); }, "Default",
+       "Error: An image of 0x8 pixels cannot be made"},
+      {"height beyond 32767",
+       [](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
+         t.SetSize("Project Huge 8x40000");
+         s.sizeWarning = false;
+       },
+       "Raw", "Error: An image of 8x40000 pixels cannot be made"},
+      {"doubled sphere width beyond 32767",
+       [](RenderJobTest& t, MemoryRenderView& v, RenderState& s) {
+         t.SetSize("Project Wide 20000x1");
+         s.sizeWarning = false;
+         v.surface = 2;
+       },
+       "Default", "Error: An image of 40000x1 pixels cannot be made"},
+      {"one distinct colour position",
+       [](RenderJobTest& t, MemoryRenderView& v, RenderState&) {
+         t.SetSize("Project Flat 8x8");
+         v.colours.Clear();
+         v.colours.Append("0.5=rgba(0,0,0,255)");
+         v.colours.Append("0.5=rgba(9,9,9,255)");
+       },
+       "Default", "Error: The render colors need at least 2 different positions."},
+      {"terrain file not writable",
+       [badDir](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
+         t.SetSize("Project Export 8x8");
+         s.terrainFileName = badDir + ".ter";
+       },
+       "Terr", "Error: Could not write the terrain file \"/nonexistent-texmill-dir/out.ter\"."},
+      {"raw file not writable",
+       [badDir](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
+         t.SetSize("Project Export 8x8");
+         s.rawFileName = badDir + ".raw";
+       },
+       "Raw", "Error: Could not write the raw heightfield file \"/nonexistent-texmill-dir/out.raw\"."},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.tree.DeleteAllItems();
+    FillDefaultProject(view.tree, false);
+    ResetColourList(view.colours, false);
+    view.surface = 0;
+    state = RenderState();
+    state.changed = true;
+    view.refreshCount = 0;
+    c.setUp(*this, view, state);
+    ASSERT_NO_THROW(Render(c.mode));
+    EXPECT_TRUE(view.status.GetStatusText().StartsWith(c.lineStart)) << view.status.GetStatusText();
+    EXPECT_FALSE(state.changed);
+    EXPECT_EQ(view.refreshCount, 0);
+    ExpectIdle();
+  }
+}
+
+TEST_F(RenderJobTest, ExceptionsDuringTheBuildAreReported)
+{
+  SetSize("Project Memory 8x8");
+  HandlerProgress progress([] { throw std::bad_alloc(); });
+  view.progress = &progress;
+  ASSERT_NO_THROW(Render());
+  EXPECT_EQ(view.status.GetStatusText(), "Error: Not enough memory to render an image of 8x8 pixels. Render stopped.");
+  ExpectIdle();
+
+  HandlerProgress failing([] { throw noise::ExceptionInvalidParam(); });
+  view.progress = &failing;
+  ASSERT_NO_THROW(Render());
+  EXPECT_TRUE(view.status.GetStatusText().StartsWith("Error: "));
+  ExpectIdle();
+}
+
+TEST_F(RenderJobTest, ColourProblemsDoNotStopHeightFieldAndNormalRenders)
+{
+  SetSize("Project Normals 8x8");
+  view.colours.Clear();
+  view.colours.Append("0.5=rgba(0,0,0,255)");
+  view.colours.Append("0.5=rgba(9,9,9,255)");
+  Render("Normals");
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+}
+
+struct ExportCase
+{
+  const char* mode;
+  int surface;
+  long bytes;
+};
+
+TEST_F(RenderJobTest, ExportsWriteTheMapAndKeepTheCurrentImage)
+{
+  SetSize("Project Export 6x4");
+  Render();
+  ASSERT_EQ(view.imageWidth, 6);
+  const std::vector<unsigned char> before = view.rgb;
+  const ExportCase cases[] = {
+      {"Terr", 0, 64 + 2 * 6 * 4},
+      {"Raw", 0, 2 * 6 * 4},
+      {"Raw", 2, 2 * 12 * 4}, // the sphere's doubled width
+  };
+  for (const ExportCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " on surface " << c.surface);
+    const std::string path = TempPath(c.mode);
+    std::remove(path.c_str());
+    state.terrainFileName = path;
+    state.rawFileName = path;
+    view.surface = c.surface;
+    const int refreshes = view.refreshCount;
+    Render(c.mode);
+    EXPECT_EQ(view.status.GetStatusText(), kDone);
+    EXPECT_EQ(FileSize(path), c.bytes);
+    EXPECT_EQ(view.rgb, before);
+    EXPECT_EQ(view.refreshCount, refreshes + 1);
+    std::remove(path.c_str());
+  }
+}
+
+TEST(RenderJobCommaTest, DefaultCommaProjectRendersWithoutReadErrors)
+{
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  MemoryRenderView view(true);
+  RenderState state;
+  state.decimalComma = true;
+  view.tree.SetLabel(view.tree.GetRoot(), "Project Komma 8x8");
+  view.colours.Clear();
+  RenderSelectedNode("Default", state, view);
+  const wxString last = view.status.GetStatusText();
+  const std::vector<wxString> history = view.status.GetHistory();
+  const wxString first = view.colours.GetString(0);
+  std::setlocale(LC_NUMERIC, "C");
+
+  EXPECT_EQ(last, "Done. Please set at least 2 render colors. Render colors reset to default.");
+  EXPECT_EQ(history.size(), 3u) << "no reader errors on the way";
+  EXPECT_EQ(first, "-1,0=rgba(255,255,255,255)");
+}
+
+struct ZoomCase
+{
+  int width, height;
+  float zoom;
+  int shownWidth, shownHeight;
+};
+
+TEST(PreviewSizeTest, SidesTimesZoomTruncated)
+{
+  const ZoomCase cases[] = {
+      {512, 512, 0.25f, 128, 128}, {512, 512, 2.0f, 1024, 1024}, {1024, 512, 0.5f, 512, 256},
+      {0, 0, 2.0f, 0, 0},          {3, 5, 0.5f, 1, 2},           {7, 1, 0.25f, 1, 0},
+  };
+  for (const ZoomCase& c : cases) {
+    const PreviewSize size = ScaledPreviewSize(c.width, c.height, c.zoom);
+    EXPECT_EQ(size.width, c.shownWidth) << c.width << " at " << c.zoom;
+    EXPECT_EQ(size.height, c.shownHeight) << c.height << " at " << c.zoom;
+  }
+}
