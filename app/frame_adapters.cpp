@@ -1,0 +1,251 @@
+#include "app/frame_adapters.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+
+#include <algorithm>
+
+namespace texmill
+{
+
+// ---------------------------------------------------------------------------
+// TreeCtrlProject. wxTreeCtrl asserts on invalid ids; the interface promises
+// a quiet no-op instead, hence the guards.
+
+TreeItem TreeCtrlProject::GetRoot() const
+{
+  return FromId(m_tree->GetRootItem());
+}
+
+TreeItem TreeCtrlProject::GetFirstChild(TreeItem item) const
+{
+  if (!item.IsOk()) {
+    return TreeItem();
+  }
+  wxTreeItemIdValue cookie;
+  return FromId(m_tree->GetFirstChild(ToId(item), cookie));
+}
+
+TreeItem TreeCtrlProject::GetNextSibling(TreeItem item) const
+{
+  return item.IsOk() ? FromId(m_tree->GetNextSibling(ToId(item))) : TreeItem();
+}
+
+TreeItem TreeCtrlProject::GetParent(TreeItem item) const
+{
+  return item.IsOk() ? FromId(m_tree->GetItemParent(ToId(item))) : TreeItem();
+}
+
+std::size_t TreeCtrlProject::GetChildCount(TreeItem item, bool recursive) const
+{
+  return item.IsOk() ? m_tree->GetChildrenCount(ToId(item), recursive) : 0;
+}
+
+wxString TreeCtrlProject::GetLabel(TreeItem item) const
+{
+  return item.IsOk() ? m_tree->GetItemText(ToId(item)) : wxString();
+}
+
+void TreeCtrlProject::SetLabel(TreeItem item, const wxString& label)
+{
+  if (item.IsOk()) {
+    m_tree->SetItemText(ToId(item), label);
+  }
+}
+
+bool TreeCtrlProject::IsBold(TreeItem item) const
+{
+  return item.IsOk() && m_tree->IsBold(ToId(item));
+}
+
+void TreeCtrlProject::SetBold(TreeItem item, bool bold)
+{
+  if (item.IsOk()) {
+    m_tree->SetItemBold(ToId(item), bold);
+  }
+}
+
+void TreeCtrlProject::SetBlue(TreeItem item)
+{
+  if (item.IsOk()) {
+    m_tree->SetItemTextColour(ToId(item), wxColour(0, 0, 255, 255));
+  }
+}
+
+TreeItem TreeCtrlProject::GetSelection() const
+{
+  return FromId(m_tree->GetSelection());
+}
+
+void TreeCtrlProject::SelectItem(TreeItem item)
+{
+  if (item.IsOk()) {
+    m_tree->SelectItem(ToId(item));
+  }
+}
+
+TreeItem TreeCtrlProject::AddRoot(const wxString& label)
+{
+  return FromId(m_tree->AddRoot(label));
+}
+
+TreeItem TreeCtrlProject::AppendItem(TreeItem parent, const wxString& label)
+{
+  return parent.IsOk() ? FromId(m_tree->AppendItem(ToId(parent), label)) : TreeItem();
+}
+
+TreeItem TreeCtrlProject::InsertItem(TreeItem parent, std::size_t index, const wxString& label)
+{
+  if (!parent.IsOk()) {
+    return TreeItem();
+  }
+  // An index past the end would assert in the toolkit; it means "append".
+  const std::size_t count = m_tree->GetChildrenCount(ToId(parent), false);
+  return FromId(m_tree->InsertItem(ToId(parent), std::min(index, count), label));
+}
+
+void TreeCtrlProject::Delete(TreeItem item)
+{
+  if (item.IsOk()) {
+    m_tree->Delete(ToId(item));
+  }
+}
+
+void TreeCtrlProject::DeleteAllItems()
+{
+  m_tree->DeleteAllItems();
+}
+
+void TreeCtrlProject::Expand(TreeItem item)
+{
+  if (item.IsOk()) {
+    m_tree->Expand(ToId(item));
+  }
+}
+
+void TreeCtrlProject::Collapse(TreeItem item)
+{
+  if (item.IsOk()) {
+    m_tree->Collapse(ToId(item));
+  }
+}
+
+void TreeCtrlProject::CollapseAll()
+{
+  if (m_tree->GetRootItem().IsOk()) {
+    m_tree->CollapseAllChildren(m_tree->GetRootItem());
+  }
+}
+
+bool TreeCtrlProject::IsExpanded(TreeItem item) const
+{
+  return item.IsOk() && m_tree->IsExpanded(ToId(item));
+}
+
+void TreeCtrlProject::ScrollTo(TreeItem item)
+{
+  if (item.IsOk()) {
+    m_tree->ScrollTo(ToId(item));
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void StatusBarSink::SetStatusText(const wxString& text)
+{
+  m_frame->SetStatusText(text, 0);
+}
+
+wxString StatusBarSink::GetStatusText() const
+{
+  wxStatusBar* bar = m_frame->GetStatusBar();
+  return bar != nullptr ? bar->GetStatusText(0) : wxString();
+}
+
+// ---------------------------------------------------------------------------
+
+unsigned ListBoxColours::GetCount() const
+{
+  return m_list->GetCount();
+}
+
+wxString ListBoxColours::GetString(unsigned n) const
+{
+  return n < m_list->GetCount() ? m_list->GetString(n) : wxString();
+}
+
+void ListBoxColours::SetString(unsigned n, const wxString& text)
+{
+  if (n < m_list->GetCount()) {
+    m_list->SetString(n, text);
+  }
+}
+
+void ListBoxColours::Insert(const wxString& text, unsigned pos)
+{
+  m_list->Insert(text, std::min(pos, m_list->GetCount()));
+}
+
+void ListBoxColours::Append(const wxString& text)
+{
+  m_list->Append(text);
+}
+
+void ListBoxColours::Delete(unsigned n)
+{
+  if (n < m_list->GetCount()) {
+    m_list->Delete(n);
+  }
+}
+
+void ListBoxColours::Clear()
+{
+  m_list->Clear();
+}
+
+int ListBoxColours::GetSelection() const
+{
+  return m_list->GetSelection();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace
+{
+
+const std::chrono::milliseconds kYieldInterval(20);
+
+} // namespace
+
+GaugeProgress::GaugeProgress(wxGauge* gauge)
+  : m_gauge(gauge), m_lastYield(std::chrono::steady_clock::now()), m_loopRuns(0)
+{
+}
+
+void GaugeProgress::SetValue(int value)
+{
+  // The toolkit asserts on a value outside the range.
+  m_gauge->SetValue(std::max(0, std::min(value, m_gauge->GetRange())));
+}
+
+void GaugeProgress::SetRange(int range)
+{
+  m_gauge->SetRange(std::max(range, 0));
+}
+
+void GaugeProgress::Yield()
+{
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_lastYield < kYieldInterval || wxTheApp == nullptr) {
+    return;
+  }
+  // onlyIfNeeded: a handler that runs during this yield may start another
+  // long loop that yields in turn; a nested full yield would assert.
+  wxTheApp->Yield(true);
+  m_lastYield = std::chrono::steady_clock::now();
+  ++m_loopRuns;
+}
+
+} // namespace texmill

@@ -1,0 +1,117 @@
+// frame_adapters.h: the window's controls seen through the interfaces of
+// the project model, the render and the noise-map layer.
+
+#ifndef TEXMILL_APP_FRAME_ADAPTERS_H
+#define TEXMILL_APP_FRAME_ADAPTERS_H
+
+#include "noisemap/noiseutils.h"
+#include "project/colour_list_view.h"
+#include "project/project_tree.h"
+
+#include <wx/treectrl.h>
+
+#include <chrono>
+
+class wxFrame;
+class wxGauge;
+class wxListBox;
+
+namespace texmill
+{
+
+/// A ProjectTree over the window's wxTreeCtrl. A TreeItem carries the
+/// wxTreeItemId's own pointer, so handles convert freely in both directions.
+class TreeCtrlProject : public ProjectTree
+{
+public:
+  explicit TreeCtrlProject(wxTreeCtrl* tree) : m_tree(tree) {}
+
+  static wxTreeItemId ToId(TreeItem item) { return wxTreeItemId(item.GetID()); }
+  static TreeItem FromId(const wxTreeItemId& id) { return TreeItem(id.GetID()); }
+
+  TreeItem GetRoot() const override;
+  TreeItem GetFirstChild(TreeItem item) const override;
+  TreeItem GetNextSibling(TreeItem item) const override;
+  TreeItem GetParent(TreeItem item) const override;
+  std::size_t GetChildCount(TreeItem item, bool recursive = false) const override;
+
+  wxString GetLabel(TreeItem item) const override;
+  void SetLabel(TreeItem item, const wxString& label) override;
+  bool IsBold(TreeItem item) const override;
+  void SetBold(TreeItem item, bool bold = true) override;
+  void SetBlue(TreeItem item) override;
+
+  TreeItem GetSelection() const override;
+  void SelectItem(TreeItem item) override;
+
+  TreeItem AddRoot(const wxString& label) override;
+  TreeItem AppendItem(TreeItem parent, const wxString& label) override;
+  TreeItem InsertItem(TreeItem parent, std::size_t index, const wxString& label) override;
+  void Delete(TreeItem item) override;
+  void DeleteAllItems() override;
+
+  void Expand(TreeItem item) override;
+  void Collapse(TreeItem item) override;
+  void CollapseAll() override;
+  bool IsExpanded(TreeItem item) const override;
+  void ScrollTo(TreeItem item) override;
+
+  wxTreeCtrl* GetTreeCtrl() const { return m_tree; }
+
+private:
+  wxTreeCtrl* m_tree;
+};
+
+/// Field 0 of the frame's status bar.
+class StatusBarSink : public StatusSink
+{
+public:
+  explicit StatusBarSink(wxFrame* frame) : m_frame(frame) {}
+  void SetStatusText(const wxString& text) override;
+  wxString GetStatusText() const override;
+
+private:
+  wxFrame* m_frame;
+};
+
+/// The render colour list box.
+class ListBoxColours : public ColourListView
+{
+public:
+  explicit ListBoxColours(wxListBox* list) : m_list(list) {}
+  unsigned GetCount() const override;
+  wxString GetString(unsigned n) const override;
+  void SetString(unsigned n, const wxString& text) override;
+  void Insert(const wxString& text, unsigned pos) override;
+  void Append(const wxString& text) override;
+  void Delete(unsigned n) override;
+  void Clear() override;
+  int GetSelection() const override;
+
+private:
+  wxListBox* m_list;
+};
+
+/// The progress gauge. Every value reaches the gauge; the event loop runs
+/// at most about every 20 ms, since a yield per cell would cost more than
+/// the cell itself.
+class GaugeProgress : public noise::utils::Progress
+{
+public:
+  explicit GaugeProgress(wxGauge* gauge);
+  void SetValue(int value) override;
+  void SetRange(int range) override;
+  void Yield() override;
+
+  /// How many times Yield actually ran the event loop.
+  unsigned long GetLoopRuns() const { return m_loopRuns; }
+
+private:
+  wxGauge* m_gauge;
+  std::chrono::steady_clock::time_point m_lastYield;
+  unsigned long m_loopRuns;
+};
+
+} // namespace texmill
+
+#endif

@@ -1,0 +1,490 @@
+#include "app/texmill_frame.h"
+
+#include "project/default_project.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/font.h>
+#include <wx/gauge.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+using texmill::TreeCtrlProject;
+
+// Allocated in this order during static initialisation, before the
+// application object exists.
+const long ID_TREECTRL = wxNewId();
+const long ID_STATICLINEDIV = wxNewId();
+const long ID_LISTBOXCOLORS = wxNewId();
+const long ID_TEXTCTRLCOLOR = wxNewId();
+const long ID_BUTTONCOLORADD = wxNewId();
+const long ID_BUTTONCOLORREMOVE = wxNewId();
+const long ID_RADIOBOXSURFACE = wxNewId();
+const long ID_CHECKBOXSEAM = wxNewId();
+const long ID_PANEL2 = wxNewId();
+const long ID_STATICBITMAP = wxNewId();
+const long ID_BUTTONRENDER = wxNewId();
+const long ID_GAUGE = wxNewId();
+const long ID_PANELSRC = wxNewId();
+const long ID_MENUOPENSETTINGS = wxNewId();
+const long ID_MENUSAVESETTINGS = wxNewId();
+const long ID_MENUSAVESETTINGSAS = wxNewId();
+const long ID_MENUSAVEIMAGE = wxNewId();
+const long ID_MENUSAVEIMAGEAS = wxNewId();
+const long ID_MENURENDER = wxNewId();
+const long ID_MENURENDERGRAYSCALE = wxNewId();
+const long ID_MENURENDERNORMALS = wxNewId();
+const long ID_MENUEXPORTTERRAIN = wxNewId();
+const long ID_MENUEXPORTRAW = wxNewId();
+const long ID_MENUQUIT = wxNewId();
+const long ID_MENUADDMODULE = wxNewId();
+const long ID_MENUDELETEMODULE = wxNewId();
+const long ID_MENUAUTORENDER = wxNewId();
+const long ID_MENUZOOMQUARTER = wxNewId();
+const long ID_MENUZOOMHALF = wxNewId();
+const long ID_MENUZOOMONE = wxNewId();
+const long ID_MENUZOOMDOUBLE = wxNewId();
+const long ID_MENUABOUT = wxNewId();
+const long ID_STATUSBAR = wxNewId();
+const long ID_CONTEXTADDMODULE = wxNewId();
+const long ID_CONTEXTDELETEMODULE = wxNewId();
+const long ID_CONTEXTEDITITEM = wxNewId();
+const long ID_CONTEXTOPENSETTINGS = wxNewId();
+const long ID_CONTEXTSAVESETTINGS = wxNewId();
+const long ID_CONTEXTRENDER = wxNewId();
+const long ID_CONTEXTSAVEIMAGEAS = wxNewId();
+
+// Every handler is bound with Connect at the end of the constructor.
+wxBEGIN_EVENT_TABLE(TexmillFrame, wxFrame)
+wxEND_EVENT_TABLE()
+
+TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID id, bool decimalComma)
+  : m_decimalComma(decimalComma),
+    m_projectName("Default"),
+    m_imageWidth(512),
+    m_imageHeight(512),
+    m_zoom(1.0f),
+    m_renderFlag(false),
+    m_changed(false),
+    m_firstSelection(true),
+    m_imageFileType(wxBITMAP_TYPE_BMP),
+    m_sizeWarning(true)
+{
+  // 1. The frame and its icon. The identifier argument is not used.
+  Create(parent, wxID_ANY, _("Texmill"), wxDefaultPosition, wxDefaultSize,
+         wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "wxID_ANY");
+  {
+    wxIcon icon;
+    icon.CopyFromBitmap(wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_FRAME_ICON));
+    if (icon.IsOk()) {
+      SetIcon(icon);
+    }
+  }
+
+  // 2. Sizers and the source panel.
+  wxBoxSizer* outer = new wxBoxSizer(wxVERTICAL);
+  m_panelSrc = new wxPanel(this, ID_PANELSRC, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANELSRC");
+  m_panelRow = new wxBoxSizer(wxHORIZONTAL);
+  m_mainColumn = new wxBoxSizer(wxVERTICAL);
+  wxBoxSizer* upperRow = new wxBoxSizer(wxHORIZONTAL);
+  m_treeColumn = new wxBoxSizer(wxVERTICAL);
+
+  // 3. The project tree with the default project.
+  m_tree = new wxTreeCtrl(m_panelSrc, ID_TREECTRL, wxDefaultPosition, wxDefaultSize,
+                          wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS, wxDefaultValidator, "ID_TREECTRL");
+  m_project.reset(new TreeCtrlProject(m_tree));
+  texmill::FillDefaultProject(*m_project, m_decimalComma);
+  m_tree->ScrollTo(TreeCtrlProject::ToId(m_project->GetChild(m_project->GetRoot(), 0)));
+  m_tree->SetMinSize(wxSize(350, -1));
+  // wxALIGN_CENTER is left out wherever wxEXPAND already fills that
+  // direction: the toolkit refuses the combination.
+  m_treeColumn->Add(m_tree, 1, wxRIGHT | wxEXPAND, 5);
+
+  // 4. Divider line.
+  m_divider = new wxStaticLine(m_panelSrc, ID_STATICLINEDIV, wxDefaultPosition, wxSize(10, -1), wxLI_HORIZONTAL,
+                               "ID_STATICLINEDIV");
+  m_treeColumn->Add(m_divider, 0, wxTOP | wxBOTTOM | wxRIGHT | wxEXPAND, 5);
+
+  // 5. Colour panel and its box.
+  m_panelColours = new wxPanel(m_panelSrc, ID_PANEL2, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL2");
+  wxStaticBoxSizer* colourBox = new wxStaticBoxSizer(wxVERTICAL, m_panelColours, _("Render Colors && Surface Settings"));
+
+  // 6. Render colour list.
+  m_listColours = new wxListBox(m_panelColours, ID_LISTBOXCOLORS, wxDefaultPosition, wxSize(350, 83), 0, nullptr, 0,
+                                wxDefaultValidator, "ID_LISTBOXCOLORS");
+  m_listColours->Append(DefaultNumberText("-1.0=rgba(255,255,255,255)"));
+  m_listColours->Append(DefaultNumberText("1.0=rgba(0,0,0,255)"));
+  m_listColours->SetToolTip(_("Doubleclick an item to pick RGB values."));
+  colourBox->Add(m_listColours, 1, wxEXPAND, 5);
+
+  // 7. Colour entry row.
+  wxBoxSizer* entryRow = new wxBoxSizer(wxHORIZONTAL);
+  m_textColour = new wxTextCtrl(m_panelColours, ID_TEXTCTRLCOLOR, DefaultNumberText("0.0=rgba(128,128,128,255)"),
+                                wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_TEXTCTRLCOLOR");
+  entryRow->Add(m_textColour, 1, wxALIGN_CENTER, 5);
+  m_buttonAdd = new wxButton(m_panelColours, ID_BUTTONCOLORADD, _("Add Point"), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "ID_BUTTONCOLORADD");
+  entryRow->Add(m_buttonAdd, 0, wxALIGN_CENTER, 5);
+  m_buttonRemove = new wxButton(m_panelColours, ID_BUTTONCOLORREMOVE, _("Remove"), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "ID_BUTTONCOLORREMOVE");
+  entryRow->Add(m_buttonRemove, 0, wxALIGN_CENTER, 5);
+  colourBox->Add(entryRow, 0, wxEXPAND, 5);
+
+  // 8. Surface row. Style 0 with major dimension 3 stacks the choices in one
+  // column.
+  wxBoxSizer* surfaceRow = new wxBoxSizer(wxHORIZONTAL);
+  const wxString surfaces[3] = {_("Plane"), _("Cylinder"), _("Sphere")};
+  m_radioSurface = new wxRadioBox(m_panelColours, ID_RADIOBOXSURFACE, _("Select Render Surface"), wxDefaultPosition,
+                                  wxDefaultSize, 3, surfaces, 3, 0, wxDefaultValidator, "ID_RADIOBOXSURFACE");
+  m_radioSurface->SetSelection(0);
+  // A horizontal alignment flag means nothing in a horizontal row and the
+  // toolkit refuses it.
+  surfaceRow->Add(m_radioSurface, 0, 0, 5);
+  m_checkSeamless = new wxCheckBox(m_panelColours, ID_CHECKBOXSEAM, _("Seamless"), wxDefaultPosition, wxDefaultSize, 0,
+                                   wxDefaultValidator, "ID_CHECKBOXSEAM");
+  m_checkSeamless->SetValue(false);
+  m_checkSeamless->SetToolTip(_("Output a tileable planar texture."));
+  surfaceRow->Add(m_checkSeamless, 1, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 13);
+  colourBox->Add(surfaceRow, 0, wxEXPAND, 5);
+
+  // 9. The colour panel takes its box.
+  m_panelColours->SetSizer(colourBox);
+  colourBox->Fit(m_panelColours);
+  colourBox->SetSizeHints(m_panelColours);
+  m_treeColumn->Add(m_panelColours, 0, wxRIGHT | wxEXPAND, 5);
+  upperRow->Add(m_treeColumn, 0, wxEXPAND, 0);
+
+  // 10. Preview, fixed at 512 x 512 until a render or zoom resizes it.
+  m_preview = new wxStaticBitmap(m_panelSrc, ID_STATICBITMAP, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+                                 wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE, "ID_STATICBITMAP");
+  m_preview->SetMinSize(wxSize(512, 512));
+  m_preview->SetMaxSize(wxSize(512, 512));
+  upperRow->Add(m_preview, 1, wxALL | wxEXPAND, 1);
+  m_mainColumn->Add(upperRow, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+  // 11. Bottom row.
+  wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
+  m_buttonRender = new wxButton(m_panelSrc, ID_BUTTONRENDER, _("Render Selected Node"), wxDefaultPosition,
+                                wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTONRENDER");
+  m_buttonRender->SetMinSize(wxSize(350, -1));
+  m_buttonRender->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString,
+                                 wxFONTENCODING_DEFAULT));
+  bottomRow->Add(m_buttonRender, 0, wxTOP | wxBOTTOM | wxLEFT | wxEXPAND, 5);
+  m_gauge = new wxGauge(m_panelSrc, ID_GAUGE, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL,
+                        wxDefaultValidator, "ID_GAUGE");
+  bottomRow->Add(m_gauge, 1, wxALL | wxALIGN_CENTER, 5);
+  m_mainColumn->Add(bottomRow, 0, wxEXPAND, 5);
+  m_panelRow->Add(m_mainColumn, 1, wxEXPAND, 5);
+
+  // 12. The source panel takes the panel row.
+  m_panelSrc->SetSizer(m_panelRow);
+  m_panelRow->Fit(m_panelSrc);
+  m_panelRow->SetSizeHints(m_panelSrc);
+
+  // 13. The frame takes the outer sizer.
+  outer->Add(m_panelSrc, 1, wxEXPAND, 5);
+  SetSizer(outer);
+
+  // 14. Menu bar.
+  BuildMenuBar();
+
+  // 15. Status bar: one field, no size grip.
+  m_statusBar = new wxStatusBar(this, ID_STATUSBAR, 0, "ID_STATUSBAR");
+  const int fieldWidths[1] = {-1};
+  const int fieldStyles[1] = {wxSB_NORMAL};
+  m_statusBar->SetFieldsCount(1, fieldWidths);
+  m_statusBar->SetStatusStyles(1, fieldStyles);
+  SetStatusBar(m_statusBar);
+
+  // 16. Current image and preview bitmap, both empty.
+  m_image = wxImage();
+  m_previewBitmap = wxBitmap();
+
+  // 17. Context menu.
+  BuildContextMenu();
+
+  // 18. Frame size from its contents.
+  outer->Fit(this);
+  outer->SetSizeHints(this);
+
+  // 19. Handlers.
+  ConnectHandlers();
+
+  // 20. State.
+  m_projectName = "Default";
+  m_imageWidth = 512;
+  m_imageHeight = 512;
+  m_zoom = 1.0f;
+  m_renderFlag = false;
+  m_changed = false;
+  m_firstSelection = true;
+  m_moduleNames.Clear();
+  m_terrainFileName.clear();
+  m_rawFileName.clear();
+  m_imageFileName.clear();
+  m_imageFileType = wxBITMAP_TYPE_BMP;
+  m_settingsFileName.clear();
+  m_sizeWarning = true;
+
+  m_status.reset(new texmill::StatusBarSink(this));
+  m_colourList.reset(new texmill::ListBoxColours(m_listColours));
+  m_progress.reset(new texmill::GaugeProgress(m_gauge));
+  m_readers.reset(new texmill::ValueReaders(*m_status));
+
+  // 21. Auto-render timer.
+  m_timer.SetOwner(this, ID_AUTORENDERTIMER);
+  m_timer.Start(2000, wxTIMER_CONTINUOUS);
+  Connect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
+
+  // 22. Show the root, the Modules and Renderer sections opened.
+  m_project->CollapseAll();
+  const texmill::TreeItem root = m_project->GetRoot();
+  m_project->Expand(root);
+  m_project->Expand(m_project->GetChild(root, 0));
+  m_project->Expand(m_project->GetChild(root, 1));
+}
+
+TexmillFrame::~TexmillFrame()
+{
+  // Before anything else goes, so that no tick reaches a half-destroyed
+  // window.
+  m_timer.Stop();
+  Disconnect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
+}
+
+wxString TexmillFrame::DefaultNumberText(const char* text) const
+{
+  return texmill::DefaultText(wxGetTranslation(text).utf8_str(), m_decimalComma);
+}
+
+void TexmillFrame::BuildMenuBar()
+{
+  wxMenuBar* menuBar = new wxMenuBar();
+
+  wxMenu* file = new wxMenu();
+  file->Append(ID_MENUOPENSETTINGS, _("&Open Settings\tCtrl+O"), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUSAVESETTINGS, _("&Save Settings\tCtrl+S"), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUSAVESETTINGSAS, _("S&ave Settings As...\tCtrl+A"), wxEmptyString, wxITEM_NORMAL);
+  file->AppendSeparator();
+  file->Append(ID_MENUSAVEIMAGE, _("Save Rendered &Image\tAlt+S"), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUSAVEIMAGEAS, _("Save Rendered I&mage As...\tAlt+A"), wxEmptyString, wxITEM_NORMAL);
+  file->AppendSeparator();
+  file->Append(ID_MENURENDER, _("&Render Selected Node\tF5"), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENURENDERGRAYSCALE, _("Render &Grayscale Map"), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENURENDERNORMALS, _("Render &Normal Map"), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUEXPORTTERRAIN, _("Export &TerraGen Terrain File..."), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUEXPORTRAW, _("Export Raw &Heightfield File..."), wxEmptyString, wxITEM_NORMAL);
+  file->AppendSeparator();
+  file->Append(ID_MENUQUIT, _("&Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
+  menuBar->Append(file, _("&File"));
+
+  wxMenu* edit = new wxMenu();
+  edit->Append(ID_MENUADDMODULE, _("Add Noise &Module\tCtrl+M"), wxEmptyString, wxITEM_NORMAL);
+  edit->Append(ID_MENUDELETEMODULE, _("&Delete Noise Module\tCtrl+R"), wxEmptyString, wxITEM_NORMAL);
+  menuBar->Append(edit, _("&Edit"));
+
+  wxMenu* view = new wxMenu();
+  m_autoRenderItem = view->Append(ID_MENUAUTORENDER, _("Auto Render\tF6"), wxEmptyString, wxITEM_CHECK);
+  m_autoRenderItem->Check(true);
+  view->AppendSeparator();
+  view->Append(ID_MENUZOOMQUARTER, _("Zoom 1:&4\tAlt+4"), wxEmptyString, wxITEM_NORMAL);
+  view->Append(ID_MENUZOOMHALF, _("Zoom 1:&2\tAlt+3"), wxEmptyString, wxITEM_NORMAL);
+  view->Append(ID_MENUZOOMONE, _("Zoom 1:&1\tAlt+2"), wxEmptyString, wxITEM_NORMAL);
+  view->Append(ID_MENUZOOMDOUBLE, _("&Zoom 2:1\tAlt+1"), wxEmptyString, wxITEM_NORMAL);
+  menuBar->Append(view, _("&View"));
+
+  wxMenu* about = new wxMenu();
+  about->Append(ID_MENUABOUT, _("About Texmill\tF1"), wxEmptyString, wxITEM_NORMAL);
+  menuBar->Append(about, _("About"));
+
+  SetMenuBar(menuBar);
+}
+
+void TexmillFrame::BuildContextMenu()
+{
+  m_contextMenu.Append(ID_CONTEXTADDMODULE, _("&Add Noise Module"), wxEmptyString, wxITEM_NORMAL);
+  m_contextMenu.Append(ID_CONTEXTDELETEMODULE, _("&Delete Module"), wxEmptyString, wxITEM_NORMAL);
+  m_contextMenu.Append(ID_CONTEXTEDITITEM, _("&Edit Item"), wxEmptyString, wxITEM_NORMAL);
+  m_contextMenu.AppendSeparator();
+  m_contextMenu.Append(ID_CONTEXTOPENSETTINGS, _("&Open Settings"), wxEmptyString, wxITEM_NORMAL);
+  m_contextMenu.Append(ID_CONTEXTSAVESETTINGS, _("&Save Settings"), wxEmptyString, wxITEM_NORMAL);
+  m_contextMenu.AppendSeparator();
+  m_contextMenu.Append(ID_CONTEXTRENDER, _("&Render to Node"), wxEmptyString, wxITEM_NORMAL);
+  m_contextMenu.Append(ID_CONTEXTSAVEIMAGEAS, _("Save Rendered I&mage As..."), wxEmptyString, wxITEM_NORMAL);
+}
+
+void TexmillFrame::ConnectHandlers()
+{
+  Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_BEGIN_LABEL_EDIT, wxTreeEventHandler(TexmillFrame::OnTreeBeginLabelEdit));
+  Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_END_LABEL_EDIT, wxTreeEventHandler(TexmillFrame::OnTreeEndLabelEdit));
+  Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_SEL_CHANGED, wxTreeEventHandler(TexmillFrame::OnTreeSelectionChanged));
+  Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_KEY_DOWN, wxTreeEventHandler(TexmillFrame::OnTreeKeyDown));
+  Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_ITEM_MENU, wxTreeEventHandler(TexmillFrame::OnTreeItemMenu));
+  Connect(ID_LISTBOXCOLORS, wxEVT_COMMAND_LISTBOX_DOUBLECLICKED,
+          wxCommandEventHandler(TexmillFrame::OnColourListDoubleClick));
+  Connect(ID_BUTTONCOLORADD, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(TexmillFrame::OnAddColourPoint));
+  Connect(ID_BUTTONCOLORREMOVE, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(TexmillFrame::OnRemoveColourPoint));
+  Connect(ID_RADIOBOXSURFACE, wxEVT_COMMAND_RADIOBOX_SELECTED, wxCommandEventHandler(TexmillFrame::OnSurfaceSelected));
+  Connect(ID_CHECKBOXSEAM, wxEVT_COMMAND_CHECKBOX_CLICKED, wxCommandEventHandler(TexmillFrame::OnSeamlessClicked));
+  Connect(ID_BUTTONRENDER, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(TexmillFrame::OnRenderButton));
+  Connect(ID_MENUOPENSETTINGS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnOpenSettings));
+  Connect(ID_MENUSAVESETTINGS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnSaveSettings));
+  Connect(ID_MENUSAVESETTINGSAS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnSaveSettingsAs));
+  Connect(ID_MENUSAVEIMAGE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnSaveImage));
+  Connect(ID_MENUSAVEIMAGEAS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnSaveImageAs));
+  Connect(ID_MENURENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnRenderMenu));
+  Connect(ID_MENURENDERGRAYSCALE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnRenderGrayscale));
+  Connect(ID_MENURENDERNORMALS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnRenderNormals));
+  Connect(ID_MENUEXPORTTERRAIN, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportTerrain));
+  Connect(ID_MENUEXPORTRAW, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportRaw));
+  Connect(ID_MENUQUIT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnQuit));
+  Connect(ID_MENUADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAddModule));
+  Connect(ID_MENUDELETEMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnDeleteModule));
+  Connect(ID_MENUAUTORENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAutoRender));
+  Connect(ID_MENUZOOMQUARTER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomQuarter));
+  Connect(ID_MENUZOOMHALF, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomHalf));
+  Connect(ID_MENUZOOMONE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomOne));
+  Connect(ID_MENUZOOMDOUBLE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomDouble));
+  Connect(ID_MENUABOUT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAbout));
+  Connect(ID_CONTEXTADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnContextAddModule));
+  Connect(ID_CONTEXTDELETEMODULE, wxEVT_COMMAND_MENU_SELECTED,
+          wxCommandEventHandler(TexmillFrame::OnContextDeleteModule));
+  Connect(ID_CONTEXTEDITITEM, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnEditItem));
+  Connect(ID_CONTEXTOPENSETTINGS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnOpenSettings));
+  // The context menu's "Save" always asks for a name.
+  Connect(ID_CONTEXTSAVESETTINGS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnSaveSettingsAs));
+  Connect(ID_CONTEXTRENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnContextRender));
+  Connect(ID_CONTEXTSAVEIMAGEAS, wxEVT_COMMAND_MENU_SELECTED,
+          wxCommandEventHandler(TexmillFrame::OnContextSaveImageAs));
+}
+
+// ---------------------------------------------------------------------------
+// Project tree
+
+void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
+{
+  // Sections and module items are found by position and typed by label;
+  // only the root and parameter items may be renamed.
+  const wxTreeItemId item = event.GetItem();
+  if (item.IsOk() && item != m_tree->GetRootItem() && m_tree->IsBold(item)) {
+    event.Veto();
+    m_tree->SelectItem(item);
+  }
+}
+
+void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent& event)
+{
+  if (m_tree->GetSelection().IsOk()) {
+    m_changed = true;
+  }
+}
+
+void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent& event)
+{
+  // The root is selected as the tree is filled; the first real choice of
+  // the user is what starts the first automatic render.
+  if (m_firstSelection) {
+    m_firstSelection = false;
+    m_changed = true;
+  }
+}
+
+void TexmillFrame::OnTreeKeyDown(wxTreeEvent& event)
+{
+  // Not skipped: the key opens the editor and goes no further.
+  EditSelectedLabel();
+}
+
+void TexmillFrame::OnTreeItemMenu(wxTreeEvent& event)
+{
+  const wxPoint point = event.GetPoint();
+  int flags = 0;
+  const wxTreeItemId hit = m_tree->HitTest(point, flags);
+  if (hit.IsOk()) {
+    m_tree->SelectItem(hit);
+  }
+  // The point is in the tree's coordinates; the menu belongs to the frame.
+  PopupMenu(&m_contextMenu, ScreenToClient(m_tree->ClientToScreen(point)));
+}
+
+void TexmillFrame::OnEditItem(wxCommandEvent& event)
+{
+  EditSelectedLabel();
+}
+
+void TexmillFrame::EditSelectedLabel()
+{
+  const wxTreeItemId selected = m_tree->GetSelection();
+  if (selected.IsOk()) {
+    m_tree->EditLabel(selected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Surface
+
+void TexmillFrame::OnSurfaceSelected(wxCommandEvent& event)
+{
+  // Seamless tiling exists for the plane only. No relayout: the box keeps
+  // its place.
+  m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
+  m_changed = true;
+}
+
+void TexmillFrame::OnSeamlessClicked(wxCommandEvent& event)
+{
+  m_changed = true;
+}
+
+// ---------------------------------------------------------------------------
+// Window commands
+
+void TexmillFrame::OnQuit(wxCommandEvent& event)
+{
+  Close();
+}
+
+void TexmillFrame::OnAutoRender(wxCommandEvent& event)
+{
+  // Choosing the item means the user knows about large renders; the
+  // toolkit has already toggled the mark, which the timer reads.
+  m_sizeWarning = false;
+}
+
+void TexmillFrame::OnAbout(wxCommandEvent& event)
+{
+  ShowAbout();
+}
+
+void TexmillFrame::ShowAbout()
+{
+  wxMessageBox(wxString("Texmill v1.0 Vedodir Vizazoz\n"
+                        "\n"
+                        "Procedural textures from coherent noise,\n"
+                        "built on libnoise and wxWidgets."),
+               wxString("Texmill"), wxICON_INFORMATION);
+}
+
+void TexmillFrame::OnTimer(wxTimerEvent& event)
+{
+  if (!m_autoRenderItem->IsChecked() || !m_changed) {
+    return;
+  }
+  m_changed = false;
+  if (m_autoRenderHook) {
+    m_autoRenderHook("Default");
+  } else {
+    RenderSelectedNode("Default");
+  }
+}

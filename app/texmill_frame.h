@@ -1,0 +1,308 @@
+// texmill_frame.h: the main window. It owns the controls, the state of the
+// current project, the auto-render timer and every command handler. The
+// handlers of each area live in their own source file (frame_*.cpp).
+
+#ifndef TEXMILL_APP_TEXMILL_FRAME_H
+#define TEXMILL_APP_TEXMILL_FRAME_H
+
+#include "app/frame_adapters.h"
+#include "render/value_readers.h"
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxGauge;
+class wxListBox;
+class wxPanel;
+class wxRadioBox;
+class wxStaticBitmap;
+class wxStaticLine;
+class wxStatusBar;
+class wxTextCtrl;
+
+// Control and command identifiers, taken from the toolkit's counter during
+// static initialisation, in this order.
+extern const long ID_TREECTRL;
+extern const long ID_STATICLINEDIV;
+extern const long ID_LISTBOXCOLORS;
+extern const long ID_TEXTCTRLCOLOR;
+extern const long ID_BUTTONCOLORADD;
+extern const long ID_BUTTONCOLORREMOVE;
+extern const long ID_RADIOBOXSURFACE;
+extern const long ID_CHECKBOXSEAM;
+extern const long ID_PANEL2;
+extern const long ID_STATICBITMAP;
+extern const long ID_BUTTONRENDER;
+extern const long ID_GAUGE;
+extern const long ID_PANELSRC;
+extern const long ID_MENUOPENSETTINGS;
+extern const long ID_MENUSAVESETTINGS;
+extern const long ID_MENUSAVESETTINGSAS;
+extern const long ID_MENUSAVEIMAGE;
+extern const long ID_MENUSAVEIMAGEAS;
+extern const long ID_MENURENDER;
+extern const long ID_MENURENDERGRAYSCALE;
+extern const long ID_MENURENDERNORMALS;
+extern const long ID_MENUEXPORTTERRAIN;
+extern const long ID_MENUEXPORTRAW;
+extern const long ID_MENUQUIT;
+extern const long ID_MENUADDMODULE;
+extern const long ID_MENUDELETEMODULE;
+extern const long ID_MENUAUTORENDER;
+extern const long ID_MENUZOOMQUARTER;
+extern const long ID_MENUZOOMHALF;
+extern const long ID_MENUZOOMONE;
+extern const long ID_MENUZOOMDOUBLE;
+extern const long ID_MENUABOUT;
+extern const long ID_STATUSBAR;
+extern const long ID_CONTEXTADDMODULE;
+extern const long ID_CONTEXTDELETEMODULE;
+extern const long ID_CONTEXTEDITITEM;
+extern const long ID_CONTEXTOPENSETTINGS;
+extern const long ID_CONTEXTSAVESETTINGS;
+extern const long ID_CONTEXTRENDER;
+extern const long ID_CONTEXTSAVEIMAGEAS;
+
+/// The auto-render timer's fixed identifier.
+const int ID_AUTORENDERTIMER = 1500;
+
+class TexmillFrame : public wxFrame
+{
+public:
+  /// decimalComma: write the built-in default numbers with a decimal comma.
+  TexmillFrame(wxWindow* parent, wxWindowID id = wxID_ANY, bool decimalComma = false);
+  ~TexmillFrame() override;
+
+  // --- Interfaces of the core, backed by the controls -----------------------
+  texmill::ProjectTree& GetProject() { return *m_project; }
+  texmill::StatusSink& GetStatus() { return *m_status; }
+  texmill::ColourListView& GetColourList() { return *m_colourList; }
+  noise::utils::Progress& GetProgress() { return *m_progress; }
+  texmill::ValueReaders& GetReaders() { return *m_readers; }
+  bool IsDecimalComma() const { return m_decimalComma; }
+
+  // --- Render and preview (frame_render.cpp) ---------------------------------
+  /// mode: "Default", "Grayscale", "Normals", "Terr" or "Raw".
+  void RenderSelectedNode(const wxString& mode);
+  void RefreshPreview();
+
+  // Value readers: forward to the ValueReaders; a failure clears the render
+  // flag.
+  double ParseDouble(const wxString& label);
+  int ParseBoundedInt(const wxString& label, int lower, int upper);
+  int ParseQuality(const wxString& label);
+  bool ParseBool(const wxString& label);
+  /// Against the module name list; the modules built so far are all listed
+  /// modules but the one being built.
+  int ParseSourceModule(const wxString& label);
+  int ParseSourceModule(const wxString& label, int builtCount);
+  std::vector<double> ParseControlPoints(const wxString& label, int minCount);
+  /// On success also stores the image size and project name and sets the
+  /// title to "Texmill - " and the name.
+  bool ParseProjectLabel(const wxString& label);
+
+  // --- Modules (frame_modules.cpp) -------------------------------------------
+  void AddModule();
+  void DeleteModule();
+
+  // --- Settings file (frame_settings.cpp) ------------------------------------
+  void SaveSettingsFile(const wxString& fileName);
+  void LoadSettingsFile(const wxString& fileName);
+
+  // --- Image saving and exports (frame_export.cpp) ---------------------------
+  void SaveImage();
+  void SaveImageAs();
+  void ExportTerrain();
+  void ExportRaw();
+
+  // --- About box ---------------------------------------------------------------
+  void ShowAbout();
+
+  // --- Handlers, bound with Connect in the constructor ------------------------
+  // Project tree (this file's own source)
+  void OnTreeBeginLabelEdit(wxTreeEvent& event);
+  void OnTreeEndLabelEdit(wxTreeEvent& event);
+  void OnTreeSelectionChanged(wxTreeEvent& event);
+  void OnTreeKeyDown(wxTreeEvent& event);
+  void OnTreeItemMenu(wxTreeEvent& event);
+  // Colour list (frame_colours.cpp)
+  void OnColourListDoubleClick(wxCommandEvent& event);
+  void OnAddColourPoint(wxCommandEvent& event);
+  void OnRemoveColourPoint(wxCommandEvent& event);
+  // Surface
+  void OnSurfaceSelected(wxCommandEvent& event);
+  void OnSeamlessClicked(wxCommandEvent& event);
+  // Render (frame_render.cpp)
+  void OnRenderButton(wxCommandEvent& event);
+  void OnRenderMenu(wxCommandEvent& event);
+  void OnRenderGrayscale(wxCommandEvent& event);
+  void OnRenderNormals(wxCommandEvent& event);
+  void OnContextRender(wxCommandEvent& event);
+  void OnZoomQuarter(wxCommandEvent& event);
+  void OnZoomHalf(wxCommandEvent& event);
+  void OnZoomOne(wxCommandEvent& event);
+  void OnZoomDouble(wxCommandEvent& event);
+  // Settings file (frame_settings.cpp); the context menu's "Open" and "Save"
+  // share OnOpenSettings and OnSaveSettingsAs.
+  void OnOpenSettings(wxCommandEvent& event);
+  void OnSaveSettings(wxCommandEvent& event);
+  void OnSaveSettingsAs(wxCommandEvent& event);
+  // Image and exports (frame_export.cpp)
+  void OnSaveImage(wxCommandEvent& event);
+  void OnSaveImageAs(wxCommandEvent& event);
+  void OnContextSaveImageAs(wxCommandEvent& event);
+  void OnExportTerrain(wxCommandEvent& event);
+  void OnExportRaw(wxCommandEvent& event);
+  // Modules (frame_modules.cpp)
+  void OnAddModule(wxCommandEvent& event);
+  void OnDeleteModule(wxCommandEvent& event);
+  void OnContextAddModule(wxCommandEvent& event);
+  void OnContextDeleteModule(wxCommandEvent& event);
+  // Window
+  void OnQuit(wxCommandEvent& event);
+  void OnAutoRender(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnEditItem(wxCommandEvent& event);
+  void OnTimer(wxTimerEvent& event);
+
+  // --- Controls ------------------------------------------------------------------
+  wxPanel* GetSourcePanel() const { return m_panelSrc; }
+  wxTreeCtrl* GetTreeCtrl() const { return m_tree; }
+  wxStaticLine* GetDividerLine() const { return m_divider; }
+  wxPanel* GetColourPanel() const { return m_panelColours; }
+  wxListBox* GetColourListBox() const { return m_listColours; }
+  wxTextCtrl* GetColourTextCtrl() const { return m_textColour; }
+  wxButton* GetAddPointButton() const { return m_buttonAdd; }
+  wxButton* GetRemoveButton() const { return m_buttonRemove; }
+  wxRadioBox* GetSurfaceRadioBox() const { return m_radioSurface; }
+  wxCheckBox* GetSeamlessCheckBox() const { return m_checkSeamless; }
+  wxStaticBitmap* GetPreview() const { return m_preview; }
+  wxButton* GetRenderButton() const { return m_buttonRender; }
+  wxGauge* GetGauge() const { return m_gauge; }
+  wxMenuItem* GetAutoRenderItem() const { return m_autoRenderItem; }
+  wxMenu& GetContextMenu() { return m_contextMenu; }
+  wxTimer& GetAutoRenderTimer() { return m_timer; }
+  // The sizers a preview refresh fits to the window.
+  wxBoxSizer* GetMainColumnSizer() const { return m_mainColumn; }
+  wxBoxSizer* GetTreeColumnSizer() const { return m_treeColumn; }
+  wxBoxSizer* GetPanelRowSizer() const { return m_panelRow; }
+
+  // --- State -------------------------------------------------------------------
+  const wxString& GetProjectName() const { return m_projectName; }
+  void SetProjectName(const wxString& name) { m_projectName = name; }
+  std::uint32_t GetImageWidth() const { return m_imageWidth; }
+  std::uint32_t GetImageHeight() const { return m_imageHeight; }
+  void SetImageSize(std::uint32_t width, std::uint32_t height)
+  {
+    m_imageWidth = width;
+    m_imageHeight = height;
+  }
+  float GetZoom() const { return m_zoom; }
+  void SetZoom(float zoom) { m_zoom = zoom; }
+  bool IsRendering() const { return m_renderFlag; }
+  void SetRendering(bool rendering) { m_renderFlag = rendering; }
+  bool IsChanged() const { return m_changed; }
+  void SetChanged(bool changed) { m_changed = changed; }
+  bool IsFirstSelection() const { return m_firstSelection; }
+  void SetFirstSelection(bool first) { m_firstSelection = first; }
+  bool IsSizeWarning() const { return m_sizeWarning; }
+  void SetSizeWarning(bool warning) { m_sizeWarning = warning; }
+  wxArrayString& GetModuleNames() { return m_moduleNames; }
+  const wxString& GetTerrainFileName() const { return m_terrainFileName; }
+  void SetTerrainFileName(const wxString& name) { m_terrainFileName = name; }
+  const wxString& GetRawFileName() const { return m_rawFileName; }
+  void SetRawFileName(const wxString& name) { m_rawFileName = name; }
+  const wxString& GetImageFileName() const { return m_imageFileName; }
+  void SetImageFileName(const wxString& name) { m_imageFileName = name; }
+  int GetImageFileType() const { return m_imageFileType; }
+  void SetImageFileType(int type) { m_imageFileType = type; }
+  const wxString& GetSettingsFileName() const { return m_settingsFileName; }
+  void SetSettingsFileName(const wxString& name) { m_settingsFileName = name; }
+  wxImage& GetCurrentImage() { return m_image; }
+  wxBitmap& GetPreviewBitmap() { return m_previewBitmap; }
+
+  /// For tests: when set, the auto-render timer calls this instead of
+  /// RenderSelectedNode, with the mode it would have rendered in.
+  void SetAutoRenderHook(std::function<void(const wxString&)> hook) { m_autoRenderHook = std::move(hook); }
+
+private:
+  /// A built-in text passed through translation and written in this
+  /// build's number format.
+  wxString DefaultNumberText(const char* text) const;
+  void BuildMenuBar();
+  void BuildContextMenu();
+  void ConnectHandlers();
+  /// Opens the label editor of the selected tree item, if any.
+  void EditSelectedLabel();
+  /// Runs one reader; a failure in it clears the render flag, while the
+  /// readers' own failure mark keeps what it held before.
+  template <typename Read> auto RunReader(Read read) -> decltype(read());
+
+  bool m_decimalComma;
+
+  // Controls (owned by the toolkit).
+  wxPanel* m_panelSrc;
+  wxTreeCtrl* m_tree;
+  wxStaticLine* m_divider;
+  wxPanel* m_panelColours;
+  wxListBox* m_listColours;
+  wxTextCtrl* m_textColour;
+  wxButton* m_buttonAdd;
+  wxButton* m_buttonRemove;
+  wxRadioBox* m_radioSurface;
+  wxCheckBox* m_checkSeamless;
+  wxStaticBitmap* m_preview;
+  wxButton* m_buttonRender;
+  wxGauge* m_gauge;
+  wxStatusBar* m_statusBar;
+  wxMenuItem* m_autoRenderItem;
+  wxBoxSizer* m_panelRow;
+  wxBoxSizer* m_mainColumn;
+  wxBoxSizer* m_treeColumn;
+
+  // Adapters over the controls.
+  std::unique_ptr<texmill::TreeCtrlProject> m_project;
+  std::unique_ptr<texmill::StatusBarSink> m_status;
+  std::unique_ptr<texmill::ListBoxColours> m_colourList;
+  std::unique_ptr<texmill::GaugeProgress> m_progress;
+  std::unique_ptr<texmill::ValueReaders> m_readers;
+
+  // State.
+  wxString m_projectName;
+  std::uint32_t m_imageWidth;
+  std::uint32_t m_imageHeight;
+  float m_zoom;
+  bool m_renderFlag;
+  bool m_changed;
+  bool m_firstSelection;
+  wxArrayString m_moduleNames;
+  wxString m_terrainFileName;
+  wxString m_rawFileName;
+  wxString m_imageFileName;
+  int m_imageFileType;
+  wxString m_settingsFileName;
+  bool m_sizeWarning;
+  wxImage m_image;
+  wxBitmap m_previewBitmap;
+  wxTimer m_timer;
+  wxMenu m_contextMenu;
+
+  std::function<void(const wxString&)> m_autoRenderHook;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif
