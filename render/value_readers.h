@@ -46,9 +46,11 @@ public:
   bool ParseBool(const wxString& label);
   /// "index name" naming one of the first builtCount modules; 0 on failure.
   int ParseSourceModule(const wxString& label, const wxArrayString& moduleNames, int builtCount);
-  /// Comma-separated reals; the values read before the first failure.
+  /// Comma-separated reals (semicolon-separated when the value holds a
+  /// ";"); the values read before the first failure.
   std::vector<double> ParseControlPoints(const wxString& label, int minCount);
-  /// "Project <name> <width>x<height>"; false (nothing stored) otherwise.
+  /// "Project <name> <width>x<height>"; false (nothing stored) otherwise,
+  /// also when the width or height is out of bounds (negative).
   bool ParseProjectLabel(const wxString& label, ProjectLabel& out);
 
   /// Whether a reader has failed since the last ClearFailure.
@@ -56,14 +58,26 @@ public:
   void ClearFailure() { m_failed = false; }
   /// Marks the pass as failed, for readers built on top of these (the rgba
   /// colour reader) that report their own line.
-  void MarkFailed() { m_failed = true; }
+  void MarkFailed()
+  {
+    m_failed = true;
+    ++m_failureCount;
+  }
   StatusSink& GetStatus() { return m_status; }
+
+  /// Shows a line and marks the pass as failed, for checks made by callers
+  /// (limits of the noise library that no reader knows).
+  void ReportFailure(const wxString& line) { Fail(line); }
+  /// Failures so far, never reset: comparing two readings tells whether one
+  /// particular call failed, whatever failed before it.
+  unsigned GetFailureCount() const { return m_failureCount; }
 
 private:
   void Fail(const wxString& line);
 
   StatusSink& m_status;
   bool m_failed;
+  unsigned m_failureCount = 0;
 };
 
 } // namespace texmill

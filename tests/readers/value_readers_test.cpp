@@ -1,0 +1,361 @@
+#include "render/value_readers.h"
+#include "project/memory_tree.h"
+
+#include "print_wx.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace texmill;
+
+namespace
+{
+
+const char* const kDoublePrefix = "Error: Bad module parameter. Failed to parse double value from \"";
+const char* const kBoundsPrefix = "Error: Bad module parameter. Value parsed from \"";
+const char* const kSourcePrefix = "Error: Bad module parameter. Failed to parse source module from \"";
+const char* const kLocatePrefix =
+    "Error: Bad source module setting. Could not locate correct source module for \"";
+
+wxString DoubleLine(const wxString& v) { return kDoublePrefix + v + "\". Module removed."; }
+wxString BoundsLine(const wxString& v) { return kBoundsPrefix + v + "\" is out of bounds. Module removed."; }
+wxString SourceLine(const wxString& v) { return kSourcePrefix + v + "\". Module removed."; }
+wxString LocateLine(const wxString& v) { return kLocatePrefix + v + "\". Module removed."; }
+wxString CountLine(int n)
+{
+  return wxString::Format("Error: Bad module parameter. The control point array requires %d values. "
+                          "Module removed.",
+                          n);
+}
+
+class Readers : public ::testing::Test
+{
+protected:
+  MemoryStatus status;
+  ValueReaders readers{status};
+
+  // A successful read leaves no line and no failure; a failed one leaves
+  // exactly the expected line.
+  void ExpectOutcome(const wxString& failLine, const wxString& context)
+  {
+    if (failLine.empty()) {
+      EXPECT_FALSE(readers.HasFailed()) << context;
+      EXPECT_TRUE(status.GetHistory().empty()) << context << ": " << status.GetStatusText();
+    } else {
+      EXPECT_TRUE(readers.HasFailed()) << context;
+      EXPECT_EQ(status.GetStatusText(), failLine) << context;
+    }
+  }
+};
+
+// Runs its tests under a decimal-comma numeric locale and restores "C".
+class CommaReaders : public Readers
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 locale missing";
+  }
+  void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
+};
+
+} // namespace
+
+TEST(ValueOf, TakesTextAfterFirstEqualsOrWholeLabel)
+{
+  EXPECT_EQ(ValueReaders::ValueOf("Frequency=1.0"), "1.0");
+  EXPECT_EQ(ValueReaders::ValueOf("a=b=c"), "b=c");
+  EXPECT_EQ(ValueReaders::ValueOf("no key"), "no key");
+  EXPECT_EQ(ValueReaders::ValueOf("Key="), "");
+  EXPECT_EQ(ValueReaders::ValueOf("=  x "), "  x ");
+}
+
+TEST_F(Readers, ParseDouble)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case
+  {
+    const char* label;
+    double expected; // 0.0 on failure
+    const char* failValue; // null when the read succeeds
+  } cases[] = {
+      {"Frequency=1.0", 1.0, nullptr},
+      {"Frequency= 2.5", 2.5, nullptr},     // leading blank skipped by strtod
+      {"Frequency=2.5 ", 0.0, "2.5 "},      // trailing blank is not
+      {"Frequency=2.5x", 0.0, "2.5x"},
+      {"-0.75", -0.75, nullptr},            // no "=": the whole label
+      {"Frequency=", 0.0, ""},
+      {"Frequency=   ", 0.0, "   "},
+      {"Frequency=1,0", 0.0, "1,0"},        // decimal comma under "C"
+      {"Bias=b=3", 0.0, "b=3"},             // only the first "=" separates
+      {"Frequency=inf", inf, nullptr},
+      {"Frequency=-Infinity", -inf, nullptr},
+      {"Frequency=0x1p4", 16.0, nullptr},
+      {"Frequency=1e999", 0.0, "1e999"},    // ERANGE
+      {"Frequency=1.5\xC3\xA9", 0.0, "1.5\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    const wxString label = wxString::FromUTF8(c.label);
+    const double d = r.ParseDouble(label);
+    EXPECT_EQ(d, c.expected) << c.label;
+    EXPECT_EQ(r.HasFailed(), c.failValue != nullptr) << c.label;
+    EXPECT_EQ(fresh.GetStatusText(), c.failValue ? DoubleLine(wxString::FromUTF8(c.failValue)) : "")
+        << c.label;
+  }
+  // NaN compares unequal to itself, so it gets its own check.
+  EXPECT_TRUE(std::isnan(readers.ParseDouble("ConstValue=nan")));
+  EXPECT_FALSE(readers.HasFailed());
+}
+
+TEST_F(Readers, ParseBoundedInt)
+{
+  struct Case
+  {
+    const char* label;
+    int lower, upper;
+    int expected;
+    const char* failValue;
+  } cases[] = {
+      {"OctaveCount=6", 1, 30, 6, nullptr},
+      {"OctaveCount=6x", 1, 30, 6, nullptr},     // trailing text not checked
+      {"OctaveCount=1", 1, 30, 1, nullptr},
+      {"OctaveCount=30", 1, 30, 30, nullptr},
+      {"OctaveCount=31", 1, 30, 1, "31"},
+      {"OctaveCount=0", 1, 30, 1, "0"},
+      {"OctaveCount=", 1, 30, 1, ""},            // empty reads 0
+      {"OctaveCount=abc", 1, 30, 1, "abc"},
+      {"Seed=", 0, INT_MAX, 0, nullptr},
+      {"Seed=-1", 0, INT_MAX, 1, "-1"},
+      {"Seed= +42", 0, INT_MAX, 42, nullptr},
+      {"Seed=99999999999", 0, INT_MAX, INT_MAX, nullptr},   // saturates
+      {"Seed=-99999999999", INT_MIN, 0, INT_MIN, nullptr},
+      {"Seed=-99999999999", 0, INT_MAX, 1, "-99999999999"},
+      // 2^32 + 1 must not wrap to 1 on its way into an int.
+      {"Seed=4294967297", 0, 10, 1, "4294967297"},
+      {"Seed=12\xC3\xA9", 0, INT_MAX, 12, nullptr},       // a character the "C" locale cannot encode
+      {"-3", -5, 5, -3, nullptr},
+  };
+  for (const Case& c : cases) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    EXPECT_EQ(r.ParseBoundedInt(wxString::FromUTF8(c.label), c.lower, c.upper), c.expected) << c.label;
+    EXPECT_EQ(r.HasFailed(), c.failValue != nullptr) << c.label;
+    EXPECT_EQ(fresh.GetStatusText(), c.failValue ? BoundsLine(c.failValue) : "") << c.label;
+  }
+}
+
+TEST_F(Readers, ParseQualityAndBool)
+{
+  const wxString qualityLine = "Error: Bad module parameter. Failed to parse quality from \"";
+  const wxString boolLine = "Error: Bad module parameter. Failed to parse boolean value from \"";
+  struct QualityCase
+  {
+    const char* label;
+    int expected;
+    bool fails;
+  } qualities[] = {
+      {"Quality=QUALITY_FAST", 0, false}, {"Quality=QUALITY_STD", 1, false},
+      {"Quality=QUALITY_BEST", 2, false}, {"Quality=quality_std", 0, true},
+      {"Quality=QUALITY_BEST ", 0, true}, {"Quality=2", 0, true},
+      {"Quality=", 0, true},
+  };
+  for (const QualityCase& c : qualities) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    EXPECT_EQ(r.ParseQuality(c.label), c.expected) << c.label;
+    EXPECT_EQ(r.HasFailed(), c.fails) << c.label;
+    EXPECT_EQ(fresh.GetStatusText(),
+              c.fails ? qualityLine + ValueReaders::ValueOf(c.label) + "\". Module removed." : "")
+        << c.label;
+  }
+  struct BoolCase
+  {
+    const char* label;
+    bool expected;
+    bool fails;
+  } bools[] = {
+      {"InvertTerraces=true", true, false},  {"InvertTerraces=True", true, false},
+      {"InvertTerraces=false", false, false}, {"InvertTerraces=False", false, false},
+      {"InvertTerraces=TRUE", false, true},  {"InvertTerraces=1", false, true},
+      {"InvertTerraces=yes", false, true},   {"InvertTerraces=", false, true},
+      {"InvertTerraces=true ", false, true},
+  };
+  for (const BoolCase& c : bools) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    EXPECT_EQ(r.ParseBool(c.label), c.expected) << c.label;
+    EXPECT_EQ(r.HasFailed(), c.fails) << c.label;
+    EXPECT_EQ(fresh.GetStatusText(),
+              c.fails ? boolLine + ValueReaders::ValueOf(c.label) + "\". Module removed." : "")
+        << c.label;
+  }
+}
+
+TEST_F(Readers, ParseSourceModule)
+{
+  wxArrayString names;
+  names.Add("Perlin");
+  names.Add("ScaleBias");
+  names.Add("Abs");
+  struct Case
+  {
+    const char* label;
+    int built;
+    int expected;
+    wxString failLine;
+  } cases[] = {
+      {"SourceModule=0 Perlin", 1, 0, ""},
+      {"SourceModule=1 ScaleBias", 2, 1, ""},
+      {"SourceModule=Perlin", 1, 0, ""},                  // no space: index 0
+      {"SourceModule=abc Perlin", 2, 0, ""},              // index text reads 0
+      {"SourceModule=0 Billow", 1, 0, LocateLine("0 Billow")},
+      {"SourceModule=0 Perlin ", 1, 0, LocateLine("0 Perlin ")},
+      {"SourceModule=0  Perlin", 1, 0, LocateLine("0  Perlin")},
+      {"SourceModule=0 perlin", 1, 0, LocateLine("0 perlin")},
+      {"SourceModule=1 ScaleBias", 1, 0, SourceLine("1 ScaleBias")},  // its own position
+      {"SourceModule=-1 Abs", 2, 0, SourceLine("-1 Abs")},
+      {"SourceModule=", 2, 0, SourceLine("")},
+      {"", 2, 0, SourceLine("")},
+      // Saturated, not wrapped to 0.
+      {"SourceModule=4294967296 Perlin", 2, 0, SourceLine("4294967296 Perlin")},
+      // The built count bounds the index, not the length of the name list.
+      {"SourceModule=2 Abs", 2, 0, SourceLine("2 Abs")},
+  };
+  for (const Case& c : cases) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    EXPECT_EQ(r.ParseSourceModule(c.label, names, c.built), c.expected) << c.label;
+    EXPECT_EQ(r.HasFailed(), !c.failLine.empty()) << c.label;
+    EXPECT_EQ(fresh.GetStatusText(), c.failLine) << c.label;
+  }
+}
+
+TEST_F(Readers, ParseControlPoints)
+{
+  struct Case
+  {
+    const char* label;
+    int minCount;
+    std::vector<double> expected;
+    wxString lastLine; // empty when nothing fails
+  } cases[] = {
+      {"ControlPoints=-1.0,1.0", 2, {-1.0, 1.0}, ""},
+      {"ControlPoints=-1.0,1.0", 4, {-1.0, 1.0}, CountLine(4)},
+      {"ControlPoints=-1.0,-1.0,-0.5,-0.5,0.5,0.5,1.0,1.0", 4,
+       {-1.0, -1.0, -0.5, -0.5, 0.5, 0.5, 1.0, 1.0}, ""},
+      {"ControlPoints=-1.0,,1.0", 1, {-1.0}, DoubleLine("")},
+      {"ControlPoints=-1.0,,1.0", 2, {-1.0}, CountLine(2)},
+      {"ControlPoints=1.0,", 1, {1.0}, DoubleLine("")},
+      // The pieces after a failure are still read and report their own errors.
+      {"ControlPoints=1.0,x,2.0,y", 1, {1.0}, DoubleLine("y")},
+      {"ControlPoints=", 2, {}, CountLine(2)},
+      {"ControlPoints= 0.5 ,1", 1, {}, CountLine(1)},
+      // Semicolons replace commas as separators when present.
+      {"ControlPoints=-1.0;1.0", 2, {-1.0, 1.0}, ""},
+      {"ControlPoints=0.5;1,0", 1, {0.5}, DoubleLine("1,0")},
+      // A piece is read whole: a further "=" does not make it a key.
+      {"ControlPoints=0.5,a=1", 1, {0.5}, DoubleLine("a=1")},
+  };
+  for (const Case& c : cases) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    EXPECT_EQ(r.ParseControlPoints(c.label, c.minCount), c.expected) << c.label;
+    EXPECT_EQ(r.HasFailed(), !c.lastLine.empty()) << c.label;
+    EXPECT_EQ(fresh.GetStatusText(), c.lastLine) << c.label;
+  }
+  // Each failing piece shows its own line before the count line replaces it.
+  readers.ParseControlPoints("ControlPoints=a,,b", 2);
+  const std::vector<wxString> expected = {DoubleLine("a"), DoubleLine(""), DoubleLine("b"), CountLine(2)};
+  EXPECT_EQ(status.GetHistory(), expected);
+}
+
+TEST_F(Readers, ParseProjectLabel)
+{
+  struct Case
+  {
+    const char* label;
+    bool accepted;
+    const char* name;
+    unsigned width, height;
+    wxString line; // status line left behind
+  } cases[] = {
+      {"Project My Vedodir 1024x768", true, "My Vedodir", 1024, 768, ""},
+      {"Project Default 512x512", true, "Default", 512, 512, ""},
+      {"Project  64x32", true, "", 64, 32, ""},                  // adjacent spaces: empty name
+      {"Project 640x480", true, "640x480", 640, 480, ""},        // one space: name is the rest
+      {"Project box 300", true, "box", 300, 300, ""},            // last "x" before the last space
+      {"Project A 12abcx7", true, "A", 12, 7, ""},
+      {"Project A 99999999999x0", true, "A", 2147483647u, 0, ""},
+      {"Project Default 512-512", false, "", 0, 0, ""},
+      {"Projekt Default 512x512", false, "", 0, 0, ""},
+      {"Project Test 256X256", false, "", 0, 0, ""},
+      {"Project", false, "", 0, 0, ""},
+      {"project Default 512x512", false, "", 0, 0, ""},
+      // A negative size rejects the label instead of becoming 1 pixel.
+      {"Project Default -5x512", false, "", 0, 0, BoundsLine("-5")},
+      {"Project Default 512x-1", false, "", 0, 0, BoundsLine("-1")},
+  };
+  for (const Case& c : cases) {
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    ProjectLabel out;
+    out.name = "kept";
+    out.width = 7;
+    out.height = 9;
+    EXPECT_EQ(r.ParseProjectLabel(c.label, out), c.accepted) << c.label;
+    if (c.accepted) {
+      EXPECT_EQ(out.name, c.name) << c.label;
+      EXPECT_EQ(out.width, c.width) << c.label;
+      EXPECT_EQ(out.height, c.height) << c.label;
+    } else {
+      EXPECT_EQ(out.name, "kept") << c.label;
+      EXPECT_EQ(out.width, 7u) << c.label;
+      EXPECT_EQ(out.height, 9u) << c.label;
+    }
+    EXPECT_EQ(fresh.GetStatusText(), c.line) << c.label;
+    EXPECT_EQ(r.HasFailed(), !c.line.empty()) << c.label;
+  }
+}
+
+TEST_F(Readers, FailureFlagIsClearedOnlyOnRequestAndLastLineWins)
+{
+  readers.ParseDouble("a=x");
+  readers.ParseDouble("b=1.0"); // success does not clear the flag
+  EXPECT_TRUE(readers.HasFailed());
+  readers.ParseBool("c=maybe");
+  EXPECT_EQ(status.GetStatusText(),
+            "Error: Bad module parameter. Failed to parse boolean value from \"maybe\". Module removed.");
+  EXPECT_EQ(readers.GetFailureCount(), 2u);
+  readers.ClearFailure();
+  EXPECT_FALSE(readers.HasFailed());
+  EXPECT_EQ(readers.GetFailureCount(), 2u);
+}
+
+TEST_F(CommaReaders, NumbersFollowTheNumericLocale)
+{
+  EXPECT_EQ(readers.ParseDouble("Frequency=1,0"), 1.0);
+  EXPECT_EQ(readers.ParseDouble("Persistence=0,5"), 0.5);
+  EXPECT_FALSE(readers.HasFailed());
+  EXPECT_EQ(readers.ParseDouble("Frequency=1.0"), 0.0);
+  EXPECT_EQ(status.GetStatusText(), DoubleLine("1.0"));
+}
+
+TEST_F(CommaReaders, ControlPointsCutAtSemicolonsWhenPresent)
+{
+  const std::vector<double> curve =
+      readers.ParseControlPoints("ControlPoints=-1,0;-1,0;-0,5;-0,5;0,5;0,5;1,0;1,0", 4);
+  EXPECT_EQ(curve, (std::vector<double>{-1.0, -1.0, -0.5, -0.5, 0.5, 0.5, 1.0, 1.0}));
+  EXPECT_EQ(readers.ParseControlPoints("ControlPoints=-1,0;1,0", 2), (std::vector<double>{-1.0, 1.0}));
+  EXPECT_FALSE(readers.HasFailed());
+  // Without a ";" every comma separates, decimal or not.
+  EXPECT_EQ(readers.ParseControlPoints("ControlPoints=-1,0,1,0", 2),
+            (std::vector<double>{-1.0, 0.0, 1.0, 0.0}));
+  EXPECT_FALSE(readers.HasFailed());
+}
