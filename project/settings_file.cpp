@@ -278,18 +278,14 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   }
 
   // The caller reports a failure itself; keep the toolkit from showing its
-  // own error as well. Writing to a temporary file first keeps the old file
-  // whole when the write fails half-way.
+  // own error as well.
   wxLogNull quiet;
-  wxTempFileOutputStream out(fileName);
+  wxFileOutputStream out(fileName);
   if (!out.IsOk()) {
     return false;
   }
-  if (!doc.Save(out, 1) || !out.IsOk()) {
-    out.Discard();
-    return false;
-  }
-  return out.Commit();
+  const bool written = doc.Save(out, 1) && out.IsOk();
+  return out.Close() && written;
 }
 
 bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)
