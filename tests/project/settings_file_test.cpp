@@ -255,7 +255,7 @@ TEST_F(SettingsFile, ReadsForeignContentAsItComes)
                                              "    <x Data=\"\">   </x>\n"
                                              "  </Item>\n"
                                              "  <ColorItem Color=\"-1.0=rgba(255,255,255,255)\" Data=\"ignored\"/>\n"
-                                             "  <Item Data='Renderer'/>\n"
+                                             "  <Item Data='Ren>der/'/>\n"
                                              "</Anything>\n");
   SettingsDescription settings;
   ASSERT_TRUE(ReadSettingsFile(path, settings));
@@ -272,7 +272,7 @@ TEST_F(SettingsFile, ReadsForeignContentAsItComes)
                         "  NULL\n"
                         "  NULL\n"
                         "  \n"
-                        " Renderer+\n");
+                        " Ren>der/+\n");
   EXPECT_EQ(Entries(colours), (std::vector<std::string>{"0.5=rgba(1,2,3,4)", "-1.0=rgba(255,255,255,255)"}));
 }
 
