@@ -8,7 +8,6 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace texmill
