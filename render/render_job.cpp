@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -260,7 +259,12 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 
   // Surface.
   const bool seamless = view.IsSeamless();
-  std::unique_ptr<NoiseMapBuilder> builder;
+  // The builders have no virtual destructor: keep them as they are and
+  // drive the chosen one through its base.
+  noise::utils::NoiseMapBuilderPlane plane;
+  noise::utils::NoiseMapBuilderCylinder cylinder;
+  noise::utils::NoiseMapBuilderSphere sphere;
+  NoiseMapBuilder* builder = nullptr;
   wxString buildingText;
   const int surface = view.GetSurface();
   if (surface == 0) {
@@ -268,18 +272,16 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     tree.SetLabel(tree.GetFirstChild(planar), seamless ? "EnableSeamless=true" : "EnableSeamless=false");
     const Bounds b = ReadBounds(tree, planar, readers, true, Bounds{-1.0, 1.0, -1.0, 1.0},
                                 " Incoherent planar bounds. Defaults used.", notes);
-    auto plane = std::make_unique<noise::utils::NoiseMapBuilderPlane>();
-    plane->SetArea(b.a0, b.a1, b.b0, b.b1);
-    plane->SetSeamless(seamless);
-    builder = std::move(plane);
+    plane.SetArea(b.a0, b.a1, b.b0, b.b1);
+    plane.SetSeamless(seamless);
+    builder = &plane;
     buildingText = _("Building Planar Map ...");
   } else if (surface == 1) {
     const Bounds b = ReadBounds(tree, tree.GetChild(rendererSection, 8), readers, false,
                                 Bounds{-180.0, 180.0, -10.0, 10.0}, " Incoherent cylindrical bounds. Defaults used.",
                                 notes);
-    auto cylinder = std::make_unique<noise::utils::NoiseMapBuilderCylinder>();
-    cylinder->SetArea(b.a0, b.a1, b.b0, b.b1);
-    builder = std::move(cylinder);
+    cylinder.SetArea(b.a0, b.a1, b.b0, b.b1);
+    builder = &cylinder;
     buildingText = _("Building Cylindrical Map ...");
   } else {
     // Longitude spans twice the latitude: twice as wide a picture keeps
@@ -288,9 +290,8 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     const Bounds b = ReadBounds(tree, tree.GetChild(rendererSection, 7), readers, false,
                                 Bounds{-90.0, 90.0, -180.0, 180.0}, " Incoherent spherical bounds. Defaults used.",
                                 notes);
-    auto sphere = std::make_unique<noise::utils::NoiseMapBuilderSphere>();
-    sphere->SetArea(b.a0, b.a1, b.b0, b.b1);
-    builder = std::move(sphere);
+    sphere.SetArea(b.a0, b.a1, b.b0, b.b1);
+    builder = &sphere;
     buildingText = _("Building Spherical Map ...");
   }
 
