@@ -1,0 +1,56 @@
+// Entry point of the window test programs: starts the toolkit without
+// running its main loop, turns toolkit assertions into test failures and
+// runs the tests.
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <clocale>
+#include <stdexcept>
+
+class TestApp : public wxApp
+{
+public:
+  bool OnInit() override { return true; }
+};
+
+namespace
+{
+
+// An assertion inside the toolkit would otherwise open a dialog and hang
+// the run; as an exception it fails the test that caused it.
+void ThrowingAssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
+                           const wxString& msg)
+{
+  const wxString text =
+    wxString::Format("wx assertion \"%s\" failed at %s:%d in %s(): %s", cond, file, line, func, msg);
+  ADD_FAILURE() << text.utf8_str();
+  throw std::runtime_error(text.utf8_string());
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!wxEntryStart(argc, argv)) {
+    fprintf(stderr, "cannot start the toolkit (no display?)\n");
+    return 1;
+  }
+  int result = 1;
+  if (wxTheApp->CallOnInit()) {
+    wxInitAllImageHandlers();
+    wxSetAssertHandler(ThrowingAssertHandler);
+    // As the program does: numbers are read under the user's locale.
+    setlocale(LC_ALL, "");
+    result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+  }
+  wxEntryCleanup();
+  return result;
+}

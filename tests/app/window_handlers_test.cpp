@@ -1,0 +1,331 @@
+// The main window's own handlers: label editing, selection, keys, context
+// menu, surface choice, Auto Render, Quit, About and the auto-render timer.
+
+#include "gui_test_util.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+using texmill_test::ExpectMessageBox;
+using texmill_test::MessageBoxSeen;
+using texmill_test::PumpEvents;
+using texmill_test::SendMenuCommand;
+using texmill_test::TexmillFrameTest;
+using texmill_test::WaitFor;
+
+namespace
+{
+
+class TreeHandlers : public TexmillFrameTest
+{
+protected:
+  /// Selects an item as the user would, then forgets the change that the
+  /// first selection makes, so that each test sees only its own.
+  void SelectQuietly(const wxTreeItemId& item)
+  {
+    frame->SetFirstSelection(false);
+    Tree()->EnsureVisible(item);
+    Tree()->SelectItem(item);
+    frame->SetChanged(false);
+  }
+
+  bool Editing() const { return Tree()->GetEditControl() != nullptr; }
+
+  /// Ends a running edit as Escape (discard) or Enter would.
+  void EndEdit(const wxTreeItemId& item, bool discard)
+  {
+    Tree()->EndEditLabel(item, discard);
+    ASSERT_TRUE(WaitFor([this] { return !Editing(); }));
+  }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Label editing
+
+TEST_F(TreeHandlers, EditOfSectionOrModuleIsRefusedAndSelectsIt)
+{
+  for (const char* label : {"Modules", "Perlin", "Renderer", "PlanarVedodir", "SphericalVedodir",
+                            "CylindricalVedodir"}) {
+    const wxTreeItemId item = Item(label);
+    ASSERT_TRUE(item.IsOk()) << label;
+    SelectQuietly(Tree()->GetRootItem());
+    Tree()->EditLabel(item);
+    PumpEvents(20);
+    EXPECT_FALSE(Editing()) << label;
+    EXPECT_EQ(Tree()->GetSelection(), item) << label;
+  }
+}
+
+TEST_F(TreeHandlers, RootAndParameterItemsCanBeEdited)
+{
+  for (const char* label : {"Project Default 512x512", "LightElev=45.0", "Seed=0", "UpperHeightBound=10.0"}) {
+    const wxTreeItemId item = Item(label);
+    ASSERT_TRUE(item.IsOk()) << label;
+    Tree()->EnsureVisible(item);
+    Tree()->EditLabel(item);
+    EXPECT_TRUE(WaitFor([this] { return Editing(); })) << label;
+    EndEdit(item, true);
+    EXPECT_EQ(Tree()->GetItemText(item), label);
+  }
+}
+
+TEST_F(TreeHandlers, EveryFinishedEditSetsTheChangedFlag)
+{
+  struct Case
+  {
+    bool discard;
+    const char* labelAfter;
+  };
+  for (const Case& c : {Case{true, "LightElev=45.0"}, Case{false, "LightElev=30.0"}}) {
+    const wxTreeItemId item = Item(c.discard ? "LightElev=45.0" : "LightElev=45.0");
+    ASSERT_TRUE(item.IsOk());
+    SelectQuietly(item);
+    Tree()->EditLabel(item);
+    ASSERT_TRUE(WaitFor([this] { return Editing(); }));
+    Tree()->GetEditControl()->SetValue("LightElev=30.0");
+    EndEdit(item, c.discard);
+    EXPECT_TRUE(frame->IsChanged()) << (c.discard ? "cancelled" : "accepted");
+    EXPECT_EQ(Tree()->GetItemText(item), c.labelAfter);
+    Tree()->SetItemText(item, "LightElev=45.0");
+  }
+}
+
+TEST_F(TreeHandlers, FinishedEditWithoutSelectionChangesNothing)
+{
+  const wxTreeItemId root = Tree()->GetRootItem();
+  SelectQuietly(root);
+  Tree()->Unselect();
+  ASSERT_FALSE(Tree()->GetSelection().IsOk());
+  Tree()->EditLabel(root);
+  ASSERT_TRUE(WaitFor([this] { return Editing(); }));
+  EndEdit(root, true);
+  EXPECT_FALSE(frame->IsChanged());
+}
+
+TEST_F(TreeHandlers, EditItemCommandEditsTheSelectionIfAllowed)
+{
+  struct Case
+  {
+    const char* select; // nullptr: nothing selected
+    bool editorOpens;
+  };
+  for (const Case& c : {Case{"LightElev=45.0", true}, Case{"Renderer", false}, Case{nullptr, false}}) {
+    SelectQuietly(Tree()->GetRootItem());
+    if (c.select != nullptr) {
+      SelectQuietly(Item(c.select));
+    } else {
+      Tree()->Unselect();
+    }
+    EXPECT_TRUE(SendMenuCommand(frame, ID_CONTEXTEDITITEM));
+    if (c.editorOpens) {
+      EXPECT_TRUE(WaitFor([this] { return Editing(); })) << c.select;
+      EndEdit(Tree()->GetSelection(), true);
+    } else {
+      PumpEvents(20);
+      EXPECT_FALSE(Editing()) << (c.select ? c.select : "no selection");
+    }
+    if (c.select != nullptr) {
+      EXPECT_EQ(Tree()->GetSelection(), Item(c.select));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Selection and keys
+
+TEST_F(TreeHandlers, OnlyTheFirstSelectionChangeSetsTheChangedFlag)
+{
+  ASSERT_TRUE(frame->IsFirstSelection());
+  Tree()->SelectItem(Item("Renderer"));
+  EXPECT_TRUE(frame->IsChanged());
+  EXPECT_FALSE(frame->IsFirstSelection());
+
+  frame->SetChanged(false);
+  Tree()->SelectItem(Item("Modules"));
+  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->IsFirstSelection());
+}
+
+TEST_F(TreeHandlers, AnyKeyInTheTreeOpensTheEditorInsteadOfMoving)
+{
+  const wxTreeItemId item = Item("LightElev=45.0");
+  SelectQuietly(item);
+  Tree()->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Tree(); }));
+
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(sim.Char(WXK_DOWN));
+  ASSERT_TRUE(WaitFor([this] { return Editing(); }));
+  EXPECT_EQ(Tree()->GetSelection(), item);
+  // The key is consumed, not typed into the new editor.
+  EXPECT_EQ(Tree()->GetEditControl()->GetValue(), "LightElev=45.0");
+  EndEdit(item, true);
+}
+
+TEST_F(TreeHandlers, KeyWithoutSelectionIsConsumedAndDoesNothing)
+{
+  // The tree selects its root again when it next goes idle, so the key
+  // event is sent before that can happen.
+  SelectQuietly(Tree()->GetRootItem());
+  Tree()->Unselect();
+  ASSERT_FALSE(Tree()->GetSelection().IsOk());
+  wxTreeEvent key(wxEVT_COMMAND_TREE_KEY_DOWN, Tree());
+  EXPECT_TRUE(Tree()->GetEventHandler()->ProcessEvent(key)) << "the key goes no further";
+  EXPECT_FALSE(Editing());
+}
+
+TEST_F(TreeHandlers, RightClickSelectsTheItemAndShowsTheContextMenu)
+{
+  const wxTreeItemId item = Item("LightElev=45.0");
+  SelectQuietly(Tree()->GetRootItem());
+  wxRect rect;
+  ASSERT_TRUE(Tree()->GetBoundingRect(item, rect, true));
+  const wxPoint target = Tree()->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+
+  // The menu runs its own loop; answer it with Escape once it is open.
+  wxMenu* opened = nullptr;
+  wxTreeItemId selectedWhenOpen;
+  frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+    opened = event.GetMenu();
+    selectedWhenOpen = Tree()->GetSelection();
+    frame->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+  });
+
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(sim.MouseMove(target));
+  PumpEvents(50);
+  ASSERT_TRUE(sim.MouseClick(wxMOUSE_BTN_RIGHT));
+  ASSERT_TRUE(WaitFor([&] { return opened != nullptr; }));
+  EXPECT_EQ(opened, &frame->GetContextMenu());
+  EXPECT_EQ(selectedWhenOpen, item);
+  PumpEvents(50);
+  EXPECT_EQ(Tree()->GetSelection(), item);
+}
+
+// ---------------------------------------------------------------------------
+// Surface and Seamless
+
+TEST_F(TexmillFrameTest, SurfaceChoiceShowsSeamlessOnlyForThePlane)
+{
+  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+  const wxPoint place = seamless->GetPosition();
+  struct Case
+  {
+    int selection;
+    bool seamlessShown;
+  };
+  for (const Case& c : {Case{1, false}, Case{0, true}, Case{2, false}, Case{2, false}, Case{0, true}}) {
+    frame->SetChanged(false);
+    surface->SetSelection(c.selection);
+    wxCommandEvent event(wxEVT_COMMAND_RADIOBOX_SELECTED, ID_RADIOBOXSURFACE);
+    event.SetInt(c.selection);
+    event.SetEventObject(surface);
+    surface->ProcessWindowEvent(event);
+    EXPECT_EQ(seamless->IsShown(), c.seamlessShown) << c.selection;
+    EXPECT_TRUE(frame->IsChanged()) << c.selection;
+    // No relayout: the box keeps its place.
+    EXPECT_EQ(seamless->GetPosition(), place);
+  }
+}
+
+TEST_F(TexmillFrameTest, SeamlessClickSetsTheChangedFlag)
+{
+  wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+  seamless->SetValue(true);
+  wxCommandEvent event(wxEVT_COMMAND_CHECKBOX_CLICKED, ID_CHECKBOXSEAM);
+  event.SetInt(1);
+  event.SetEventObject(seamless);
+  seamless->ProcessWindowEvent(event);
+  EXPECT_TRUE(frame->IsChanged());
+}
+
+// ---------------------------------------------------------------------------
+// Window commands
+
+TEST_F(TexmillFrameTest, AutoRenderCommandClearsTheSizeWarningForGood)
+{
+  ASSERT_TRUE(frame->IsSizeWarning());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(SendMenuCommand(frame, ID_MENUAUTORENDER));
+    EXPECT_FALSE(frame->IsSizeWarning());
+  }
+}
+
+TEST_F(TexmillFrameTest, QuitClosesAtOnceEvenAfterEdits)
+{
+  frame->SetChanged(true);
+  EXPECT_TRUE(SendMenuCommand(frame, ID_MENUQUIT));
+  EXPECT_TRUE(WaitFor([this] { return !frame; }));
+}
+
+TEST_F(TexmillFrameTest, AboutShowsTheNoticeInAnInformationBox)
+{
+  auto seen = std::make_shared<MessageBoxSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUABOUT), ExpectMessageBox(seen));
+  ASSERT_TRUE(seen->shown);
+  EXPECT_EQ(seen->caption, "Texmill");
+  EXPECT_EQ(seen->message.BeforeFirst('\n'), "Texmill v1.0 Vedodir Vizazoz");
+  EXPECT_TRUE(seen->message.Contains("\n")) << "more than one line";
+  EXPECT_TRUE(seen->style & wxICON_INFORMATION);
+  EXPECT_TRUE(seen->style & wxOK);
+  EXPECT_FALSE(seen->style & (wxYES_NO | wxCANCEL));
+}
+
+TEST_F(TexmillFrameTest, AboutCanBeAnsweredWithTheStockExpectation)
+{
+  wxTEST_DIALOG(frame->ShowAbout(), wxExpectModal<wxMessageDialog>(wxID_OK));
+}
+
+// ---------------------------------------------------------------------------
+// Auto-render timer
+
+TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChanged)
+{
+  std::vector<wxString> renders;
+  frame->SetAutoRenderHook([&](const wxString& mode) { renders.push_back(mode); });
+  struct Case
+  {
+    bool checked;
+    bool changed;
+  };
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    renders.clear();
+    frame->GetAutoRenderItem()->Check(c.checked);
+    frame->SetChanged(c.changed);
+    wxTimerEvent tick(frame->GetAutoRenderTimer());
+    frame->ProcessWindowEvent(tick);
+    const bool renders_expected = c.checked && c.changed;
+    ASSERT_EQ(renders.size(), renders_expected ? 1u : 0u) << c.checked << c.changed;
+    if (renders_expected) {
+      EXPECT_EQ(renders[0], "Default");
+    }
+    // Only a render clears the flag.
+    EXPECT_EQ(frame->IsChanged(), c.changed && !renders_expected) << c.checked << c.changed;
+  }
+}
+
+TEST_F(TexmillFrameTest, CancelledEditLeadsToARenderOnTheNextTick)
+{
+  int renders = 0;
+  frame->SetAutoRenderHook([&](const wxString&) { ++renders; });
+  frame->SetFirstSelection(false);
+  const wxTreeItemId item = Item("LightElev=45.0");
+  Tree()->SelectItem(item);
+  Tree()->EditLabel(item);
+  ASSERT_TRUE(WaitFor([this] { return Tree()->GetEditControl() != nullptr; }));
+  Tree()->EndEditLabel(item, true);
+  ASSERT_TRUE(WaitFor([this] { return Tree()->GetEditControl() == nullptr; }));
+
+  // The real timer, shortened.
+  frame->GetAutoRenderTimer().Start(50);
+  EXPECT_TRUE(WaitFor([&] { return renders == 1; }));
+  PumpEvents(200);
+  EXPECT_EQ(renders, 1) << "one change, one render";
+}

@@ -1,0 +1,444 @@
+// The main window as it opens: project tree, controls, menus, identifiers.
+
+#include "gui_test_util.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tooltip.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+using texmill_test::TexmillFrameTest;
+
+namespace
+{
+
+struct TreeRow
+{
+  int depth;
+  const char* label;
+  bool bold;
+};
+
+void Walk(wxTreeCtrl* tree, const wxTreeItemId& item, int depth, std::vector<TreeRow>& rows,
+          std::vector<wxString>& labels)
+{
+  labels.push_back(tree->GetItemText(item));
+  rows.push_back({depth, nullptr, tree->IsBold(item)});
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree->GetFirstChild(item, cookie); c.IsOk(); c = tree->GetNextChild(item, cookie)) {
+    Walk(tree, c, depth + 1, rows, labels);
+  }
+}
+
+// The default project in display order.
+std::vector<TreeRow> ExpectedTree(bool comma)
+{
+  return {
+    {0, "Project Default 512x512", true},
+    {1, "Modules", true},
+    {2, "Perlin", true},
+    {3, comma ? "Frequency=1,0" : "Frequency=1.0", false},
+    {3, comma ? "Lacunarity=2,0" : "Lacunarity=2.0", false},
+    {3, "OctaveCount=6", false},
+    {3, comma ? "Persistence=0,5" : "Persistence=0.5", false},
+    {3, "Quality=QUALITY_BEST", false},
+    {3, "Seed=0", false},
+    {1, "Renderer", true},
+    {2, comma ? "LightAzimuth=45,0" : "LightAzimuth=45.0", false},
+    {2, comma ? "LightBrightness=1,0" : "LightBrightness=1.0", false},
+    {2, "LightColor=rgba(255,255,255,0)", false},
+    {2, comma ? "LightContrast=1,0" : "LightContrast=1.0", false},
+    {2, comma ? "LightElev=45,0" : "LightElev=45.0", false},
+    {2, comma ? "LightIntensity=1,0" : "LightIntensity=1.0", false},
+    {2, "PlanarVedodir", true},
+    {3, "EnableSeamless=false", false},
+    {3, comma ? "LowerXBound=-1,0" : "LowerXBound=-1.0", false},
+    {3, comma ? "UpperXBound=1,0" : "UpperXBound=1.0", false},
+    {3, comma ? "LowerZBound=-1,0" : "LowerZBound=-1.0", false},
+    {3, comma ? "UpperZBound=1,0" : "UpperZBound=1.0", false},
+    {2, "SphericalVedodir", true},
+    {3, comma ? "SouthLatBound=-90,0" : "SouthLatBound=-90.0", false},
+    {3, comma ? "NorthLatBound=90,0" : "NorthLatBound=90.0", false},
+    {3, comma ? "WestLonBound=-180,0" : "WestLonBound=-180.0", false},
+    {3, comma ? "EastLonBound=180,0" : "EastLonBound=180.0", false},
+    {2, "CylindricalVedodir", true},
+    {3, comma ? "LowerAngleBound=-180,0" : "LowerAngleBound=-180.0", false},
+    {3, comma ? "UpperAngleBound=180,0" : "UpperAngleBound=180.0", false},
+    {3, comma ? "LowerHeightBound=-10,0" : "LowerHeightBound=-10.0", false},
+    {3, comma ? "UpperHeightBound=10,0" : "UpperHeightBound=10.0", false},
+  };
+}
+
+void ExpectDefaultTree(wxTreeCtrl* tree, bool comma)
+{
+  std::vector<TreeRow> rows;
+  std::vector<wxString> labels;
+  ASSERT_TRUE(tree->GetRootItem().IsOk());
+  Walk(tree, tree->GetRootItem(), 0, rows, labels);
+  const std::vector<TreeRow> expected = ExpectedTree(comma);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(labels[i], wxString(expected[i].label)) << "item " << i;
+    EXPECT_EQ(rows[i].depth, expected[i].depth) << expected[i].label;
+    EXPECT_EQ(rows[i].bold, expected[i].bold) << expected[i].label;
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The project tree after start
+
+using TreeAtStart = TexmillFrameTest;
+
+TEST_F(TreeAtStart, HoldsTheDefaultProjectInOrderWithItsBoldness)
+{
+  EXPECT_EQ(Tree()->GetCount(), 32u);
+  ExpectDefaultTree(Tree(), false);
+}
+
+TEST_F(TreeAtStart, RootIsBlueAndSelected)
+{
+  const wxTreeItemId root = Tree()->GetRootItem();
+  EXPECT_EQ(Tree()->GetItemTextColour(root), wxColour(0, 0, 255, 255));
+  EXPECT_EQ(Tree()->GetSelection(), root);
+  // Filling the tree selected the root before any handler was bound.
+  EXPECT_TRUE(frame->IsFirstSelection());
+  EXPECT_FALSE(frame->IsChanged());
+}
+
+TEST_F(TreeAtStart, OnlyRootModulesAndRendererAreExpanded)
+{
+  const std::set<wxString> expanded = {"Project Default 512x512", "Modules", "Renderer"};
+  const std::vector<wxString> branches = {"Project Default 512x512", "Modules", "Perlin", "Renderer",
+                                          "PlanarVedodir", "SphericalVedodir", "CylindricalVedodir"};
+  for (const wxString& label : branches) {
+    const wxTreeItemId item = Item(label);
+    ASSERT_TRUE(item.IsOk()) << label;
+    EXPECT_EQ(Tree()->IsExpanded(item), expanded.count(label) == 1) << label;
+  }
+}
+
+TEST_F(TreeAtStart, ProjectInterfaceSeesTheSameTree)
+{
+  texmill::ProjectTree& project = frame->GetProject();
+  const texmill::TreeItem root = project.GetRoot();
+  EXPECT_EQ(project.GetChildCount(root, true), 31u);
+  EXPECT_EQ(project.GetLabel(project.GetChild(project.GetChild(root, 1), 6)), "PlanarVedodir");
+  EXPECT_EQ(project.GetSelection(), root);
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+using WindowAtStart = TexmillFrameTest;
+
+TEST_F(WindowAtStart, TitleNameAndState)
+{
+  EXPECT_EQ(frame->GetTitle(), "Texmill");
+  EXPECT_EQ(frame->GetName(), "wxID_ANY");
+  EXPECT_EQ(frame->GetProjectName(), "Default");
+  EXPECT_EQ(frame->GetImageWidth(), 512u);
+  EXPECT_EQ(frame->GetImageHeight(), 512u);
+  EXPECT_EQ(frame->GetZoom(), 1.0f);
+  EXPECT_FALSE(frame->IsRendering());
+  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_TRUE(frame->IsSizeWarning());
+  EXPECT_TRUE(frame->GetModuleNames().IsEmpty());
+  EXPECT_TRUE(frame->GetTerrainFileName().empty());
+  EXPECT_TRUE(frame->GetRawFileName().empty());
+  EXPECT_TRUE(frame->GetImageFileName().empty());
+  EXPECT_TRUE(frame->GetSettingsFileName().empty());
+  EXPECT_EQ(frame->GetImageFileType(), wxBITMAP_TYPE_BMP);
+  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+}
+
+TEST_F(WindowAtStart, ControlsCarryTheirWindowNamesAndIdentifiers)
+{
+  struct Row
+  {
+    const char* name;
+    wxWindow* control;
+    long id;
+    wxClassInfo* kind;
+  };
+  const Row rows[] = {
+    {"ID_PANELSRC", frame->GetSourcePanel(), ID_PANELSRC, wxCLASSINFO(wxPanel)},
+    {"ID_TREECTRL", frame->GetTreeCtrl(), ID_TREECTRL, wxCLASSINFO(wxTreeCtrl)},
+    {"ID_STATICLINEDIV", frame->GetDividerLine(), ID_STATICLINEDIV, wxCLASSINFO(wxStaticLine)},
+    {"ID_PANEL2", frame->GetColourPanel(), ID_PANEL2, wxCLASSINFO(wxPanel)},
+    {"ID_LISTBOXCOLORS", frame->GetColourListBox(), ID_LISTBOXCOLORS, wxCLASSINFO(wxListBox)},
+    {"ID_TEXTCTRLCOLOR", frame->GetColourTextCtrl(), ID_TEXTCTRLCOLOR, wxCLASSINFO(wxTextCtrl)},
+    {"ID_BUTTONCOLORADD", frame->GetAddPointButton(), ID_BUTTONCOLORADD, wxCLASSINFO(wxButton)},
+    {"ID_BUTTONCOLORREMOVE", frame->GetRemoveButton(), ID_BUTTONCOLORREMOVE, wxCLASSINFO(wxButton)},
+    {"ID_RADIOBOXSURFACE", frame->GetSurfaceRadioBox(), ID_RADIOBOXSURFACE, wxCLASSINFO(wxRadioBox)},
+    {"ID_CHECKBOXSEAM", frame->GetSeamlessCheckBox(), ID_CHECKBOXSEAM, wxCLASSINFO(wxCheckBox)},
+    {"ID_STATICBITMAP", frame->GetPreview(), ID_STATICBITMAP, wxCLASSINFO(wxStaticBitmap)},
+    {"ID_BUTTONRENDER", frame->GetRenderButton(), ID_BUTTONRENDER, wxCLASSINFO(wxButton)},
+    {"ID_GAUGE", frame->GetGauge(), ID_GAUGE, wxCLASSINFO(wxGauge)},
+    {"ID_STATUSBAR", frame->GetStatusBar(), ID_STATUSBAR, wxCLASSINFO(wxStatusBar)},
+  };
+  for (const Row& row : rows) {
+    ASSERT_NE(row.control, nullptr) << row.name;
+    EXPECT_EQ(wxWindow::FindWindowByName(row.name, frame), row.control) << row.name;
+    EXPECT_EQ(row.control->GetId(), row.id) << row.name;
+    EXPECT_TRUE(row.control->IsKindOf(row.kind)) << row.name;
+  }
+  // Everything but the status bar lives on the source panel.
+  EXPECT_EQ(frame->GetTreeCtrl()->GetParent(), frame->GetSourcePanel());
+  EXPECT_EQ(frame->GetColourListBox()->GetParent(), frame->GetColourPanel());
+  EXPECT_EQ(frame->GetColourPanel()->GetParent(), frame->GetSourcePanel());
+  EXPECT_EQ(frame->GetStatusBar()->GetParent(), frame.get());
+}
+
+TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
+{
+  const long ids[] = {
+    ID_TREECTRL, ID_STATICLINEDIV, ID_LISTBOXCOLORS, ID_TEXTCTRLCOLOR, ID_BUTTONCOLORADD, ID_BUTTONCOLORREMOVE,
+    ID_RADIOBOXSURFACE, ID_CHECKBOXSEAM, ID_PANEL2, ID_STATICBITMAP, ID_BUTTONRENDER, ID_GAUGE, ID_PANELSRC,
+    ID_MENUOPENSETTINGS, ID_MENUSAVESETTINGS, ID_MENUSAVESETTINGSAS, ID_MENUSAVEIMAGE, ID_MENUSAVEIMAGEAS,
+    ID_MENURENDER, ID_MENURENDERGRAYSCALE, ID_MENURENDERNORMALS, ID_MENUEXPORTTERRAIN, ID_MENUEXPORTRAW,
+    ID_MENUQUIT, ID_MENUADDMODULE, ID_MENUDELETEMODULE, ID_MENUAUTORENDER, ID_MENUZOOMQUARTER, ID_MENUZOOMHALF,
+    ID_MENUZOOMONE, ID_MENUZOOMDOUBLE, ID_MENUABOUT, ID_STATUSBAR, ID_CONTEXTADDMODULE, ID_CONTEXTDELETEMODULE,
+    ID_CONTEXTEDITITEM, ID_CONTEXTOPENSETTINGS, ID_CONTEXTSAVESETTINGS, ID_CONTEXTRENDER, ID_CONTEXTSAVEIMAGEAS,
+  };
+  const std::set<long> distinct(std::begin(ids), std::end(ids));
+  EXPECT_EQ(distinct.size(), 40u);
+  for (long id : ids) {
+    EXPECT_NE(id, ID_AUTORENDERTIMER);
+    EXPECT_FALSE(id >= wxID_LOWEST && id <= wxID_HIGHEST) << id;
+    EXPECT_GT(id, 0);
+  }
+}
+
+TEST_F(WindowAtStart, PreviewStaysFixedAndTreeColumnWideWhateverTheWindowSize)
+{
+  EXPECT_EQ(frame->GetPreview()->GetMinSize(), wxSize(512, 512));
+  EXPECT_EQ(frame->GetPreview()->GetMaxSize(), wxSize(512, 512));
+  const wxSize sizes[] = {frame->GetSize(), wxSize(1500, 1100), wxSize(200, 150)};
+  for (const wxSize& size : sizes) {
+    frame->SetSize(size);
+    frame->Layout();
+    texmill_test::PumpEvents(50);
+    EXPECT_EQ(frame->GetPreview()->GetSize(), wxSize(512, 512)) << size.x << "x" << size.y;
+    EXPECT_GE(frame->GetTreeCtrl()->GetSize().x, 350) << size.x << "x" << size.y;
+    EXPECT_GE(frame->GetRenderButton()->GetSize().x, 350);
+    // The tree column is to the left of the preview.
+    EXPECT_LT(frame->GetTreeCtrl()->GetScreenPosition().x, frame->GetPreview()->GetScreenPosition().x);
+  }
+}
+
+TEST_F(WindowAtStart, ColourBoxSurfaceAndBottomRow)
+{
+  wxListBox* list = frame->GetColourListBox();
+  ASSERT_EQ(list->GetCount(), 2u);
+  EXPECT_EQ(list->GetString(0), "-1.0=rgba(255,255,255,255)");
+  EXPECT_EQ(list->GetString(1), "1.0=rgba(0,0,0,255)");
+  EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
+  ASSERT_NE(list->GetToolTip(), nullptr);
+  EXPECT_EQ(list->GetToolTip()->GetTip(), "Doubleclick an item to pick RGB values.");
+  EXPECT_EQ(frame->GetColourTextCtrl()->GetValue(), "0.0=rgba(128,128,128,255)");
+  EXPECT_EQ(frame->GetAddPointButton()->GetLabel(), "Add Point");
+  EXPECT_EQ(frame->GetRemoveButton()->GetLabel(), "Remove");
+
+  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  EXPECT_EQ(surface->GetLabel(), "Select Render Surface");
+  ASSERT_EQ(surface->GetCount(), 3u);
+  EXPECT_EQ(surface->GetString(0), "Plane");
+  EXPECT_EQ(surface->GetString(1), "Cylinder");
+  EXPECT_EQ(surface->GetString(2), "Sphere");
+  EXPECT_EQ(surface->GetSelection(), 0);
+
+  wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+  EXPECT_EQ(seamless->GetLabel(), "Seamless");
+  EXPECT_TRUE(seamless->IsShown());
+  EXPECT_FALSE(seamless->GetValue());
+  ASSERT_NE(seamless->GetToolTip(), nullptr);
+  EXPECT_EQ(seamless->GetToolTip()->GetTip(), "Output a tileable planar texture.");
+
+  wxButton* render = frame->GetRenderButton();
+  EXPECT_EQ(render->GetLabel(), "Render Selected Node");
+  EXPECT_TRUE(render->IsEnabled());
+  EXPECT_EQ(render->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+  EXPECT_EQ(render->GetFont().GetPointSize(), 10);
+
+  EXPECT_EQ(frame->GetGauge()->GetRange(), 100);
+  EXPECT_EQ(frame->GetGauge()->GetValue(), 0);
+  EXPECT_TRUE(frame->GetGauge()->IsVertical() == false);
+
+  EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 1);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
+}
+
+TEST(WindowTimer, RunsEveryTwoSecondsFromConstructionUntilDestruction)
+{
+  wxWeakRef<TexmillFrame> frame = new TexmillFrame(nullptr);
+  wxTimer& timer = frame->GetAutoRenderTimer();
+  EXPECT_TRUE(timer.IsRunning());
+  EXPECT_EQ(timer.GetInterval(), 2000);
+  EXPECT_FALSE(timer.IsOneShot());
+  EXPECT_EQ(timer.GetId(), ID_AUTORENDERTIMER);
+  EXPECT_EQ(timer.GetOwner(), frame.get());
+  frame->Destroy();
+  EXPECT_TRUE(texmill_test::WaitFor([&] { return !frame; }));
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+namespace
+{
+
+struct MenuRow
+{
+  long id; // wxID_SEPARATOR for a separator
+  const char* text;
+  int accelFlags;
+  int accelKey; // 0: no accelerator
+};
+
+const long kSeparator = wxID_SEPARATOR;
+
+void ExpectMenu(const wxMenu& menu, const std::vector<MenuRow>& rows)
+{
+  const wxMenuItemList& items = menu.GetMenuItems();
+  ASSERT_EQ(items.GetCount(), rows.size());
+  std::size_t i = 0;
+  for (wxMenuItemList::const_iterator it = items.begin(); it != items.end(); ++it, ++i) {
+    const wxMenuItem* item = *it;
+    const MenuRow& row = rows[i];
+    if (row.id == kSeparator) {
+      EXPECT_TRUE(item->IsSeparator()) << "entry " << i;
+      continue;
+    }
+    EXPECT_EQ(item->GetId(), row.id) << row.text;
+    EXPECT_EQ(item->GetItemLabel(), wxString(row.text));
+    EXPECT_TRUE(item->GetHelp().empty()) << row.text;
+    std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    if (row.accelKey == 0) {
+      EXPECT_EQ(accel, nullptr) << row.text;
+    } else {
+      ASSERT_NE(accel, nullptr) << row.text;
+      EXPECT_EQ(accel->GetFlags(), row.accelFlags) << row.text;
+      EXPECT_EQ(accel->GetKeyCode(), row.accelKey) << row.text;
+    }
+  }
+}
+
+} // namespace
+
+using Menus = TexmillFrameTest;
+
+TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
+{
+  wxMenuBar* bar = frame->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetMenuCount(), 4u);
+  EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+  EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+  EXPECT_EQ(bar->GetMenuLabel(2), "&View");
+  EXPECT_EQ(bar->GetMenuLabel(3), "About");
+
+  ExpectMenu(*bar->GetMenu(0), {
+    {ID_MENUOPENSETTINGS, "&Open Settings\tCtrl+O", wxACCEL_CTRL, 'O'},
+    {ID_MENUSAVESETTINGS, "&Save Settings\tCtrl+S", wxACCEL_CTRL, 'S'},
+    {ID_MENUSAVESETTINGSAS, "S&ave Settings As...\tCtrl+A", wxACCEL_CTRL, 'A'},
+    {kSeparator, nullptr, 0, 0},
+    {ID_MENUSAVEIMAGE, "Save Rendered &Image\tAlt+S", wxACCEL_ALT, 'S'},
+    {ID_MENUSAVEIMAGEAS, "Save Rendered I&mage As...\tAlt+A", wxACCEL_ALT, 'A'},
+    {kSeparator, nullptr, 0, 0},
+    {ID_MENURENDER, "&Render Selected Node\tF5", wxACCEL_NORMAL, WXK_F5},
+    {ID_MENURENDERGRAYSCALE, "Render &Grayscale Map", 0, 0},
+    {ID_MENURENDERNORMALS, "Render &Normal Map", 0, 0},
+    {ID_MENUEXPORTTERRAIN, "Export &TerraGen Terrain File...", 0, 0},
+    {ID_MENUEXPORTRAW, "Export Raw &Heightfield File...", 0, 0},
+    {kSeparator, nullptr, 0, 0},
+    {ID_MENUQUIT, "&Quit\tAlt-F4", wxACCEL_ALT, WXK_F4},
+  });
+  ExpectMenu(*bar->GetMenu(1), {
+    {ID_MENUADDMODULE, "Add Noise &Module\tCtrl+M", wxACCEL_CTRL, 'M'},
+    {ID_MENUDELETEMODULE, "&Delete Noise Module\tCtrl+R", wxACCEL_CTRL, 'R'},
+  });
+  // Alt+4 to Alt+1 select 1:4, 1:2, 1:1 and 2:1.
+  ExpectMenu(*bar->GetMenu(2), {
+    {ID_MENUAUTORENDER, "Auto Render\tF6", wxACCEL_NORMAL, WXK_F6},
+    {kSeparator, nullptr, 0, 0},
+    {ID_MENUZOOMQUARTER, "Zoom 1:&4\tAlt+4", wxACCEL_ALT, '4'},
+    {ID_MENUZOOMHALF, "Zoom 1:&2\tAlt+3", wxACCEL_ALT, '3'},
+    {ID_MENUZOOMONE, "Zoom 1:&1\tAlt+2", wxACCEL_ALT, '2'},
+    {ID_MENUZOOMDOUBLE, "&Zoom 2:1\tAlt+1", wxACCEL_ALT, '1'},
+  });
+  ExpectMenu(*bar->GetMenu(3), {
+    {ID_MENUABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
+  });
+}
+
+TEST_F(Menus, AutoRenderIsTheOnlyCheckItemAndStartsChecked)
+{
+  wxMenuItem* autoRender = frame->GetAutoRenderItem();
+  ASSERT_NE(autoRender, nullptr);
+  EXPECT_EQ(frame->GetMenuBar()->FindItem(ID_MENUAUTORENDER), autoRender);
+  EXPECT_TRUE(autoRender->IsCheckable());
+  EXPECT_TRUE(autoRender->IsChecked());
+  wxMenuBar* bar = frame->GetMenuBar();
+  for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
+    for (const wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+      if (item != autoRender) {
+        EXPECT_FALSE(item->IsCheckable()) << item->GetItemLabel();
+      }
+    }
+  }
+}
+
+TEST_F(Menus, ContextMenuHasItsOwnEntriesAndIdentifiers)
+{
+  wxMenu& context = frame->GetContextMenu();
+  ExpectMenu(context, {
+    {ID_CONTEXTADDMODULE, "&Add Noise Module", 0, 0},
+    {ID_CONTEXTDELETEMODULE, "&Delete Module", 0, 0},
+    {ID_CONTEXTEDITITEM, "&Edit Item", 0, 0},
+    {kSeparator, nullptr, 0, 0},
+    {ID_CONTEXTOPENSETTINGS, "&Open Settings", 0, 0},
+    {ID_CONTEXTSAVESETTINGS, "&Save Settings", 0, 0},
+    {kSeparator, nullptr, 0, 0},
+    {ID_CONTEXTRENDER, "&Render to Node", 0, 0},
+    {ID_CONTEXTSAVEIMAGEAS, "Save Rendered I&mage As...", 0, 0},
+  });
+  for (const wxMenuItem* item : context.GetMenuItems()) {
+    if (!item->IsSeparator()) {
+      EXPECT_EQ(frame->GetMenuBar()->FindItem(item->GetId()), nullptr) << item->GetItemLabel();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The decimal-comma build's defaults
+
+class CommaWindow : public TexmillFrameTest
+{
+protected:
+  bool DecimalComma() const override { return true; }
+};
+
+TEST_F(CommaWindow, DefaultNumbersUseADecimalComma)
+{
+  ExpectDefaultTree(Tree(), true);
+  EXPECT_TRUE(frame->IsDecimalComma());
+  wxListBox* list = frame->GetColourListBox();
+  ASSERT_EQ(list->GetCount(), 2u);
+  EXPECT_EQ(list->GetString(0), "-1,0=rgba(255,255,255,255)");
+  EXPECT_EQ(list->GetString(1), "1,0=rgba(0,0,0,255)");
+  EXPECT_EQ(frame->GetColourTextCtrl()->GetValue(), "0,0=rgba(128,128,128,255)");
+  EXPECT_EQ(frame->GetTitle(), "Texmill");
+}
