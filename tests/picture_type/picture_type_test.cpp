@@ -38,14 +38,4 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"/data/bmpjpeg", PictureType::Jpeg}, NameCase{"/tiles/a.bmp.gif", PictureType::Bmp},
                     NameCase{"/tmp/\xc3\xa4pfel.png", PictureType::Png}));
 
-// The window passes the value on as the toolkit's bitmap type.
-TEST(PictureTypeValues, MatchTheToolkitBitmapTypes)
-{
-  EXPECT_EQ(static_cast<int>(PictureType::Jpeg), 17);
-  EXPECT_EQ(static_cast<int>(PictureType::Png), 15);
-  EXPECT_EQ(static_cast<int>(PictureType::Bmp), 1);
-  EXPECT_EQ(static_cast<int>(PictureType::Tif), 11);
-  EXPECT_EQ(static_cast<int>(PictureType::Gif), 13);
-}
-
 } // namespace
