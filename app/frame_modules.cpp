@@ -2,12 +2,81 @@
 
 #include "app/texmill_frame.h"
 
+#include "project/catalogue.h"
+
+#include <wx/choicdlg.h>
+
+namespace
+{
+
+// The add-module command's questions, asked with the toolkit's standard
+// choice dialogs in front of the main window.
+class ChoiceDialogs : public texmill::ModuleDialogs
+{
+public:
+  explicit ChoiceDialogs(wxWindow* parent) : m_parent(parent) {}
+
+  int ChooseType(const wxString& title, const wxString& message, const wxArrayString& listTexts) override
+  {
+    return ChooseOne(title, message, listTexts);
+  }
+
+  int ChooseSource(const wxString& title, const wxString& message, const wxArrayString& choices) override
+  {
+    return ChooseOne(title, message, choices);
+  }
+
+  bool ChooseSources(const wxString& title, const wxString& message, const wxArrayString& choices,
+                     wxArrayInt& chosen) override
+  {
+    wxMultiChoiceDialog dialog(m_parent, message, title, choices, wxCHOICEDLG_STYLE, wxDefaultPosition);
+    dialog.SetSelections(wxArrayInt());
+    if (dialog.ShowModal() != wxID_OK) {
+      return false;
+    }
+    chosen = dialog.GetSelections();
+    return true;
+  }
+
+private:
+  int ChooseOne(const wxString& title, const wxString& message, const wxArrayString& choices)
+  {
+    wxSingleChoiceDialog dialog(m_parent, message, title, choices, nullptr, wxCHOICEDLG_STYLE, wxDefaultPosition);
+    if (!choices.IsEmpty()) {
+      dialog.SetSelection(0);
+    }
+    // Closing the window or pressing Escape is a cancel like the button.
+    if (dialog.ShowModal() != wxID_OK) {
+      return -1;
+    }
+    return dialog.GetSelection();
+  }
+
+  wxWindow* m_parent;
+};
+
+} // namespace
+
 void TexmillFrame::AddModule()
 {
+  ChoiceDialogs dialogs(this);
+  const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma);
+  // A cancelled type dialog still renders the selection; the paths that
+  // took the new module out again do not. The changed flag stays as it is:
+  // without Auto Render nothing is due.
+  if (result == texmill::AddModuleResult::Unchanged) {
+    return;
+  }
+  if (m_autoRenderItem->IsChecked()) {
+    RenderSelectedNode("Default");
+  }
 }
 
 void TexmillFrame::DeleteModule()
 {
+  if (texmill::DeleteSelectedModule(*m_project)) {
+    m_changed = true;
+  }
 }
 
 void TexmillFrame::OnAddModule(wxCommandEvent& event)
