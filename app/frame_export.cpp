@@ -1,21 +1,182 @@
 // Saving the current image and exporting height fields.
 
 #include "app/texmill_frame.h"
+#include "render/picture_type.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/palette.h>
+#include <wx/quantize.h>
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+// The picture types are passed on as the toolkit's bitmap types.
+static_assert(static_cast<int>(texmill::PictureType::Bmp) == wxBITMAP_TYPE_BMP, "BMP");
+static_assert(static_cast<int>(texmill::PictureType::Tif) == wxBITMAP_TYPE_TIF, "TIF");
+static_assert(static_cast<int>(texmill::PictureType::Gif) == wxBITMAP_TYPE_GIF, "GIF");
+static_assert(static_cast<int>(texmill::PictureType::Png) == wxBITMAP_TYPE_PNG, "PNG");
+static_assert(static_cast<int>(texmill::PictureType::Jpeg) == wxBITMAP_TYPE_JPEG, "JPEG");
+
+namespace
+{
+
+bool HasTransparentPixel(const wxImage& image)
+{
+  if (!image.HasAlpha()) {
+    return false;
+  }
+  const unsigned char* alpha = image.GetAlpha();
+  const long count = static_cast<long>(image.GetWidth()) * image.GetHeight();
+  for (long i = 0; i < count; ++i) {
+    if (alpha[i] < wxIMAGE_ALPHA_THRESHOLD) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The GIF writer takes only an image with a palette of at most 256 colours.
+// A transparent area becomes a mask, which the writer adds to the palette
+// as one more colour, so one entry is kept free for it.
+bool MakeGifReady(const wxImage& image, wxImage& out)
+{
+  const bool transparent = HasTransparentPixel(image);
+  out = wxImage(image.GetWidth(), image.GetHeight(), false);
+  wxPalette* palette = nullptr;
+  if (!wxQuantize::Quantize(image, out, &palette, transparent ? 255 : 256, nullptr,
+                            wxQUANTIZE_FILL_DESTINATION_IMAGE)) {
+    delete palette;
+    return false;
+  }
+  std::unique_ptr<wxPalette> owned(palette);
+  if (!owned || !owned->IsOk()) {
+    return false;
+  }
+  out.SetPalette(*owned);
+  if (transparent) {
+    // The mask colour is picked among those the quantised picture lacks.
+    out.SetAlpha();
+    std::memcpy(out.GetAlpha(), image.GetAlpha(), static_cast<std::size_t>(image.GetWidth()) * image.GetHeight());
+    if (!out.ConvertAlphaToMask()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes a copy of the image fitted to what the writer of that type takes.
+// Returns false when nothing usable was written.
+bool WritePicture(const wxImage& image, const wxString& fileName, wxBitmapType type)
+{
+  // A failure is reported in the status bar; the toolkit must not pop up a
+  // dialog of its own as well.
+  wxLogNull quiet;
+  if (wxImage::FindHandler(type) == nullptr) {
+    return false;
+  }
+  wxImage copy;
+  if (type == wxBITMAP_TYPE_GIF) {
+    if (!MakeGifReady(image, copy)) {
+      return false;
+    }
+  } else {
+    copy = image.Copy();
+    if (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_BMP) {
+      // These formats keep no transparency.
+      copy.ClearAlpha();
+    }
+  }
+  return copy.SaveFile(fileName, type);
+}
+
+// Saves the frame's current image and says how it went. The file name and
+// type are remembered only when the file was written, so that a failed
+// save is asked for again.
+void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapType type)
+{
+  if (!WritePicture(frame.GetCurrentImage(), fileName, type)) {
+    frame.GetStatus().SetStatusText(_("Error: Could not write the image file ") + fileName + ".");
+    return;
+  }
+  frame.SetImageFileName(fileName);
+  frame.SetImageFileType(type);
+  frame.GetStatus().SetStatusText(_("Image file saved to ") + fileName);
+}
+
+// The picture dialog; an empty text when it was cancelled.
+wxString AskImageFileName(TexmillFrame& frame, long style)
+{
+  wxFileDialog dialog(&frame, _("Save File As"), wxEmptyString, wxEmptyString, "*.bmp;*.gif;*.png;*.jpeg;*.tif",
+                      style, wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) {
+    return wxString();
+  }
+  return dialog.GetPath();
+}
+
+void SaveImageWithDialog(TexmillFrame& frame, long style)
+{
+  const wxString path = AskImageFileName(frame, style);
+  if (path.empty()) {
+    return;
+  }
+  SaveCurrentImage(frame, path, static_cast<wxBitmapType>(texmill::PictureTypeFromFileName(path)));
+}
+
+wxString AskExportFileName(TexmillFrame& frame, const wxString& wildcard)
+{
+  wxFileDialog dialog(&frame, _("Select a file"), wxEmptyString, wxEmptyString, wildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) {
+    return wxString();
+  }
+  return dialog.GetPath();
+}
+
+} // namespace
 
 void TexmillFrame::SaveImage()
 {
+  // Before the first render there is nothing to write.
+  if (!m_image.IsOk()) {
+    return;
+  }
+  if (!m_imageFileName.empty()) {
+    SaveCurrentImage(*this, m_imageFileName, static_cast<wxBitmapType>(m_imageFileType));
+    return;
+  }
+  SaveImageWithDialog(*this, wxFD_SAVE);
 }
 
 void TexmillFrame::SaveImageAs()
 {
+  if (!m_image.IsOk()) {
+    return;
+  }
+  SaveImageWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 
 void TexmillFrame::ExportTerrain()
 {
+  const wxString path = AskExportFileName(*this, _("Ter Files (*.ter)|*.ter"));
+  if (path.empty()) {
+    return;
+  }
+  m_terrainFileName = path;
+  RenderSelectedNode("Terr");
 }
 
 void TexmillFrame::ExportRaw()
 {
+  const wxString path = AskExportFileName(*this, _("Raw Files (*.raw)|*.raw"));
+  if (path.empty()) {
+    return;
+  }
+  m_rawFileName = path;
+  RenderSelectedNode("Raw");
 }
 
 void TexmillFrame::OnSaveImage(wxCommandEvent& event)

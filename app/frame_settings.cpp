@@ -1,23 +1,104 @@
 // The settings file: saving and loading the project.
 
 #include "app/texmill_frame.h"
+#include "project/settings_file.h"
+
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+namespace
+{
+
+// Writes the project and says in the status bar how it went.
+bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
+{
+  if (!texmill::SaveSettingsFile(fileName, frame.GetProject(), frame.GetColourList())) {
+    frame.GetStatus().SetStatusText(_("Error: Could not write settings to ") + fileName + ".");
+    return false;
+  }
+  frame.GetStatus().SetStatusText(_("Settings saved to ") + fileName);
+  return true;
+}
+
+// The settings dialog; an empty text when it was cancelled.
+wxString AskSettingsFileName(TexmillFrame& frame, long style)
+{
+  wxFileDialog dialog(&frame, _("Select a file"), wxEmptyString, wxEmptyString, _("XML Files (*.xml)|*.xml"), style,
+                      wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) {
+    return wxString();
+  }
+  return dialog.GetPath();
+}
+
+// Asks for a file and saves to it. The name is remembered only when the
+// file was written, so that the next plain save asks again after a failure.
+void SaveSettingsWithDialog(TexmillFrame& frame, long style)
+{
+  const wxString path = AskSettingsFileName(frame, style);
+  if (path.empty()) {
+    return;
+  }
+  if (WriteSettings(frame, path)) {
+    frame.SetSettingsFileName(path);
+  }
+}
+
+void ShowSettingsMessage(const char* text)
+{
+  wxMessageBox(text, "Message", wxOK | wxCENTRE);
+}
+
+} // namespace
 
 void TexmillFrame::SaveSettingsFile(const wxString& fileName)
 {
+  WriteSettings(*this, fileName);
 }
 
 void TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
+  texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
+  const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
+    fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
+    seamless);
+  switch (result) {
+  case texmill::LoadSettingsResult::LoadFailed:
+    ShowSettingsMessage(texmill::kSettingsLoadFailedText);
+    return;
+  case texmill::LoadSettingsResult::BadLabel:
+    ShowSettingsMessage(texmill::kSettingsLabelFailedText);
+    return;
+  case texmill::LoadSettingsResult::Loaded:
+    break;
+  }
+  if (seamless != texmill::SeamlessSetting::Unchanged) {
+    m_checkSeamless->SetValue(seamless == texmill::SeamlessSetting::Checked);
+  }
+  // Renders the loaded project on the next tick when Auto Render is on.
+  m_changed = true;
 }
 
 void TexmillFrame::OnOpenSettings(wxCommandEvent& event)
 {
+  const wxString path = AskSettingsFileName(*this, wxFD_OPEN);
+  if (!path.empty()) {
+    LoadSettingsFile(path);
+  }
 }
 
 void TexmillFrame::OnSaveSettings(wxCommandEvent& event)
 {
+  if (!m_settingsFileName.empty()) {
+    WriteSettings(*this, m_settingsFileName);
+    return;
+  }
+  SaveSettingsWithDialog(*this, wxFD_SAVE);
 }
 
 void TexmillFrame::OnSaveSettingsAs(wxCommandEvent& event)
 {
+  SaveSettingsWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
