@@ -11,6 +11,7 @@
 #include <wx/treectrl.h>
 
 #include <chrono>
+#include <functional>
 
 class wxFrame;
 class wxGauge;
@@ -106,10 +107,21 @@ public:
   /// How many times Yield actually ran the event loop.
   unsigned long GetLoopRuns() const { return m_loopRuns; }
 
+  /// Called just before and just after every run of the event loop, so that
+  /// a render can lend its state to the handlers that run there and take
+  /// back what they changed. Empty functions remove them.
+  void SetLoopHooks(std::function<void()> before, std::function<void()> after)
+  {
+    m_beforeLoop = std::move(before);
+    m_afterLoop = std::move(after);
+  }
+
 private:
   wxGauge* m_gauge;
   std::chrono::steady_clock::time_point m_lastYield;
   unsigned long m_loopRuns;
+  std::function<void()> m_beforeLoop;
+  std::function<void()> m_afterLoop;
 };
 
 } // namespace texmill

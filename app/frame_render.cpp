@@ -2,16 +2,150 @@
 
 #include "app/texmill_frame.h"
 
+#include "render/preview.h"
+#include "render/render_job.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// The toolkit sizes its image and bitmap buffers with int arithmetic: a
+// picture of more bytes than an int holds would be cut short, not refused.
+bool FitsPixelBuffer(int width, int height, int bytesPerPixel)
+{
+  return width > 0 && height > 0 &&
+         static_cast<long long>(width) * height * bytesPerPixel <= static_cast<long long>(INT_MAX);
+}
+
+texmill::RenderState TakeState(TexmillFrame& frame)
+{
+  texmill::RenderState state;
+  state.projectName = frame.GetProjectName();
+  state.width = frame.GetImageWidth();
+  state.height = frame.GetImageHeight();
+  state.rendering = frame.IsRendering();
+  state.changed = frame.IsChanged();
+  state.sizeWarning = frame.IsSizeWarning();
+  state.moduleNames = frame.GetModuleNames();
+  state.terrainFileName = frame.GetTerrainFileName();
+  state.rawFileName = frame.GetRawFileName();
+  state.decimalComma = frame.IsDecimalComma();
+  return state;
+}
+
+void PutState(const texmill::RenderState& state, TexmillFrame& frame)
+{
+  frame.SetProjectName(state.projectName);
+  frame.SetImageSize(state.width, state.height);
+  frame.SetRendering(state.rendering);
+  frame.SetChanged(state.changed);
+  frame.SetSizeWarning(state.sizeWarning);
+  frame.GetModuleNames() = state.moduleNames;
+  frame.SetTerrainFileName(state.terrainFileName);
+  frame.SetRawFileName(state.rawFileName);
+}
+
+// The render job's view of the window's controls.
+class FrameRenderView : public texmill::RenderView
+{
+public:
+  explicit FrameRenderView(TexmillFrame& frame) : m_frame(frame) {}
+
+  texmill::ProjectTree& GetProjectTree() override { return m_frame.GetProject(); }
+  texmill::StatusSink& GetStatusSink() override { return m_frame.GetStatus(); }
+  texmill::ColourListView& GetColourList() override { return m_frame.GetColourList(); }
+  noise::utils::Progress& GetProgress() override { return m_frame.GetProgress(); }
+
+  int GetSurface() const override { return m_frame.GetSurfaceRadioBox()->GetSelection(); }
+  bool IsSeamless() const override { return m_frame.GetSeamlessCheckBox()->GetValue(); }
+
+  void UncheckAutoRender() override { m_frame.GetAutoRenderItem()->Check(false); }
+  void EnableRenderButton(bool enable) override { m_frame.GetRenderButton()->Enable(enable); }
+  void SetTitle(const wxString& title) override { m_frame.SetTitle(title); }
+
+  texmill::RenderPicture NewPicture(int width, int height) override
+  {
+    wxImage& image = m_frame.GetCurrentImage();
+    // The old picture goes first, so that both never need memory at once.
+    image.Destroy();
+    texmill::RenderPicture picture;
+    if (!FitsPixelBuffer(width, height, 3)) {
+      return picture;
+    }
+    // Allocated here rather than by the toolkit, which would assert or
+    // crash where memory runs out; the image takes both buffers over.
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    unsigned char* rgb = static_cast<unsigned char*>(std::calloc(pixels, 3));
+    unsigned char* alpha = static_cast<unsigned char*>(std::malloc(pixels));
+    if (rgb == nullptr || alpha == nullptr) {
+      std::free(rgb);
+      std::free(alpha);
+      return picture;
+    }
+    std::memset(alpha, wxIMAGE_ALPHA_OPAQUE, pixels);
+    if (!image.Create(width, height, rgb, false)) {
+      std::free(rgb);
+      std::free(alpha);
+      return picture;
+    }
+    image.SetAlpha(alpha, false);
+    picture.rgb.data = image.GetData();
+    picture.rgb.width = width;
+    picture.rgb.height = height;
+    picture.alpha = image.GetAlpha();
+    return picture;
+  }
+
+  void RefreshPreview() override { m_frame.RefreshPreview(); }
+
+private:
+  TexmillFrame& m_frame;
+};
+
+// While a render runs, its state lives in the job's RenderState; handlers
+// run only inside the gauge's event-loop passes, so the state is handed to
+// the window just before each pass and taken back just after it. Every
+// handler thus sees the render guard set and the render sees every change
+// the handlers made.
+class LentState
+{
+public:
+  LentState(TexmillFrame& frame, texmill::GaugeProgress& progress, texmill::RenderState& state)
+    : m_progress(progress)
+  {
+    m_progress.SetLoopHooks([&frame, &state] { PutState(state, frame); },
+                            [&frame, &state] { state = TakeState(frame); });
+  }
+  ~LentState() { m_progress.SetLoopHooks(nullptr, nullptr); }
+  LentState(const LentState&) = delete;
+  LentState& operator=(const LentState&) = delete;
+
+private:
+  texmill::GaugeProgress& m_progress;
+};
+
+} // namespace
+
 template <typename Read> auto TexmillFrame::RunReader(Read read) -> decltype(read())
 {
   // The readers' failure mark may be collecting a whole pass; keep it, but
-  // find out whether this one read failed.
+  // find out whether this one read failed. The render guard is not the
+  // readers' business: a failed value must not let a second render in.
   const bool failedBefore = m_readers->HasFailed();
   m_readers->ClearFailure();
   auto value = read();
-  if (m_readers->HasFailed()) {
-    m_renderFlag = false;
-  } else if (failedBefore) {
+  if (!m_readers->HasFailed() && failedBefore) {
     m_readers->MarkFailed();
   }
   return value;
@@ -67,49 +201,97 @@ bool TexmillFrame::ParseProjectLabel(const wxString& label)
 
 void TexmillFrame::RenderSelectedNode(const wxString& mode)
 {
+  if (m_renderFlag) {
+    return;
+  }
+  texmill::RenderState state = TakeState(*this);
+  // The job sets its own guard; this one covers handlers that the toolkit
+  // runs straight away, before the first pass of the event loop (deleting a
+  // failed module's item changes the tree's selection).
+  m_renderFlag = true;
+  FrameRenderView view(*this);
+  {
+    LentState lent(*this, *m_progress, state);
+    texmill::RenderSelectedNode(mode, state, view);
+  }
+  PutState(state, *this);
 }
 
 void TexmillFrame::RefreshPreview()
 {
+  texmill::PreviewSize size;
+  if (m_image.IsOk()) {
+    size = texmill::ScaledPreviewSize(m_image.GetWidth(), m_image.GetHeight(), m_zoom);
+  }
+  // Nothing to show is shown as nothing at 0 x 0: the toolkit refuses to
+  // scale to or from an empty size. The bitmap needs 4 bytes a pixel.
+  wxBitmap bitmap;
+  if (FitsPixelBuffer(size.width, size.height, 4)) {
+    const wxImage scaled = m_image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
+    if (scaled.IsOk()) {
+      bitmap = wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
+    }
+  }
+  const wxSize shown = bitmap.IsOk() ? wxSize(size.width, size.height) : wxSize(0, 0);
+
+  m_preview->Hide();
+  m_preview->SetMaxSize(shown);
+  m_preview->SetMinSize(shown);
+  m_previewBitmap = bitmap;
+  m_preview->SetBitmap(m_previewBitmap);
+  m_preview->Show();
+
+  // The window grows or shrinks with the preview.
+  m_mainColumn->Fit(this);
+  m_treeColumn->Fit(this);
+  m_panelRow->Fit(this);
 }
 
 void TexmillFrame::OnRenderButton(wxCommandEvent& event)
 {
-  RenderSelectedNode("Default");
+  RenderSelectedNode(texmill::kModeDefault);
 }
 
 void TexmillFrame::OnRenderMenu(wxCommandEvent& event)
 {
-  RenderSelectedNode("Default");
+  RenderSelectedNode(texmill::kModeDefault);
 }
 
 void TexmillFrame::OnRenderGrayscale(wxCommandEvent& event)
 {
-  RenderSelectedNode("Grayscale");
+  RenderSelectedNode(texmill::kModeGrayscale);
 }
 
 void TexmillFrame::OnRenderNormals(wxCommandEvent& event)
 {
-  RenderSelectedNode("Normals");
+  RenderSelectedNode(texmill::kModeNormals);
 }
 
 void TexmillFrame::OnContextRender(wxCommandEvent& event)
 {
-  RenderSelectedNode("Default");
+  RenderSelectedNode(texmill::kModeDefault);
 }
 
 void TexmillFrame::OnZoomQuarter(wxCommandEvent& event)
 {
+  m_zoom = 0.25f;
+  RefreshPreview();
 }
 
 void TexmillFrame::OnZoomHalf(wxCommandEvent& event)
 {
+  m_zoom = 0.5f;
+  RefreshPreview();
 }
 
 void TexmillFrame::OnZoomOne(wxCommandEvent& event)
 {
+  m_zoom = 1.0f;
+  RefreshPreview();
 }
 
 void TexmillFrame::OnZoomDouble(wxCommandEvent& event)
 {
+  m_zoom = 2.0f;
+  RefreshPreview();
 }

@@ -99,8 +99,8 @@ public:
   void RenderSelectedNode(const wxString& mode);
   void RefreshPreview();
 
-  // Value readers: forward to the ValueReaders; a failure clears the render
-  // flag.
+  // Value readers: forward to the ValueReaders. A failure shows its line and
+  // marks the readers as failed; it leaves the render guard alone.
   double ParseDouble(const wxString& label);
   int ParseBoundedInt(const wxString& label, int lower, int upper);
   int ParseQuality(const wxString& label);
@@ -247,8 +247,8 @@ private:
   void ConnectHandlers();
   /// Opens the label editor of the selected tree item, if any.
   void EditSelectedLabel();
-  /// Runs one reader; a failure in it clears the render flag, while the
-  /// readers' own failure mark keeps what it held before.
+  /// Runs one reader; the readers' failure mark keeps what it held before
+  /// and gains this reader's failure.
   template <typename Read> auto RunReader(Read read) -> decltype(read());
 
   bool m_decimalComma;
