@@ -62,8 +62,8 @@ void TexmillFrame::AddModule()
   ChoiceDialogs dialogs(this);
   const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma);
   // A cancelled type dialog still renders the selection; the paths that
-  // took the new module out again do not. The changed flag stays as it is:
-  // without Auto Render nothing is due.
+  // took the new module out again do not. The changed flag is left alone:
+  // the render, when there is one, happens here and now.
   if (result == texmill::AddModuleResult::Unchanged) {
     return;
   }

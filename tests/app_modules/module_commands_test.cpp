@@ -556,10 +556,11 @@ TEST_F(ModuleCommands, SectionsTheRootAndParametersAreNotDeleted)
   // A bold "Colors" section, as a settings file may bring one.
   Tree()->SetItemBold(Tree()->AppendItem(Tree()->GetRootItem(), "Colors"));
   const wxString before = Snapshot();
-  const std::vector<wxTreeItemId> items = {
-      Tree()->GetRootItem(),  Item("Modules"),    Item("Renderer"),      Item("PlanarVedodir"),
-      Item("SphericalVedodir"), Item("CylindricalVedodir"), Item("Colors"), Item("Frequency=1.0"),
-      Item("LightElev=45.0")};
+  const std::vector<wxTreeItemId> items = {Tree()->GetRootItem(),        Item("Modules"),
+                                           Item("Renderer"),             Item("PlanarVedodir"),
+                                           Item("SphericalVedodir"),     Item("CylindricalVedodir"),
+                                           Item("Colors"),               Item("Frequency=1.0"),
+                                           Item("LightElev=45.0")};
   for (const wxTreeItemId& item : items) {
     ASSERT_TRUE(item.IsOk());
     Select(item);
