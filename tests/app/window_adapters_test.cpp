@@ -227,7 +227,7 @@ TEST_F(FrameReaders, ReadNumbersWithTheLocalesSeparator)
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
 }
 
-TEST_F(FrameReaders, AFailureClearsTheRenderFlagAndKeepsAnEarlierFailureMark)
+TEST_F(FrameReaders, AFailureShowsItsLineAndMarksTheReadersButLeavesTheRenderGuard)
 {
   struct Case
   {
@@ -243,22 +243,21 @@ TEST_F(FrameReaders, AFailureClearsTheRenderFlagAndKeepsAnEarlierFailureMark)
     {"control points", [&] { frame->ParseControlPoints(InLocale("ControlPoints=-1.0"), 4); }},
   };
   for (const Case& c : cases) {
+    frame->GetReaders().ClearFailure();
     frame->SetRendering(true);
     frame->GetStatus().SetStatusText("");
     c.read();
-    EXPECT_FALSE(frame->IsRendering()) << c.what;
-    EXPECT_TRUE(frame->GetStatus().GetStatusText().StartsWith("Error: ")) << c.what;
     EXPECT_TRUE(frame->GetReaders().HasFailed()) << c.what;
+    EXPECT_TRUE(frame->GetStatus().GetStatusText().StartsWith("Error: ")) << c.what;
+    // A running render stays guarded against a second one.
+    EXPECT_TRUE(frame->IsRendering()) << c.what;
   }
 
-  // A later good read neither sets the flag again nor forgets the failure.
-  frame->SetRendering(false);
+  // A later good read does not forget the failure of the pass.
   EXPECT_DOUBLE_EQ(frame->ParseDouble("Seed=4"), 4.0);
   EXPECT_TRUE(frame->GetReaders().HasFailed());
   frame->GetReaders().ClearFailure();
-  frame->SetRendering(true);
   frame->ParseDouble("Seed=4");
-  EXPECT_TRUE(frame->IsRendering());
   EXPECT_FALSE(frame->GetReaders().HasFailed());
 }
 
@@ -266,12 +265,11 @@ TEST_F(FrameReaders, SourceModuleCountsTheModulesBuiltBeforeTheOneBeingBuilt)
 {
   frame->GetModuleNames().Add("Perlin");
   frame->GetModuleNames().Add("Abs");
-  frame->SetRendering(true);
   EXPECT_EQ(frame->ParseSourceModule("SourceModule=0 Perlin"), 0);
-  EXPECT_TRUE(frame->IsRendering());
+  EXPECT_FALSE(frame->GetReaders().HasFailed());
   // Its own position is not a source.
   EXPECT_EQ(frame->ParseSourceModule("SourceModule=1 Abs"), 0);
-  EXPECT_FALSE(frame->IsRendering());
+  EXPECT_TRUE(frame->GetReaders().HasFailed());
 }
 
 TEST_F(FrameReaders, ProjectLabelSetsSizeNameAndTitleOnlyWhenAccepted)

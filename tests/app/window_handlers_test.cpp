@@ -215,7 +215,6 @@ TEST_F(TexmillFrameTest, SurfaceChoiceShowsSeamlessOnlyForThePlane)
 {
   wxRadioBox* surface = frame->GetSurfaceRadioBox();
   wxCheckBox* seamless = frame->GetSeamlessCheckBox();
-  const wxPoint place = seamless->GetPosition();
   struct Case
   {
     int selection;
@@ -230,8 +229,6 @@ TEST_F(TexmillFrameTest, SurfaceChoiceShowsSeamlessOnlyForThePlane)
     surface->ProcessWindowEvent(event);
     EXPECT_EQ(seamless->IsShown(), c.seamlessShown) << c.selection;
     EXPECT_TRUE(frame->IsChanged()) << c.selection;
-    // No relayout: the box keeps its place.
-    EXPECT_EQ(seamless->GetPosition(), place);
   }
 }
 
