@@ -415,7 +415,9 @@ void TexmillFrame::OnTreeItemMenu(wxTreeEvent& event)
     m_tree->SelectItem(hit);
   }
   // The point is in the tree's coordinates; the menu belongs to the frame.
-  PopupMenu(&m_contextMenu, ScreenToClient(m_tree->ClientToScreen(point)));
+  // A menu asked for from the keyboard has no point: show it at the pointer.
+  PopupMenu(&m_contextMenu,
+            point == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(m_tree->ClientToScreen(point)));
 }
 
 void TexmillFrame::OnEditItem(wxCommandEvent& event)
