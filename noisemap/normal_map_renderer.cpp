@@ -4,6 +4,7 @@
 #include "noisemap/noiseutils.h"
 #include "noisemap/noisemap_internal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace noise
@@ -15,15 +16,16 @@ namespace
 {
 
 /// Maps a normal component in -1..1 to 0..255: floor, then the low 8 bits.
-/// NaN (from a NaN or infinite map value) gives 0 instead of an undefined
+/// The scaled value is never negative, so truncation is the floor. NaN
+/// (from a NaN or infinite map value) gives 0 instead of an undefined
 /// conversion.
-std::uint8_t EncodeComponent(double n)
+inline std::uint8_t EncodeComponent(double n)
 {
-  const double v = std::floor((n + 1.0) * 127.5);
-  if (!(v >= 0.0 && v <= 255.0)) {
+  const double v = (n + 1.0) * 127.5;
+  if (!(v >= 0.0 && v < 256.0)) {
     return 0;
   }
-  return static_cast<std::uint8_t>(v);
+  return static_cast<std::uint8_t>(static_cast<int>(v));
 }
 
 } // namespace
@@ -45,9 +47,18 @@ void NormalMapRenderer::Render(Progress& /*progress: this loop neither reports n
   const int height = source.GetHeight();
   const double b = m_bumpHeight;
 
+  // Cells outside the image or the picture are skipped, as their SetValue
+  // and SetRGB would do; writing through row pointers keeps the loop lean.
+  const int imageWidth = std::min(width, dest.GetWidth());
+  const int pictureWidth = picture.data != nullptr ? std::min(width, picture.width) : 0;
+
   for (int y = 0; y < height; ++y) {
     const float* row = source.Row(y);
     const float* rowUp = y < height - 1 ? source.Row(y + 1) : (m_isWrapEnabled ? source.Row(0) : row);
+    Color* out = y < dest.GetHeight() ? dest.Row(y) : nullptr;
+    unsigned char* pixel =
+        y < picture.height && pictureWidth > 0 ? picture.data + static_cast<std::size_t>(y) * picture.width * 3 : nullptr;
+
     for (int x = 0; x < width; ++x) {
       const int xRight = x < width - 1 ? x + 1 : (m_isWrapEnabled ? 0 : x);
       const double nc = row[x];
@@ -61,8 +72,14 @@ void NormalMapRenderer::Render(Progress& /*progress: this loop neither reports n
       const std::uint8_t red = EncodeComponent(ncr / d);
       const std::uint8_t green = EncodeComponent(ncu / d);
       const std::uint8_t blue = EncodeComponent(1.0 / d);
-      dest.SetValue(x, y, Color(red, green, blue, 0));
-      picture.SetRGB(x, y, red, green, blue);
+      if (out != nullptr && x < imageWidth) {
+        out[x] = Color(red, green, blue, 0);
+      }
+      if (pixel != nullptr && x < pictureWidth) {
+        pixel[3 * x] = red;
+        pixel[3 * x + 1] = green;
+        pixel[3 * x + 2] = blue;
+      }
     }
   }
 }

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace noise
 {
@@ -17,6 +21,198 @@ namespace
 const double kDegToRad = 0.017453292519943295;
 const double kSqrt2 = 1.4142135623730951;
 const int kRendererProgressPeriod = 100;
+
+/// The four bytes of a Color in its memory order (alpha, blue, green, red),
+/// moved as one word: copying a Color byte by byte costs several
+/// instructions per cell in the render loop.
+typedef std::uint32_t PackedColor;
+
+static_assert(sizeof(Color) == 4 && offsetof(Color, alpha) == 0 && offsetof(Color, blue) == 1 &&
+                  offsetof(Color, green) == 2 && offsetof(Color, red) == 3,
+              "the channel lanes below follow Color's memory order");
+
+inline PackedColor PackedOf(const Color& c)
+{
+  PackedColor p;
+  std::memcpy(&p, static_cast<const void*>(&c), sizeof p);
+  return p;
+}
+
+inline Color ColorOf(PackedColor p)
+{
+  Color c;
+  std::memcpy(static_cast<void*>(&c), &p, sizeof p);
+  return c;
+}
+
+/// A colour's channels as fractions c / 255, in Color's memory order.
+struct ChannelUnits
+{
+  double v[4];
+};
+
+inline ChannelUnits UnitsOf(const Color& c)
+{
+  return {{detail::ByteToUnit(c.alpha), detail::ByteToUnit(c.blue), detail::ByteToUnit(c.green),
+           detail::ByteToUnit(c.red)}};
+}
+
+// Four channel values worked on together, with SSE2 two at a time. Every
+// lane gets the same IEEE operations as the scalar version, so the results
+// do not depend on the path taken.
+#if defined(__SSE2__)
+struct Channels
+{
+  __m128d ab; // alpha, blue
+  __m128d gr; // green, red
+};
+
+inline Channels Load(const ChannelUnits& u)
+{
+  return {_mm_loadu_pd(u.v), _mm_loadu_pd(u.v + 2)};
+}
+
+/// u1 * t + u0 * s
+inline Channels Mix(const Channels& u0, const Channels& u1, double t, double s)
+{
+  const __m128d vt = _mm_set1_pd(t);
+  const __m128d vs = _mm_set1_pd(s);
+  return {_mm_add_pd(_mm_mul_pd(u1.ab, vt), _mm_mul_pd(u0.ab, vs)),
+          _mm_add_pd(_mm_mul_pd(u1.gr, vt), _mm_mul_pd(u0.gr, vs))};
+}
+
+/// c * (f * k), lane by lane
+inline Channels Scale(const Channels& c, const Channels& f, double k)
+{
+  const __m128d vk = _mm_set1_pd(k);
+  return {_mm_mul_pd(c.ab, _mm_mul_pd(f.ab, vk)), _mm_mul_pd(c.gr, _mm_mul_pd(f.gr, vk))};
+}
+
+inline Channels WithAlpha(const Channels& c, double alpha)
+{
+  return {_mm_move_sd(c.ab, _mm_set_sd(alpha)), c.gr};
+}
+
+/// Each channel trunc(c * 255), saturated to 0..255; NaN gives 0.
+inline PackedColor ToPacked(const Channels& c)
+{
+  const __m128d k255 = _mm_set1_pd(255.0);
+  const __m128d zero = _mm_setzero_pd();
+  // maxpd answers its second operand when either is NaN.
+  auto truncate = [&](__m128d v) { return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_mul_pd(v, k255), zero), k255)); };
+  const __m128i words = _mm_unpacklo_epi64(truncate(c.ab), truncate(c.gr));
+  const __m128i halves = _mm_packs_epi32(words, words);
+  const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(halves, halves));
+  PackedColor p;
+  std::memcpy(&p, &bytes, sizeof p);
+  return p;
+}
+#else
+struct Channels
+{
+  double v[4];
+};
+
+inline Channels Load(const ChannelUnits& u)
+{
+  return {{u.v[0], u.v[1], u.v[2], u.v[3]}};
+}
+
+inline Channels Mix(const Channels& u0, const Channels& u1, double t, double s)
+{
+  Channels r;
+  for (int i = 0; i < 4; ++i) {
+    r.v[i] = u1.v[i] * t + u0.v[i] * s;
+  }
+  return r;
+}
+
+inline Channels Scale(const Channels& c, const Channels& f, double k)
+{
+  Channels r;
+  for (int i = 0; i < 4; ++i) {
+    r.v[i] = c.v[i] * (f.v[i] * k);
+  }
+  return r;
+}
+
+inline Channels WithAlpha(Channels c, double alpha)
+{
+  c.v[0] = alpha;
+  return c;
+}
+
+inline PackedColor ToPacked(const Channels& c)
+{
+  return PackedOf(Color(detail::TruncToByte(c.v[3] * 255.0), detail::TruncToByte(c.v[2] * 255.0),
+                        detail::TruncToByte(c.v[1] * 255.0), detail::TruncToByte(c.v[0] * 255.0)));
+}
+#endif
+
+/// The gradient's colour at a position: between the two points around it,
+/// each channel trunc(((c1 / 255) * t + (c0 / 255) * (1 - t)) * 255) with t
+/// rounded to single precision; below the first point or at or above the
+/// last, that point's colour. unitsAt(i) gives the ChannelUnits of point i.
+/// Shared by GetColor and the renderer's loop, where it is inlined.
+template <typename UnitsAt>
+inline PackedColor LookUpGradient(const GradientPoint* points, int count, double pos, const UnitsAt& unitsAt)
+{
+  if (count == 0) {
+    // Callers need two points; answer something harmless rather than read
+    // outside the array.
+    return PackedOf(Color());
+  }
+
+  int i = 0;
+  while (i < count && !(points[i].pos > pos)) {
+    ++i;
+  }
+  const int last = count - 1;
+  const int index0 = std::clamp(i - 1, 0, last);
+  const int index1 = std::clamp(i, 0, last);
+  if (index0 == index1) {
+    return PackedOf(points[index1].color);
+  }
+
+  const double p0 = points[index0].pos;
+  const double t = static_cast<float>((pos - p0) / (points[index1].pos - p0));
+  return ToPacked(Mix(Load(unitsAt(index0)), Load(unitsAt(index1)), t, 1.0 - t));
+}
+
+template <typename T>
+std::vector<T> AllocateBuffer(int count)
+{
+  try {
+    return std::vector<T>(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    throw noise::ExceptionOutOfMemory();
+  }
+}
+
+/// The directional light reduced to three factors, which stay the same for
+/// every cell of a render.
+struct LightTerms
+{
+  LightTerms(double cosAzimuth, double sinAzimuth, double cosElev, double sinElev, double contrast)
+  {
+    io = sinElev * kSqrt2 * 0.5;
+    const double k = (1.0 - io) * contrast * kSqrt2 * cosElev;
+    ix = k * cosAzimuth;
+    iy = k * sinAzimuth;
+  }
+
+  /// Brighter where the ground falls towards higher x and higher rows; never
+  /// negative, with no upper limit.
+  double Intensity(double left, double right, double down, double up) const
+  {
+    const double intensity = ix * (left - right) + iy * (down - up) + io;
+    return intensity < 0.0 ? 0.0 : intensity;
+  }
+
+  double io;
+  double ix;
+  double iy;
+};
 
 } // namespace
 
@@ -64,35 +260,9 @@ void GradientColor::ClearPoints()
 
 const Color& GradientColor::GetColor(double gradientPos) const
 {
-  if (m_gradientPointCount == 0) {
-    // Callers need two points; answer something harmless rather than read
-    // outside the array.
-    m_workingColor = Color();
-    return m_workingColor;
-  }
-
-  int i = 0;
-  while (i < m_gradientPointCount && !(m_pGradientPoints[i].pos > gradientPos)) {
-    ++i;
-  }
-  const int last = m_gradientPointCount - 1;
-  const int index0 = std::clamp(i - 1, 0, last);
-  const int index1 = std::clamp(i, 0, last);
-  const GradientPoint& p0 = m_pGradientPoints[index0];
-  const GradientPoint& p1 = m_pGradientPoints[index1];
-  if (index0 == index1) {
-    m_workingColor = p1.color;
-    return m_workingColor;
-  }
-
-  const double t = static_cast<float>((gradientPos - p0.pos) / (p1.pos - p0.pos));
-  auto blend = [t](std::uint8_t c0, std::uint8_t c1) {
-    return detail::TruncToByte(((c1 / 255.0) * t + (c0 / 255.0) * (1.0 - t)) * 255.0);
-  };
-  m_workingColor.red = blend(p0.color.red, p1.color.red);
-  m_workingColor.green = blend(p0.color.green, p1.color.green);
-  m_workingColor.blue = blend(p0.color.blue, p1.color.blue);
-  m_workingColor.alpha = blend(p0.color.alpha, p1.color.alpha);
+  const GradientPoint* points = m_pGradientPoints;
+  m_workingColor = ColorOf(
+      LookUpGradient(points, m_gradientPointCount, gradientPos, [points](int i) { return UnitsOf(points[i].color); }));
   return m_workingColor;
 }
 
@@ -166,13 +336,8 @@ double VedodirRenderer::CalcLightIntensity(double left, double right, double dow
     m_sinElev = std::sin(m_lightElev * kDegToRad);
     m_recalcLightValues = false;
   }
-
-  const double io = m_sinElev * kSqrt2 * 0.5;
-  const double k = (1.0 - io) * m_lightContrast * kSqrt2 * m_cosElev;
-  const double ix = k * m_cosAzimuth;
-  const double iy = k * m_sinAzimuth;
-  const double intensity = ix * (left - right) + iy * (down - up) + io;
-  return intensity < 0.0 ? 0.0 : intensity;
+  return LightTerms(m_cosAzimuth, m_sinAzimuth, m_cosElev, m_sinElev, m_lightContrast)
+      .Intensity(left, right, down, up);
 }
 
 void VedodirRenderer::Render(Progress& progress)
@@ -195,46 +360,74 @@ void VedodirRenderer::Render(Progress& progress)
 
   // Without a background image each cell is blended over white, alpha 0.
   const Color white(255, 255, 255, 0);
-  const double lightRed = m_lightColor.red;
-  const double lightGreen = m_lightColor.green;
-  const double lightBlue = m_lightColor.blue;
+  const GradientPoint* points = m_gradient.GetPointArray();
+  const int pointCount = m_gradient.GetPointCount();
+  const bool lit = m_isLightEnabled;
+  const bool wrap = m_isWrapEnabled;
+  // The light colour as fractions, taken once per render: each lit channel
+  // is c * (light channel / 255 * L). Its alpha lane is never used.
+  const Channels lightUnits = Load(UnitsOf(m_lightColor));
+  const double brightness = m_lightBrightness;
+  // Brings the cached sines and cosines up to date, so that the loop can
+  // work from the three light factors alone.
+  if (lit) {
+    CalcLightIntensity(0.0, 0.0, 0.0, 0.0);
+  }
+  const LightTerms light(m_cosAzimuth, m_sinAzimuth, m_cosElev, m_sinElev, m_lightContrast);
+
+  // Each row goes in two passes: the progress step and the gradient lookup
+  // of every cell, then light and blending. The lookup is a long chain of
+  // dependent arithmetic; a tight first pass lets the processor overlap it
+  // across cells. No cell's work starts before its progress step.
+  std::vector<PackedColor> gradientRow = AllocateBuffer<PackedColor>(width);
+  PackedColor* src = gradientRow.data();
+  std::vector<ChannelUnits> units = AllocateBuffer<ChannelUnits>(pointCount);
+  for (int i = 0; i < pointCount; ++i) {
+    units[i] = UnitsOf(points[i].color);
+  }
+  const auto unitsAt = [&units](int i) -> const ChannelUnits& { return units[i]; };
 
   detail::ProgressTicker ticker(progress, width * height, kRendererProgressPeriod);
   for (int y = 0; y < height; ++y) {
+    const float* row = source.Row(y);
+    for (int x = 0; x < width; ++x) {
+      ticker.Step();
+      // The one gradient lookup of the cell, as GetColor makes it.
+      src[x] = LookUpGradient(points, pointCount, row[x], unitsAt);
+    }
+
     // A neighbour outside the map is the cell itself, or with wrap the cell
     // at the opposite edge.
-    const float* row = source.Row(y);
-    const float* rowDown = y > 0 ? source.Row(y - 1) : (m_isWrapEnabled ? source.Row(height - 1) : row);
-    const float* rowUp = y < height - 1 ? source.Row(y + 1) : (m_isWrapEnabled ? source.Row(0) : row);
+    const float* rowDown = y > 0 ? source.Row(y - 1) : (wrap ? source.Row(height - 1) : row);
+    const float* rowUp = y < height - 1 ? source.Row(y + 1) : (wrap ? source.Row(0) : row);
     const Color* background = m_pBackgroundImage != nullptr ? m_pBackgroundImage->Row(y) : nullptr;
     Color* out = dest.Row(y);
 
     for (int x = 0; x < width; ++x) {
-      ticker.Step();
-
-      const Color src = m_gradient.GetColor(row[x]);
-
-      double light = 1.0;
-      if (m_isLightEnabled) {
-        const int xLeft = x > 0 ? x - 1 : (m_isWrapEnabled ? width - 1 : x);
-        const int xRight = x < width - 1 ? x + 1 : (m_isWrapEnabled ? 0 : x);
-        light = CalcLightIntensity(row[xLeft], row[xRight], rowDown[x], rowUp[x]) * m_lightBrightness;
-      }
-
+      const Color colour = ColorOf(src[x]);
       const Color bg = background != nullptr ? background[x] : white;
-      const double a = src.alpha / 255.0;
-      double red = (1.0 - a) * (bg.red / 255.0) + a * (src.red / 255.0);
-      double green = (1.0 - a) * (bg.green / 255.0) + a * (src.green / 255.0);
-      double blue = (1.0 - a) * (bg.blue / 255.0) + a * (src.blue / 255.0);
-      if (m_isLightEnabled) {
-        red *= light * lightRed / 255.0;
-        green *= light * lightGreen / 255.0;
-        blue *= light * lightBlue / 255.0;
+      // Blended over the background: (1 - a) * background + a * colour. For
+      // a = 1 that is the colour itself, exactly, without the arithmetic.
+      Channels c = Load(UnitsOf(colour));
+      if (colour.alpha != 255) {
+        const double a = detail::ByteToUnit(colour.alpha);
+        c = Mix(Load(UnitsOf(bg)), c, a, 1.0 - a);
       }
 
-      // Saturates below 0 and above 1; NaN (from a NaN map value) gives 0.
-      out[x] = Color(detail::TruncToByte(red * 255.0), detail::TruncToByte(green * 255.0),
-                     detail::TruncToByte(blue * 255.0), std::max(src.alpha, bg.alpha));
+      if (lit) {
+        const int xLeft = x > 0 ? x - 1 : (wrap ? width - 1 : x);
+        const int xRight = x < width - 1 ? x + 1 : (wrap ? 0 : x);
+        const double l = light.Intensity(row[xLeft], row[xRight], rowDown[x], rowUp[x]) * brightness;
+        c = Scale(c, lightUnits, l);
+      }
+
+      // The alpha is the greater of the two; (a / 255) * 255 truncates back
+      // to a for every byte a, so it can ride in its lane. The colour
+      // channels saturate below 0 and above 1; NaN (from a NaN map value)
+      // gives 0.
+      c = WithAlpha(c, detail::ByteToUnit(std::max(colour.alpha, bg.alpha)));
+      const PackedColor result = ToPacked(c);
+      std::memcpy(static_cast<void*>(out + x), &result, sizeof result);
     }
   }
 }
