@@ -1,0 +1,303 @@
+// The render colour list's commands through the window: the "Add Point" and
+// "Remove" buttons and the double click with its colour dialog.
+
+#include "tests/app_render/render_test_util.h"
+
+#include <wx/colordlg.h>
+#include <wx/listbox.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+using texmill_test::Click;
+using texmill_test::InLocale;
+using texmill_test::LocaleUsesComma;
+
+namespace
+{
+
+struct ColourDialogSeen
+{
+  bool shown = false;
+  wxColour initial;
+  bool chooseFull = false;
+};
+
+#ifdef __WXGTK__
+// The GTK dialog copies the colour back from its native widget once
+// ShowModal returns OK, even when a test hook gave the answer; the choice
+// has to reach the widget too, through the dialog's own copy function.
+struct ColourDialogAccess : wxColourDialog
+{
+  using wxColourDialog::ColourDataToDialog;
+};
+#endif
+
+/// Answers the colour dialog: records what it was opened with, then picks
+/// choice and closes with answer.
+class ExpectColourDialog : public wxExpectModalBase<wxColourDialog, ExpectColourDialog>
+{
+public:
+  ExpectColourDialog(std::shared_ptr<ColourDialogSeen> seen, const wxColour& choice, int answer = wxID_OK)
+    : m_seen(std::move(seen)), m_choice(choice), m_answer(answer)
+  {
+  }
+
+protected:
+  int OnInvoked(wxColourDialog* dialog) const override
+  {
+    wxColourData& data = dialog->GetColourData();
+    m_seen->shown = true;
+    m_seen->initial = data.GetColour();
+    m_seen->chooseFull = data.GetChooseFull();
+    if (m_answer == wxID_OK) {
+      data.SetColour(m_choice);
+#ifdef __WXGTK__
+      void (wxColourDialog::*toWidget)() = &ColourDialogAccess::ColourDataToDialog;
+      (dialog->*toWidget)();
+#endif
+    }
+    return m_answer;
+  }
+
+private:
+  std::shared_ptr<ColourDialogSeen> m_seen;
+  wxColour m_choice;
+  int m_answer;
+};
+
+const char* const kWhite = "-1.0=rgba(255,255,255,255)";
+const char* const kBlack = "1.0=rgba(0,0,0,255)";
+
+std::vector<wxString> Localised(std::initializer_list<const char*> texts)
+{
+  std::vector<wxString> out;
+  for (const char* text : texts) {
+    out.push_back(texmill_test::InLocale(text));
+  }
+  return out;
+}
+
+wxString Quoted(const wxString& text)
+{
+  return "\"" + text + "\"";
+}
+
+wxString ColourRefused(const wxString& typed)
+{
+  return "Error: Failed to parse color from " + Quoted(typed) + ". Color ignored.";
+}
+
+wxString PositionRefused(const wxString& typed)
+{
+  return "Error: Failed to parse color position from " + Quoted(typed) + ". Color ignored.";
+}
+
+} // namespace
+
+class ColourCommands : public texmill_test::LocaleFrameTest
+{
+protected:
+  wxListBox* List() const { return frame->GetColourListBox(); }
+  wxTextCtrl* EntryBox() const { return frame->GetColourTextCtrl(); }
+
+  std::vector<wxString> Entries() const
+  {
+    std::vector<wxString> out;
+    for (unsigned i = 0; i < List()->GetCount(); ++i) {
+      out.push_back(List()->GetString(i));
+    }
+    return out;
+  }
+  void SetEntries(const std::vector<wxString>& entries)
+  {
+    List()->Clear();
+    for (const wxString& entry : entries) {
+      List()->Append(entry);
+    }
+  }
+  /// Resets the list, the flag and the status bar for the next case.
+  void Fresh(const std::vector<wxString>& entries)
+  {
+    SetEntries(entries);
+    frame->SetChanged(false);
+    frame->GetStatus().SetStatusText("");
+  }
+  void AddPoint(const wxString& typed)
+  {
+    EntryBox()->ChangeValue(typed);
+    Click(frame->GetAddPointButton());
+  }
+  void DoubleClick(int n)
+  {
+    List()->SetSelection(n);
+    wxCommandEvent event(wxEVT_COMMAND_LISTBOX_DOUBLECLICKED, List()->GetId());
+    event.SetEventObject(List());
+    event.SetInt(n);
+    List()->ProcessWindowEvent(event);
+  }
+};
+
+TEST_F(ColourCommands, AddPointInsertsInPositionOrderAndKeepsTheTypedText)
+{
+  struct Case
+  {
+    const char* typed;
+    std::vector<wxString> expected;
+  };
+  const Case cases[] = {
+    {"0.5=rgba(255, 0,0,255)", Localised({kWhite, "0.5=rgba(255,0,0,255)", kBlack})},
+    // After an equal position, so the render keeps taking the first.
+    {"1.0=rgba(1,2,3,4)", Localised({kWhite, kBlack, "1.0=rgba(1,2,3,4)"})},
+    {"-1.0=rgba(9,9,9,9)", Localised({kWhite, "-1.0=rgba(9,9,9,9)", kBlack})},
+    // The position as typed; a missing alpha repeats the blue.
+    {"-0.50=rgba(1,2,3)", Localised({kWhite, "-0.50=rgba(1,2,3,3)", kBlack})},
+  };
+  for (const Case& c : cases) {
+    Fresh(Localised({kWhite, kBlack}));
+    AddPoint(InLocale(c.typed));
+    EXPECT_EQ(Entries(), c.expected) << c.typed;
+    EXPECT_TRUE(frame->IsChanged()) << c.typed;
+    EXPECT_EQ(EntryBox()->GetValue(), InLocale(c.typed)) << c.typed;
+    EXPECT_EQ(Status(), "") << c.typed;
+  }
+
+  // Entries added one after another stay sorted.
+  Fresh(Localised({kWhite, kBlack}));
+  for (const char* typed : {"0.5=rgba(5,5,5,255)", "-0.5=rgba(6,6,6,255)", "0.0=rgba(7,7,7,255)"}) {
+    AddPoint(InLocale(typed));
+  }
+  EXPECT_EQ(Entries(), Localised({kWhite, "-0.5=rgba(6,6,6,255)", "0.0=rgba(7,7,7,255)", "0.5=rgba(5,5,5,255)",
+                                 kBlack}));
+}
+
+TEST_F(ColourCommands, AddPointRefusesABadEntryWithItsMessageAndResetsTheTextBox)
+{
+  struct Case
+  {
+    const char* typed;
+    bool positionMessage;
+  };
+  const Case cases[] = {
+    {"1.5=rgba(0,0,0,255)", false}, // outside -1 to 1
+    {"abc", false},                 // no "="
+    {"0.2=rgba(0,0,0,300)", false}, // channel beyond 255
+    {"0.2=rgba(0,-1,0,255)", false},
+    {"half=rgba(0,0,0,255)", true},
+    {"=rgba(0,0,0,255)", true},
+    {"0.2x=rgba(0,0,0,255)", true},
+  };
+  for (const Case& c : cases) {
+    Fresh(Localised({kWhite, kBlack}));
+    const wxString typed = InLocale(c.typed);
+    AddPoint(typed);
+    EXPECT_EQ(Status(), c.positionMessage ? PositionRefused(typed) : ColourRefused(typed));
+    EXPECT_EQ(Entries(), Localised({kWhite, kBlack})) << c.typed;
+    EXPECT_FALSE(frame->IsChanged()) << c.typed;
+    EXPECT_EQ(EntryBox()->GetValue(), InLocale("0.0=rgba(128,128,128,255)")) << c.typed;
+  }
+}
+
+TEST_F(ColourCommands, AddPointReadsThePositionWithTheLocalesSeparator)
+{
+  const wxString foreign = LocaleUsesComma() ? "0.5=rgba(0,0,0,255)" : "0,5=rgba(0,0,0,255)";
+  AddPoint(foreign);
+  EXPECT_EQ(Status(), PositionRefused(foreign));
+  EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
+
+  AddPoint(InLocale("0.5=rgba(0,0,0,255)"));
+  EXPECT_EQ(Entries(), Localised({kWhite, "0.5=rgba(0,0,0,255)", kBlack}));
+}
+
+TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChangeAboveTwoEntries)
+{
+  const std::vector<wxString> four = Localised({kWhite, "-0.5=rgba(1,1,1,255)", "0.5=rgba(2,2,2,255)", kBlack});
+  struct Case
+  {
+    const char* what;
+    std::vector<wxString> entries;
+    int selection;
+    std::vector<wxString> expected;
+    bool changed;
+  };
+  const Case cases[] = {
+    {"four, second selected", four, 1, {four[0], four[2], four[3]}, true},
+    {"three, last selected", {four[0], four[1], four[3]}, 2, {four[0], four[1]}, false},
+    {"three, none selected", {four[0], four[1], four[3]}, wxNOT_FOUND, {four[0], four[1], four[3]}, true},
+    {"two, first selected", {four[0], four[3]}, 0, {four[3]}, false},
+  };
+  for (const Case& c : cases) {
+    Fresh(c.entries);
+    if (c.selection != wxNOT_FOUND) {
+      List()->SetSelection(c.selection);
+    }
+    Click(frame->GetRemoveButton());
+    EXPECT_EQ(Entries(), c.expected) << c.what;
+    EXPECT_EQ(frame->IsChanged(), c.changed) << c.what;
+  }
+}
+
+TEST_F(ColourCommands, RenderAfterRemovingEveryEntryPutsTheDefaultsBack)
+{
+  SetRootLabel("Project Default 8x8");
+  while (List()->GetCount() > 0) {
+    List()->SetSelection(0);
+    Click(frame->GetRemoveButton());
+  }
+  Click(frame->GetRenderButton());
+  EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
+  EXPECT_EQ(Status(), "Done. Please set at least 2 render colors. Render colors reset to default.");
+}
+
+TEST_F(ColourCommands, DoubleClickRecoloursTheEntryKeepingPositionAndAlpha)
+{
+  Fresh(Localised({"-1.0=rgba(255,255,255,128)", kBlack}));
+  auto seen = std::make_shared<ColourDialogSeen>();
+  wxTEST_DIALOG(DoubleClick(0), ExpectColourDialog(seen, wxColour(255, 0, 0)));
+
+  EXPECT_EQ(seen->initial, wxColour(255, 255, 255, wxALPHA_OPAQUE));
+  EXPECT_TRUE(seen->chooseFull);
+  EXPECT_EQ(Entries(), Localised({"-1.0=rgba(255,0,0,128)", kBlack}));
+  EXPECT_TRUE(frame->IsChanged());
+
+  // The dialog starts from the entry's own colour.
+  Fresh(Localised({kWhite, "0.25=rgba(10,20,30,40)", kBlack}));
+  seen = std::make_shared<ColourDialogSeen>();
+  wxTEST_DIALOG(DoubleClick(1), ExpectColourDialog(seen, wxColour(1, 2, 3)));
+  EXPECT_EQ(seen->initial, wxColour(10, 20, 30));
+  EXPECT_EQ(Entries(), Localised({kWhite, "0.25=rgba(1,2,3,40)", kBlack}));
+}
+
+TEST_F(ColourCommands, CancelledColourDialogChangesNothing)
+{
+  Fresh(Localised({kWhite, kBlack}));
+  auto seen = std::make_shared<ColourDialogSeen>();
+  wxTEST_DIALOG(DoubleClick(1), ExpectColourDialog(seen, wxColour(255, 0, 0), wxID_CANCEL));
+  EXPECT_TRUE(seen->shown);
+  EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
+  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_EQ(Status(), "");
+}
+
+TEST_F(ColourCommands, DoubleClickOnAnUnreadableEntryOpensNoDialog)
+{
+  struct Case
+  {
+    const char* entry;
+    bool positionMessage;
+  };
+  for (const Case& c : {Case{"x=rgba(1,2,3,4)", true}, Case{"0.5=rgba(1,2,3,999)", false},
+                        Case{"1.5=rgba(1,2,3,4)", false}}) {
+    const wxString entry = InLocale(c.entry);
+    Fresh({InLocale(kWhite), entry, InLocale(kBlack)});
+    auto seen = std::make_shared<ColourDialogSeen>();
+    wxTEST_DIALOG(DoubleClick(1), ExpectColourDialog(seen, wxColour(255, 0, 0)).Optional());
+    EXPECT_FALSE(seen->shown) << c.entry;
+    EXPECT_EQ(Status(), c.positionMessage ? PositionRefused(entry) : ColourRefused(entry));
+    EXPECT_EQ(List()->GetString(1), entry);
+    EXPECT_FALSE(frame->IsChanged()) << c.entry;
+  }
+}

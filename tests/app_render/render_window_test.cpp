@@ -1,0 +1,482 @@
+// Renders started from the window's commands, the preview with its zooms,
+// the render guard and the ends of failed renders.
+
+#include "render/render_job.h"
+#include "tests/app_render/render_test_util.h"
+
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
+#include <wx/radiobox.h>
+#include <wx/statbmp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using texmill_test::Click;
+using texmill_test::InLocale;
+using texmill_test::LocaleUsesComma;
+using texmill_test::SendMenuCommand;
+
+namespace
+{
+
+/// The same project rendered without a window, into memory.
+std::unique_ptr<texmill::MemoryRenderView> RenderHeadless(const char* mode, const wxString& rootLabel, int surface = 0)
+{
+  auto view = std::make_unique<texmill::MemoryRenderView>(LocaleUsesComma());
+  view->tree.SetLabel(view->tree.GetRoot(), rootLabel);
+  view->surface = surface;
+  texmill::RenderState state;
+  state.decimalComma = LocaleUsesComma();
+  state.sizeWarning = false;
+  texmill::RenderSelectedNode(mode, state, *view);
+  return view;
+}
+
+/// Every pixel and alpha value of the window's image against the headless
+/// render.
+::testing::AssertionResult SamePicture(const wxImage& image, const texmill::MemoryRenderView& view)
+{
+  if (!image.IsOk() || !image.HasAlpha()) {
+    return ::testing::AssertionFailure() << "no image with an alpha channel";
+  }
+  if (image.GetWidth() != view.imageWidth || image.GetHeight() != view.imageHeight) {
+    return ::testing::AssertionFailure() << "size " << image.GetWidth() << "x" << image.GetHeight() << " instead of "
+                                         << view.imageWidth << "x" << view.imageHeight;
+  }
+  for (int y = 0; y < image.GetHeight(); ++y) {
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const texmill::MemoryRenderView::Pixel p = view.GetPixel(x, y);
+      if (image.GetRed(x, y) != p.red || image.GetGreen(x, y) != p.green || image.GetBlue(x, y) != p.blue ||
+          image.GetAlpha(x, y) != p.alpha) {
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << ", " << y << ") is " << int(image.GetRed(x, y)) << "," << int(image.GetGreen(x, y))
+               << "," << int(image.GetBlue(x, y)) << "," << int(image.GetAlpha(x, y)) << " instead of "
+               << int(p.red) << "," << int(p.green) << "," << int(p.blue) << "," << int(p.alpha);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+/// A render command of the window, as the user gives it.
+struct Command
+{
+  const char* what;
+  const char* mode;
+  std::function<void(TexmillFrame*)> send;
+};
+
+std::vector<Command> RenderCommands()
+{
+  return {
+    {"button", texmill::kModeDefault, [](TexmillFrame* f) { Click(f->GetRenderButton()); }},
+    {"F5", texmill::kModeDefault, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDER); }},
+    {"context menu", texmill::kModeDefault, [](TexmillFrame* f) { SendMenuCommand(f, ID_CONTEXTRENDER); }},
+    {"grayscale", texmill::kModeGrayscale, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERGRAYSCALE); }},
+    {"normal map", texmill::kModeNormals, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERNORMALS); }},
+  };
+}
+
+const char* const kSizeWarning =
+  "Warning: An image of this size will take some time to render. Auto-update disabled.";
+
+} // namespace
+
+class WindowRender : public texmill_test::LocaleFrameTest
+{
+protected:
+  wxSize PreviewMin() const { return frame->GetPreview()->GetMinSize(); }
+  wxSize PreviewMax() const { return frame->GetPreview()->GetMaxSize(); }
+  wxSize PreviewBitmapSize() const
+  {
+    const wxBitmap bitmap = frame->GetPreview()->GetBitmap();
+    return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
+  }
+  /// Min, max and bitmap of the preview all of this size.
+  void ExpectPreviewShows(const wxSize& size, const char* what)
+  {
+    EXPECT_EQ(PreviewMin(), size) << what;
+    EXPECT_EQ(PreviewMax(), size) << what;
+    EXPECT_EQ(PreviewBitmapSize(), size) << what;
+  }
+  void ExpectIdle(const char* what)
+  {
+    EXPECT_FALSE(frame->IsRendering()) << what;
+    EXPECT_TRUE(frame->GetRenderButton()->IsEnabled()) << what;
+  }
+};
+
+TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
+{
+  frame->SetChanged(true);
+  Click(frame->GetRenderButton());
+
+  EXPECT_EQ(Status(), "Done.");
+  ExpectIdle("after the render");
+  EXPECT_FALSE(frame->IsChanged());
+  // Exactly 512 needs no warning, so the warning is still to come.
+  EXPECT_TRUE(frame->IsSizeWarning());
+  EXPECT_TRUE(frame->GetAutoRenderItem()->IsChecked());
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+
+  const wxImage& image = frame->GetCurrentImage();
+  ASSERT_TRUE(image.IsOk());
+  EXPECT_EQ(image.GetSize(), wxSize(512, 512));
+  ASSERT_TRUE(image.HasAlpha());
+  const unsigned char* alpha = image.GetAlpha();
+  EXPECT_TRUE(std::all_of(alpha, alpha + 512 * 512, [](unsigned char a) { return a == wxIMAGE_ALPHA_OPAQUE; }));
+  EXPECT_TRUE(SamePicture(image, *RenderHeadless(texmill::kModeDefault, texmill::kDefaultProjectLabel)));
+
+  ExpectPreviewShows(wxSize(512, 512), "preview");
+  EXPECT_TRUE(texmill_test::WaitFor([this] { return frame->GetPreview()->GetSize() == wxSize(512, 512); }))
+    << "laid out at " << frame->GetPreview()->GetSize().x << "x" << frame->GetPreview()->GetSize().y;
+}
+
+TEST_F(WindowRender, EveryRenderCommandRendersInItsMode)
+{
+  // Not square, so that a swapped width and height shows.
+  const wxString label = "Project Sample 48x32";
+  SetRootLabel(label);
+  for (const Command& command : RenderCommands()) {
+    frame->GetStatus().SetStatusText("");
+    command.send(frame);
+    EXPECT_EQ(Status(), "Done.") << command.what;
+    ExpectIdle(command.what);
+    EXPECT_EQ(frame->GetTitle(), "Texmill - Sample") << command.what;
+    EXPECT_TRUE(SamePicture(frame->GetCurrentImage(), *RenderHeadless(command.mode, label))) << command.what;
+    ExpectPreviewShows(wxSize(48, 32), command.what);
+  }
+}
+
+TEST_F(WindowRender, GrayscaleIsTheIntegerMeanOfTheTexture)
+{
+  SetRootLabel("Project Default 64x64");
+  Click(frame->GetRenderButton());
+  const wxImage texture = frame->GetCurrentImage().Copy();
+  ASSERT_TRUE(texture.IsOk());
+
+  SendMenuCommand(frame, ID_MENURENDERGRAYSCALE);
+  const wxImage& grey = frame->GetCurrentImage();
+  ASSERT_TRUE(grey.IsOk());
+  ASSERT_EQ(grey.GetSize(), texture.GetSize());
+  int mismatches = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const int mean = (texture.GetRed(x, y) + texture.GetGreen(x, y) + texture.GetBlue(x, y)) / 3;
+      if (grey.GetRed(x, y) != mean || grey.GetGreen(x, y) != mean || grey.GetBlue(x, y) != mean ||
+          grey.GetAlpha(x, y) != texture.GetAlpha(x, y)) {
+        ++mismatches;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(WindowRender, NormalMapOfAFlatProjectPointsStraightUp)
+{
+  SetRootLabel("Project Flat 40x24");
+  texmill::ProjectTree& project = Project();
+  const texmill::TreeItem module = FirstModule();
+  project.SetLabel(module, "Const");
+  while (project.GetChildCount(module) > 0) {
+    project.Delete(project.GetFirstChild(module));
+  }
+  project.AppendItem(module, InLocale("ConstValue=0.5"));
+
+  SendMenuCommand(frame, ID_MENURENDERNORMALS);
+
+  ASSERT_EQ(Status(), "Done.");
+  const wxImage& image = frame->GetCurrentImage();
+  ASSERT_TRUE(image.IsOk());
+  ASSERT_EQ(image.GetSize(), wxSize(40, 24));
+  int others = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      if (image.GetRed(x, y) != 127 || image.GetGreen(x, y) != 127 || image.GetBlue(x, y) != 255 ||
+          image.GetAlpha(x, y) != wxIMAGE_ALPHA_OPAQUE) {
+        ++others;
+      }
+    }
+  }
+  EXPECT_EQ(others, 0);
+}
+
+TEST_F(WindowRender, SphereDoublesTheWidthOfPictureAndPreview)
+{
+  frame->GetSurfaceRadioBox()->SetSelection(2);
+  Click(frame->GetRenderButton());
+
+  EXPECT_EQ(Status(), "Done.");
+  // Twice 512 is no reason for the size warning: it is read from the label.
+  EXPECT_TRUE(frame->IsSizeWarning());
+  EXPECT_EQ(frame->GetImageWidth(), 1024u);
+  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 512));
+  ExpectPreviewShows(wxSize(1024, 512), "sphere");
+}
+
+TEST_F(WindowRender, FirstLargeRenderOnlyWarnsWhicheverCommandAsks)
+{
+  SetRootLabel("Project Default 1024x512");
+  for (const Command& command : RenderCommands()) {
+    frame->SetSizeWarning(true);
+    frame->GetAutoRenderItem()->Check(true);
+    frame->SetChanged(true);
+    command.send(frame);
+    EXPECT_EQ(Status(), kSizeWarning) << command.what;
+    EXPECT_FALSE(frame->GetAutoRenderItem()->IsChecked()) << command.what;
+    EXPECT_FALSE(frame->IsSizeWarning()) << command.what;
+    EXPECT_FALSE(frame->IsChanged()) << command.what;
+    EXPECT_FALSE(frame->GetCurrentImage().IsOk()) << command.what << " rendered";
+    ExpectIdle(command.what);
+  }
+
+  // The warning was given: the next command renders at full size.
+  Click(frame->GetRenderButton());
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 512));
+  ExpectPreviewShows(wxSize(1024, 512), "after the warning");
+}
+
+TEST_F(WindowRender, ZoomBeforeAnyRenderShowsNothing)
+{
+  frame->GetStatus().SetStatusText("untouched");
+  for (long id : {ID_MENUZOOMQUARTER, ID_MENUZOOMHALF, ID_MENUZOOMONE, ID_MENUZOOMDOUBLE}) {
+    EXPECT_TRUE(SendMenuCommand(frame, id));
+    ExpectPreviewShows(wxSize(0, 0), "empty image");
+    EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+  }
+  EXPECT_EQ(Status(), "untouched");
+}
+
+TEST_F(WindowRender, ZoomRescalesTheKeptPictureWithoutRendering)
+{
+  Click(frame->GetRenderButton());
+  const wxImage& image = frame->GetCurrentImage();
+  ASSERT_TRUE(image.IsOk());
+  const unsigned char* data = image.GetData();
+
+  struct Case
+  {
+    long id;
+    float zoom;
+    int side;
+  };
+  for (const Case& c : {Case{ID_MENUZOOMQUARTER, 0.25f, 128}, Case{ID_MENUZOOMHALF, 0.5f, 256},
+                        Case{ID_MENUZOOMDOUBLE, 2.0f, 1024}, Case{ID_MENUZOOMONE, 1.0f, 512}}) {
+    SendMenuCommand(frame, c.id);
+    EXPECT_EQ(frame->GetZoom(), c.zoom);
+    ExpectPreviewShows(wxSize(c.side, c.side), wxString::Format("zoom %g", c.zoom).utf8_str());
+    EXPECT_EQ(frame->GetCurrentImage().GetData(), data) << "rendered again at zoom " << c.zoom;
+    EXPECT_EQ(Status(), "Done.");
+  }
+
+  // Nearest source pixel, no smoothing: at 2:1 each pixel becomes a 2x2
+  // block.
+  SendMenuCommand(frame, ID_MENUZOOMDOUBLE);
+  const wxImage shown = frame->GetPreview()->GetBitmap().ConvertToImage();
+  ASSERT_EQ(shown.GetSize(), wxSize(1024, 1024));
+  int mismatches = 0;
+  for (int y = 0; y < 512; y += 37) {
+    for (int x = 0; x < 512; x += 41) {
+      for (int d = 0; d < 4; ++d) {
+        const int sx = 2 * x + d % 2;
+        const int sy = 2 * y + d / 2;
+        if (shown.GetRed(sx, sy) != image.GetRed(x, y) || shown.GetGreen(sx, sy) != image.GetGreen(x, y) ||
+            shown.GetBlue(sx, sy) != image.GetBlue(x, y)) {
+          ++mismatches;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+
+  // The zoom factor stays for the next render.
+  SendMenuCommand(frame, ID_MENUZOOMHALF);
+  SetRootLabel("Project Default 100x60");
+  Click(frame->GetRenderButton());
+  ExpectPreviewShows(wxSize(50, 30), "render at 1:2");
+}
+
+TEST_F(WindowRender, ZoomingATinyPictureToNothingShowsNothing)
+{
+  SetRootLabel("Project Default 3x2");
+  Click(frame->GetRenderButton());
+  ASSERT_EQ(frame->GetCurrentImage().GetSize(), wxSize(3, 2));
+  SendMenuCommand(frame, ID_MENUZOOMQUARTER);
+  ExpectPreviewShows(wxSize(0, 0), "3x2 at 1:4");
+  SendMenuCommand(frame, ID_MENUZOOMHALF);
+  ExpectPreviewShows(wxSize(1, 1), "3x2 at 1:2");
+}
+
+TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
+{
+  SetRootLabel("Project Default 1024x1024");
+  frame->SetSizeWarning(false);
+
+  struct Seen
+  {
+    bool ran = false;
+    bool rendering = false;
+    bool buttonEnabled = true;
+    bool imageOk = true;
+    wxString status;
+  };
+  Seen afterReader;
+  Seen afterRequests;
+  auto sample = [this](Seen& seen) {
+    seen.ran = true;
+    seen.rendering = frame->IsRendering();
+    seen.buttonEnabled = frame->GetRenderButton()->IsEnabled();
+    seen.imageOk = frame->GetCurrentImage().IsOk();
+    seen.status = Status();
+  };
+
+  // Handled in the render's first pass of the event loop, in this order:
+  // a value the window fails to read, F5, the auto-render timer with an
+  // edit pending, the button.
+  frame->CallAfter([&] {
+    frame->ParseDouble("Frequency=abc");
+    sample(afterReader);
+  });
+  wxCommandEvent f5(wxEVT_COMMAND_MENU_SELECTED, static_cast<int>(ID_MENURENDER));
+  wxPostEvent(frame, f5);
+  frame->CallAfter([&] {
+    frame->SetChanged(true);
+    frame->GetAutoRenderItem()->Check(true);
+    wxTimerEvent tick(frame->GetAutoRenderTimer());
+    frame->ProcessWindowEvent(tick);
+  });
+  frame->CallAfter([&] { Click(frame->GetRenderButton()); });
+  frame->CallAfter([&] { sample(afterRequests); });
+
+  Click(frame->GetRenderButton());
+
+  ASSERT_TRUE(afterRequests.ran) << "the render never let the event loop run";
+  EXPECT_TRUE(afterReader.rendering) << "a failed reader cleared the render guard";
+  EXPECT_TRUE(afterReader.status.StartsWith("Error: ")) << afterReader.status;
+  EXPECT_TRUE(afterRequests.rendering);
+  EXPECT_FALSE(afterRequests.buttonEnabled);
+  EXPECT_FALSE(afterRequests.imageOk) << "a second render ran inside the first";
+  EXPECT_EQ(afterRequests.status, afterReader.status);
+
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  ExpectIdle("after the render");
+  EXPECT_FALSE(frame->IsChanged());
+}
+
+TEST_F(WindowRender, ChangesMadeByHandlersDuringARenderOutliveIt)
+{
+  // Choosing Auto Render in the middle of the render ends the size warning
+  // for good; the render must not bring it back when it finishes.
+  bool ran = false;
+  frame->CallAfter([&] {
+    SendMenuCommand(frame, ID_MENUAUTORENDER);
+    frame->SetTerrainFileName("chosen during the render.ter");
+    ran = true;
+  });
+  Click(frame->GetRenderButton());
+
+  ASSERT_TRUE(ran) << "the render never let the event loop run";
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_FALSE(frame->IsSizeWarning());
+  EXPECT_EQ(frame->GetTerrainFileName(), "chosen during the render.ter");
+}
+
+TEST_F(WindowRender, AFailedRenderEndsWithItsErrorLineAndLeavesTheWindowReady)
+{
+  SetRootLabel("Project Default 32x32");
+  frame->SetSizeWarning(false);
+  wxListBox* colours = frame->GetColourListBox();
+
+  struct Case
+  {
+    const char* what;
+    std::function<void()> spoil;
+    std::function<void()> mend;
+    const char* lineStart;
+  };
+  const Case cases[] = {
+    {"light contrast 0", [&] { Project().SetLabel(RendererChild(3), InLocale("LightContrast=0.0")); },
+     [&] { Project().SetLabel(RendererChild(3), InLocale("LightContrast=1.0")); },
+     "Error: Bad renderer parameter. The light contrast"},
+    {"unreadable light contrast", [&] { Project().SetLabel(RendererChild(3), "LightContrast=dark"); },
+     [&] { Project().SetLabel(RendererChild(3), InLocale("LightContrast=1.0")); },
+     "Error: Bad renderer parameter. The light contrast"},
+    {"negative light intensity", [&] { Project().SetLabel(RendererChild(5), InLocale("LightIntensity=-1.0")); },
+     [&] { Project().SetLabel(RendererChild(5), InLocale("LightIntensity=1.0")); },
+     "Error: Bad renderer parameter. The light intensity"},
+    {"width beyond a noise map", [&] { SetRootLabel("Project Default 40000x16"); },
+     [&] { SetRootLabel("Project Default 32x32"); }, "Error: An image of 40000x16 pixels cannot be made"},
+    {"one colour position",
+     [&] {
+       colours->SetString(0, InLocale("0.0=rgba(0,0,0,255)"));
+       colours->SetString(1, InLocale("0.0=rgba(255,255,255,255)"));
+     },
+     [&] {
+       colours->SetString(0, InLocale("-1.0=rgba(255,255,255,255)"));
+       colours->SetString(1, InLocale("1.0=rgba(0,0,0,255)"));
+     },
+     "Error: The render colors need at least 2 different positions."},
+  };
+  for (const Case& c : cases) {
+    const wxImage& image = frame->GetCurrentImage();
+    const unsigned char* before = image.IsOk() ? image.GetData() : nullptr;
+    c.spoil();
+    frame->SetChanged(true);
+    Click(frame->GetRenderButton());
+    EXPECT_TRUE(Status().StartsWith(c.lineStart)) << c.what << ": " << Status();
+    ExpectIdle(c.what);
+    EXPECT_EQ(image.IsOk() ? image.GetData() : nullptr, before) << c.what << ": the picture changed";
+
+    // Nothing is left half done: the next render goes through.
+    c.mend();
+    Click(frame->GetRenderButton());
+    EXPECT_EQ(Status(), "Done.") << "after " << c.what;
+  }
+}
+
+TEST_F(WindowRender, RenderWritesTheSeamlessCheckBoxIntoThePlanarSection)
+{
+  SetRootLabel("Project Default 16x16");
+  const texmill::TreeItem seamlessItem = Project().GetFirstChild(RendererChild(6));
+  for (bool checked : {true, false, true}) {
+    Project().SetLabel(seamlessItem, checked ? "EnableSeamless=false" : "EnableSeamless=maybe");
+    frame->GetSeamlessCheckBox()->SetValue(checked);
+    Click(frame->GetRenderButton());
+    EXPECT_EQ(Project().GetLabel(seamlessItem), checked ? "EnableSeamless=true" : "EnableSeamless=false");
+  }
+}
+
+using FrameReaderGuard = texmill_test::LocaleFrameTest;
+
+TEST_F(FrameReaderGuard, AFailedReaderReportsButLeavesTheRenderGuardAlone)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+    {"double", [&] { frame->ParseDouble("Frequency=abc"); }},
+    {"bounded int", [&] { frame->ParseBoundedInt("Seed=-1", 0, 10); }},
+    {"quality", [&] { frame->ParseQuality("Quality=quality_std"); }},
+    {"bool", [&] { frame->ParseBool("InvertTerraces=TRUE"); }},
+    {"source module", [&] { frame->ParseSourceModule("SourceModule=0 Perlin"); }},
+    {"control points", [&] { frame->ParseControlPoints(InLocale("ControlPoints=-1.0"), 4); }},
+    {"project label", [&] { frame->ParseProjectLabel("Project Default -5x512"); }},
+  };
+  for (const Case& c : cases) {
+    frame->SetRendering(true);
+    frame->GetReaders().ClearFailure();
+    frame->GetStatus().SetStatusText("");
+    c.read();
+    EXPECT_TRUE(frame->IsRendering()) << c.what;
+    EXPECT_TRUE(frame->GetReaders().HasFailed()) << c.what;
+    EXPECT_TRUE(Status().StartsWith("Error: ")) << c.what << ": " << Status();
+  }
+}
