@@ -11,10 +11,6 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace noise
 {
 namespace utils
@@ -110,19 +106,12 @@ inline double ByteToUnit(std::uint8_t c)
 
 /// Truncates a channel value meant to lie in 0..255 toward zero, saturating
 /// outside that range; not-a-number gives 0 (a noise module can yield NaN,
-/// and converting it to an integer is undefined). Branch-free: it runs
-/// several times per rendered cell.
+/// and converting it to an integer is undefined).
 inline std::uint8_t TruncToByte(double v)
 {
-#if defined(__SSE2__)
-  // maxsd answers its second operand when either is NaN.
-  const __m128d c = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(255.0));
-  return static_cast<std::uint8_t>(_mm_cvttsd_si32(c));
-#else
   double c = v > 0.0 ? v : 0.0;
   c = c < 255.0 ? c : 255.0;
   return static_cast<std::uint8_t>(static_cast<int>(c));
-#endif
 }
 
 } // namespace detail

@@ -412,7 +412,10 @@ private:
 
 /// Writes width x height big-endian signed 16-bit samples (the floor of each
 /// value, -32768 where that is out of range or not a number) with no header.
-/// Throws ExceptionUnknown when the file cannot be opened or written.
+/// Cells beyond the map's own size give its border value. Throws
+/// ExceptionInvalidParam for a negative width or height (no file is touched),
+/// ExceptionOutOfMemory when the row buffer cannot be allocated,
+/// ExceptionUnknown when the file cannot be opened or written.
 void WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height);
 
 } // namespace utils

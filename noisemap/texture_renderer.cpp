@@ -10,6 +10,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__) && !defined(TEXMILL_NOISEMAP_PORTABLE)
+#include <emmintrin.h>
+#endif
+
 namespace noise
 {
 namespace utils
@@ -60,7 +64,7 @@ inline ChannelUnits UnitsOf(const Color& c)
 // Four channel values worked on together, with SSE2 two at a time. Every
 // lane gets the same IEEE operations as the scalar version, so the results
 // do not depend on the path taken.
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TEXMILL_NOISEMAP_PORTABLE)
 struct Channels
 {
   __m128d ab; // alpha, blue
