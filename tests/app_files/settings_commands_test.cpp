@@ -1,0 +1,474 @@
+// Saving and loading the project through the window: the frame operations,
+// the menu and context commands, their dialogs and messages.
+
+#include "files_test_util.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/xml/xml.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace texmill_test;
+
+namespace
+{
+
+bool Exists(const std::string& path)
+{
+  return std::filesystem::exists(path);
+}
+
+// A small project: Modules with one Perlin, Renderer with one planar
+// section holding the given EnableSeamless line (none when empty), and two
+// colour entries.
+std::string SmallProject(const std::string& rootLabel, const std::string& seamlessLine)
+{
+  std::string planar = "  <Item Data=\"PlanarVedodir\">\n";
+  if (!seamlessLine.empty()) {
+    planar += "   <Item Data=\"" + seamlessLine + "\"/>\n";
+  }
+  planar += "   <Item Data=\"LowerXBound=-1.0\"/>\n  </Item>\n";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<TexmillSettings Data=\"" +
+         rootLabel +
+         "\">\n"
+         " <Item Data=\"Modules\">\n  <Item Data=\"Perlin\">\n   <Item Data=\"Seed=7\"/>\n  </Item>\n </Item>\n"
+         " <Item Data=\"Renderer\">\n" +
+         planar +
+         " </Item>\n"
+         " <ColorItem Color=\"-1.0=rgba(1,2,3,255)\"/>\n"
+         " <ColorItem Color=\"1.0=rgba(4,5,6,255)\"/>\n"
+         "</TexmillSettings>\n";
+}
+
+class SettingsFile : public FilesTest
+{
+protected:
+  /// Changes the default project in ways a save and load must keep:
+  /// another label, markup and non-ASCII text, a third colour, a bold
+  /// module item expanded (a load collapses it again).
+  void EditProject()
+  {
+    Tree()->SetItemText(Tree()->GetRootItem(), "Project Mine 64x32");
+    Tree()->SetItemText(Item("Seed=0"), wxString::FromUTF8("Seed=0 <&>\"' \xc3\xa4\xe2\x82\xac"));
+    frame->GetColourListBox()->Append("0.5=rgba(10,20,30,40)");
+    Tree()->Expand(Item("Perlin"));
+    Tree()->Expand(Item("SphericalVedodir"));
+  }
+
+  /// Leaves the project unlike what was saved.
+  void SpoilProject()
+  {
+    Tree()->Delete(Item("Renderer"));
+    Tree()->SetItemText(Tree()->GetRootItem(), "Project Other 16x16");
+    frame->GetColourListBox()->Clear();
+    frame->SetChanged(false);
+  }
+
+  /// What a load must give back: the tree as saved, but collapsed with
+  /// only the root and its first two children expanded.
+  std::vector<TreeRowSeen> ExpectedAfterLoad(std::vector<TreeRowSeen> rows)
+  {
+    for (TreeRowSeen& row : rows) {
+      row.expanded = row.depth == 0 || (row.depth == 1 && (row.label == "Modules" || row.label == "Renderer"));
+    }
+    return rows;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Save and load give the project back
+
+TEST_F(SettingsFile, FrameOperationsRestoreTreeBoldnessColoursAndExpansion)
+{
+  EditProject();
+  const std::vector<TreeRowSeen> saved = SnapshotTree(Tree());
+  const std::vector<wxString> colours = ColourEntries(frame->GetColourListBox());
+  const std::string path = PathOf("project.xml");
+
+  frame->SaveSettingsFile(path);
+  EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
+  SpoilProject();
+  frame->LoadSettingsFile(path);
+
+  EXPECT_EQ(SnapshotTree(Tree()), ExpectedAfterLoad(saved));
+  EXPECT_EQ(ColourEntries(frame->GetColourListBox()), colours);
+  EXPECT_EQ(Tree()->GetItemTextColour(Tree()->GetRootItem()), wxColour(0, 0, 255));
+  // The label was read: size, name and title follow it.
+  EXPECT_EQ(frame->GetImageWidth(), 64u);
+  EXPECT_EQ(frame->GetImageHeight(), 32u);
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Mine");
+  EXPECT_TRUE(frame->IsChanged());
+}
+
+TEST_F(SettingsFile, CommandsSaveAsThenOpenRestoreTheProject)
+{
+  EditProject();
+  const std::vector<TreeRowSeen> saved = SnapshotTree(Tree());
+  const std::vector<wxString> colours = ColourEntries(frame->GetColourListBox());
+  const std::string path = PathOf("via commands.xml");
+
+  auto seenSave = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seenSave, path));
+  ASSERT_TRUE(Exists(path));
+  SpoilProject();
+  auto seenOpen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectFileDialog(seenOpen, path));
+
+  EXPECT_EQ(SnapshotTree(Tree()), ExpectedAfterLoad(saved));
+  EXPECT_EQ(ColourEntries(frame->GetColourListBox()), colours);
+  EXPECT_TRUE(frame->IsChanged());
+}
+
+// The default project as the command writes it, element by element.
+TEST_F(SettingsFile, SaveAsWritesTheDefaultProjectElementByElement)
+{
+  const std::string path = PathOf("default.xml");
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seen, path));
+  EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
+
+  wxXmlDocument doc;
+  ASSERT_TRUE(doc.Load(path, "UTF-8"));
+  EXPECT_EQ(doc.GetVersion(), "1.0");
+  EXPECT_EQ(doc.GetFileEncoding().Lower(), "utf-8");
+  const wxXmlNode* root = doc.GetRoot();
+  ASSERT_NE(root, nullptr);
+
+  // Depth below the root element, element name and its one attribute.
+  struct Element
+  {
+    int depth;
+    std::string name;
+    std::string attribute;
+    std::string value;
+  };
+  std::vector<Element> seenElements;
+  std::function<void(const wxXmlNode*, int)> walk = [&](const wxXmlNode* node, int depth) {
+    for (const wxXmlNode* c = node->GetChildren(); c != nullptr; c = c->GetNext()) {
+      if (c->GetType() != wxXML_ELEMENT_NODE) {
+        EXPECT_TRUE(c->GetType() == wxXML_TEXT_NODE && c->IsWhitespaceOnly()) << "stray content";
+        continue;
+      }
+      const wxXmlAttribute* attribute = c->GetAttributes();
+      ASSERT_NE(attribute, nullptr);
+      EXPECT_EQ(attribute->GetNext(), nullptr) << "one attribute per element";
+      seenElements.push_back({depth, c->GetName().utf8_string(), attribute->GetName().utf8_string(),
+                              attribute->GetValue().utf8_string()});
+      walk(c, depth + 1);
+    }
+  };
+  EXPECT_EQ(root->GetName(), "TexmillSettings");
+  EXPECT_EQ(root->GetAttribute("Data", "missing"), "Project Default 512x512");
+  walk(root, 0);
+
+  const std::vector<std::pair<int, std::string>> items = {
+    {0, "Modules"},
+    {1, "Perlin"},
+    {2, "Frequency=1.0"},
+    {2, "Lacunarity=2.0"},
+    {2, "OctaveCount=6"},
+    {2, "Persistence=0.5"},
+    {2, "Quality=QUALITY_BEST"},
+    {2, "Seed=0"},
+    {0, "Renderer"},
+    {1, "LightAzimuth=45.0"},
+    {1, "LightBrightness=1.0"},
+    {1, "LightColor=rgba(255,255,255,0)"},
+    {1, "LightContrast=1.0"},
+    {1, "LightElev=45.0"},
+    {1, "LightIntensity=1.0"},
+    {1, "PlanarVedodir"},
+    {2, "EnableSeamless=false"},
+    {2, "LowerXBound=-1.0"},
+    {2, "UpperXBound=1.0"},
+    {2, "LowerZBound=-1.0"},
+    {2, "UpperZBound=1.0"},
+    {1, "SphericalVedodir"},
+    {2, "SouthLatBound=-90.0"},
+    {2, "NorthLatBound=90.0"},
+    {2, "WestLonBound=-180.0"},
+    {2, "EastLonBound=180.0"},
+    {1, "CylindricalVedodir"},
+    {2, "LowerAngleBound=-180.0"},
+    {2, "UpperAngleBound=180.0"},
+    {2, "LowerHeightBound=-10.0"},
+    {2, "UpperHeightBound=10.0"},
+  };
+  ASSERT_EQ(seenElements.size(), items.size() + 2);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(seenElements[i].depth, items[i].first) << i;
+    EXPECT_EQ(seenElements[i].name, "Item") << i;
+    EXPECT_EQ(seenElements[i].attribute, "Data") << i;
+    EXPECT_EQ(seenElements[i].value, items[i].second) << i;
+  }
+  const char* const colours[] = {"-1.0=rgba(255,255,255,255)", "1.0=rgba(0,0,0,255)"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const Element& e = seenElements[items.size() + i];
+    EXPECT_EQ(e.depth, 0);
+    EXPECT_EQ(e.name, "ColorItem");
+    EXPECT_EQ(e.attribute, "Color");
+    EXPECT_EQ(e.value, colours[i]);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Files that are refused leave the project alone
+
+struct RefusedCase
+{
+  const char* what;
+  std::string content; ///< empty: no file at all
+  const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
+
+class RefusedFile : public SettingsFile, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(RefusedFile, ShowsItsMessageAndChangesNothing)
+{
+  const RefusedCase& c = GetParam();
+  const std::string path = PathOf("refused.xml");
+  if (!c.content.empty()) {
+    WriteText(path, c.content);
+  }
+  frame->GetSeamlessCheckBox()->SetValue(true);
+  const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
+  const std::vector<wxString> colours = ColourEntries(frame->GetColourListBox());
+  const wxString title = frame->GetTitle();
+
+  auto seen = std::make_shared<MessageBoxSeen>();
+  wxTEST_DIALOG(frame->LoadSettingsFile(path), ExpectMessageBox(seen));
+
+  EXPECT_EQ(seen->message, c.message);
+  EXPECT_EQ(seen->caption, "Message");
+  EXPECT_EQ(seen->style & (wxOK | wxCENTRE), wxOK | wxCENTRE);
+  EXPECT_EQ(seen->style & (wxCANCEL | wxYES_NO), 0);
+  EXPECT_EQ(SnapshotTree(Tree()), before);
+  EXPECT_EQ(ColourEntries(frame->GetColourListBox()), colours);
+  EXPECT_EQ(frame->GetTitle(), title);
+  EXPECT_EQ(frame->GetImageWidth(), 512u);
+  EXPECT_EQ(frame->GetImageHeight(), 512u);
+  EXPECT_TRUE(frame->GetSeamlessCheckBox()->GetValue());
+  EXPECT_FALSE(frame->IsChanged());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Files, RefusedFile,
+  ::testing::Values(
+    RefusedCase{"ForeignLabel", SmallProject("Projekt X 512x512", "EnableSeamless=false"),
+                "Failed to read Project XML settings."},
+    RefusedCase{"LabelWithoutSize", SmallProject("Project Default", "EnableSeamless=false"),
+                "Failed to read Project XML settings."},
+    RefusedCase{"NoLabel", "<TexmillSettings><Item Data=\"Modules\"/></TexmillSettings>",
+                "Failed to read Project XML settings."},
+    RefusedCase{"NotXml", "Project Default 512x512\nModules\n", "Failed to load XML settings."},
+    RefusedCase{"CutShort", SmallProject("Project Default 512x512", "").substr(0, 120),
+                "Failed to load XML settings."},
+    RefusedCase{"Missing", "", "Failed to load XML settings."}),
+  [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.what); });
+
+// The same through the Open command.
+TEST_F(SettingsFile, OpenCommandShowsTheMessageForARefusedLabel)
+{
+  const std::string path = PathOf("projekt.xml");
+  WriteText(path, SmallProject("Projekt X 512x512", ""));
+  const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
+  auto dialog = std::make_shared<FileDialogSeen>();
+  auto box = std::make_shared<MessageBoxSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_CONTEXTOPENSETTINGS), ExpectFileDialog(dialog, path),
+                ExpectMessageBox(box));
+  EXPECT_EQ(box->message, "Failed to read Project XML settings.");
+  EXPECT_EQ(SnapshotTree(Tree()), before);
+}
+
+// ---------------------------------------------------------------------------
+// The Seamless check box follows the file, and only the file's own line
+
+struct SeamlessCase
+{
+  const char* what;
+  const char* line; ///< the EnableSeamless line in the file, or ""
+  bool checkedBefore;
+  bool checkedAfter;
+};
+
+void PrintTo(const SeamlessCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
+
+class SeamlessOnLoad : public SettingsFile, public ::testing::WithParamInterface<SeamlessCase>
+{
+};
+
+TEST_P(SeamlessOnLoad, SetsTheCheckBoxFromTheFile)
+{
+  const SeamlessCase& c = GetParam();
+  const std::string path = PathOf("seamless.xml");
+  WriteText(path, SmallProject("Project Default 512x512", c.line));
+  frame->GetSeamlessCheckBox()->SetValue(c.checkedBefore);
+
+  frame->LoadSettingsFile(path);
+
+  EXPECT_EQ(frame->GetSeamlessCheckBox()->GetValue(), c.checkedAfter);
+  ASSERT_TRUE(Item("Seed=7").IsOk()) << "the file was not loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Lines, SeamlessOnLoad,
+  ::testing::Values(SeamlessCase{"TrueChecks", "EnableSeamless=true", false, true},
+                    SeamlessCase{"FalseUnchecks", "EnableSeamless=false", true, false},
+                    SeamlessCase{"NoLineKeepsChecked", "", true, true},
+                    SeamlessCase{"NoLineKeepsUnchecked", "", false, false},
+                    // Compared exactly: other spellings are plain labels.
+                    SeamlessCase{"OtherSpellingKeeps", "EnableSeamless=TRUE", false, false}),
+  [](const ::testing::TestParamInfo<SeamlessCase>& info) { return std::string(info.param.what); });
+
+TEST_F(SettingsFile, LoadingKeepsTheSurfaceAndTheSeamlessBoxVisibility)
+{
+  const std::string path = PathOf("surface.xml");
+  WriteText(path, SmallProject("Project Default 512x512", "EnableSeamless=true"));
+  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  surface->SetSelection(2);
+  frame->GetSeamlessCheckBox()->Hide();
+
+  frame->LoadSettingsFile(path);
+
+  EXPECT_EQ(surface->GetSelection(), 2);
+  EXPECT_FALSE(frame->GetSeamlessCheckBox()->IsShown());
+  EXPECT_TRUE(frame->GetSeamlessCheckBox()->GetValue());
+}
+
+// ---------------------------------------------------------------------------
+// Which command asks, and how
+
+struct DialogCase
+{
+  const char* what;
+  long command;
+  bool nameRemembered; ///< a settings file name is set before the command
+  long mode;           ///< the dialog's open/save/overwrite bits
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
+
+class SettingsDialog : public SettingsFile, public ::testing::WithParamInterface<DialogCase>
+{
+};
+
+TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
+{
+  const DialogCase& c = GetParam();
+  const std::string path = PathOf("asked.xml");
+  if (c.mode & wxFD_OPEN) {
+    WriteText(path, SmallProject("Project Default 512x512", ""));
+  }
+  const wxString remembered = PathOf("remembered.xml");
+  if (c.nameRemembered) {
+    frame->SetSettingsFileName(remembered);
+  }
+
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, path));
+
+  EXPECT_EQ(seen->count, 1);
+  EXPECT_EQ(seen->parent, frame.get());
+  EXPECT_EQ(seen->message, "Select a file");
+  EXPECT_EQ(seen->wildcard, "XML Files (*.xml)|*.xml");
+  EXPECT_EQ(FileDialogMode(seen->style), c.mode);
+  if (c.mode & wxFD_OPEN) {
+    EXPECT_TRUE(Item("Seed=7").IsOk()) << "the file was not loaded";
+    // Opening never changes where a plain save writes.
+    EXPECT_EQ(frame->GetSettingsFileName(), c.nameRemembered ? remembered : wxString());
+    EXPECT_FALSE(Exists(remembered.utf8_string()));
+  } else {
+    EXPECT_TRUE(Exists(path));
+    EXPECT_EQ(frame->GetSettingsFileName(), wxString(path));
+    EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Commands, SettingsDialog,
+  ::testing::Values(DialogCase{"FirstSave", ID_MENUSAVESETTINGS, false, wxFD_SAVE},
+                    DialogCase{"SaveAs", ID_MENUSAVESETTINGSAS, false, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+                    DialogCase{"SaveAsWithName", ID_MENUSAVESETTINGSAS, true, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+                    DialogCase{"ContextSaveWithName", ID_CONTEXTSAVESETTINGS, true,
+                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+                    DialogCase{"Open", ID_MENUOPENSETTINGS, true, wxFD_OPEN},
+                    DialogCase{"ContextOpen", ID_CONTEXTOPENSETTINGS, false, wxFD_OPEN}),
+  [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
+
+TEST_F(SettingsFile, SecondPlainSaveWritesWithoutADialog)
+{
+  const std::string path = PathOf("first.xml");
+  auto first = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS), ExpectFileDialog(first, path));
+  ASSERT_EQ(first->count, 1);
+  std::filesystem::remove(path);
+  Tree()->SetItemText(Item("Seed=0"), "Seed=42");
+  frame->GetStatus().SetStatusText("");
+
+  auto second = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS),
+                ExpectFileDialog(second, PathOf("elsewhere.xml"), wxID_CANCEL).Optional());
+
+  EXPECT_EQ(second->count, 0) << "a dialog was shown";
+  EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
+  const std::vector<unsigned char> bytes = ReadBytes(path);
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Seed=42"), std::string::npos);
+}
+
+TEST_F(SettingsFile, CancelledDialogsChangeNothing)
+{
+  frame->GetStatus().SetStatusText("before");
+  for (const long command : {ID_MENUSAVESETTINGS, ID_MENUSAVESETTINGSAS, ID_CONTEXTSAVESETTINGS,
+                             ID_MENUOPENSETTINGS, ID_CONTEXTOPENSETTINGS}) {
+    const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
+    auto seen = std::make_shared<FileDialogSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, command), ExpectFileDialog(seen, PathOf("no.xml"), wxID_CANCEL));
+    EXPECT_EQ(seen->count, 1);
+    EXPECT_EQ(SnapshotTree(Tree()), before);
+  }
+  EXPECT_EQ(StatusText(), "before");
+  EXPECT_TRUE(frame->GetSettingsFileName().empty());
+  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// A file that cannot be written is not announced as saved, and its name is
+// not remembered: the next plain save asks again. (A folder in the file's
+// place cannot be written over, whoever runs the test.)
+TEST_F(SettingsFile, UnwritableFileIsReportedAndNotRemembered)
+{
+  const std::string path = PathOf("folder.xml");
+  std::filesystem::create_directory(path);
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seen, path));
+
+  EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
+  EXPECT_NE(StatusText().Find(path), wxNOT_FOUND);
+  EXPECT_TRUE(frame->GetSettingsFileName().empty());
+
+  auto again = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS), ExpectFileDialog(again, path, wxID_CANCEL));
+  EXPECT_EQ(again->count, 1);
+}
+
+} // namespace
