@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 // The picture types are passed on as the toolkit's bitmap types.
 static_assert(static_cast<int>(texmill::PictureType::Bmp) == wxBITMAP_TYPE_BMP, "BMP");
@@ -38,32 +38,40 @@ bool HasTransparentPixel(const wxImage& image)
   return false;
 }
 
-// The GIF writer takes only an image with a palette of at most 256 colours.
-// A transparent area becomes a mask, which the writer adds to the palette
-// as one more colour, so one entry is kept free for it.
+// The GIF writer takes only an image with a palette of at most 256 colours
+// that holds every colour of the picture; a transparent area becomes a
+// mask whose colour must be in the palette too, so one entry is kept free.
 bool MakeGifReady(const wxImage& image, wxImage& out)
 {
   const bool transparent = HasTransparentPixel(image);
   out = wxImage(image.GetWidth(), image.GetHeight(), false);
-  wxPalette* palette = nullptr;
-  if (!wxQuantize::Quantize(image, out, &palette, transparent ? 255 : 256, nullptr,
-                            wxQUANTIZE_FILL_DESTINATION_IMAGE)) {
-    delete palette;
+  if (!wxQuantize::Quantize(image, out, transparent ? 255 : 256, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE)) {
     return false;
   }
-  std::unique_ptr<wxPalette> owned(palette);
-  if (!owned || !owned->IsOk()) {
-    return false;
-  }
-  out.SetPalette(*owned);
   if (transparent) {
-    // The mask colour is picked among those the quantised picture lacks.
+    // The mask colour is one the quantised picture does not use.
     out.SetAlpha();
     std::memcpy(out.GetAlpha(), image.GetAlpha(), static_cast<std::size_t>(image.GetWidth()) * image.GetHeight());
     if (!out.ConvertAlphaToMask()) {
       return false;
     }
   }
+  // The palette is exactly the colours the picture now has.
+  wxImageHistogram histogram;
+  if (out.ComputeHistogram(histogram) > 256) {
+    return false;
+  }
+  std::vector<unsigned char> red, green, blue;
+  for (const auto& entry : histogram) {
+    red.push_back(static_cast<unsigned char>(entry.first >> 16));
+    green.push_back(static_cast<unsigned char>(entry.first >> 8));
+    blue.push_back(static_cast<unsigned char>(entry.first));
+  }
+  const wxPalette palette(static_cast<int>(red.size()), red.data(), green.data(), blue.data());
+  if (!palette.IsOk()) {
+    return false;
+  }
+  out.SetPalette(palette);
   return true;
 }
 
