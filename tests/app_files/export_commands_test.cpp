@@ -1,0 +1,288 @@
+// The height-field exports through the window: their dialogs, the files a
+// full render writes, checked byte by byte against a map built here, and
+// the report of a file that cannot be written.
+
+#include "files_test_util.h"
+
+#include "noisemap/noiseutils.h"
+
+#include <libnoise/noise.h>
+
+#include <wx/button.h>
+#include <wx/radiobox.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace texmill_test;
+
+namespace
+{
+
+const int kWidth = 8;
+const int kHeight = 4;
+const double kScale = 1000.0;
+
+enum class Surface
+{
+  Plane = 0,
+  Sphere = 2
+};
+
+// The map the render should build: the project's Perlin (libnoise's default
+// apart from the quality), optionally scaled, over the default area.
+void BuildExpectedMap(Surface surface, bool scaled, noise::utils::NoiseMap& map)
+{
+  noise::module::Perlin perlin;
+  perlin.SetNoiseQuality(noise::QUALITY_BEST);
+  noise::module::ScaleBias scale;
+  scale.SetSourceModule(0, perlin);
+  scale.SetScale(kScale);
+  scale.SetBias(0.0);
+  const noise::module::Module& source = scaled ? static_cast<const noise::module::Module&>(scale) : perlin;
+  noise::utils::NullProgress progress;
+  if (surface == Surface::Plane) {
+    noise::utils::NoiseMapBuilderPlane builder;
+    builder.SetSource(source);
+    builder.SetTarget(map);
+    builder.SetTargetSize(kWidth, kHeight);
+    builder.SetArea(-1.0, 1.0, -1.0, 1.0);
+    builder.SetSeamless(false);
+    builder.BuildMap(progress);
+  } else {
+    // The sphere's map is twice as wide as the label says.
+    noise::utils::NoiseMapBuilderSphere builder;
+    builder.SetSource(source);
+    builder.SetTarget(map);
+    builder.SetTargetSize(2 * kWidth, kHeight);
+    builder.SetArea(-90.0, 90.0, -180.0, 180.0);
+    builder.BuildMap(progress);
+  }
+}
+
+std::int16_t ToSample(double v)
+{
+  const double f = std::floor(v);
+  return (f < -32768.0 || f > 32767.0 || std::isnan(f)) ? std::int16_t(-32768) : static_cast<std::int16_t>(f);
+}
+
+void PutLittle16(std::vector<unsigned char>& out, std::int16_t v)
+{
+  const std::uint16_t u = static_cast<std::uint16_t>(v);
+  out.push_back(static_cast<unsigned char>(u & 0xFF));
+  out.push_back(static_cast<unsigned char>(u >> 8));
+}
+
+void PutText(std::vector<unsigned char>& out, const char* text)
+{
+  out.insert(out.end(), text, text + std::strlen(text));
+}
+
+// TerraGen layout at 240 metres spacing: header, then floor(2 v) per cell.
+std::vector<unsigned char> ExpectedTerrain(const noise::utils::NoiseMap& map)
+{
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  std::vector<unsigned char> out;
+  PutText(out, "TERRAGENTERRAIN ");
+  PutText(out, "SIZE");
+  PutLittle16(out, static_cast<std::int16_t>(std::min(w, h) - 1));
+  PutLittle16(out, 0);
+  PutText(out, "XPTS");
+  PutLittle16(out, static_cast<std::int16_t>(w));
+  PutLittle16(out, 0);
+  PutText(out, "YPTS");
+  PutLittle16(out, static_cast<std::int16_t>(h));
+  PutLittle16(out, 0);
+  PutText(out, "SCAL");
+  for (int i = 0; i < 3; ++i) {
+    const unsigned char spacing[] = {0x00, 0x00, 0x70, 0x43}; // 240.0f
+    out.insert(out.end(), spacing, spacing + 4);
+  }
+  PutText(out, "ALTW");
+  PutLittle16(out, 136); // floor(32768 / 240)
+  PutLittle16(out, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      PutLittle16(out, ToSample(static_cast<double>(map.GetValue(x, y)) * 2.0));
+    }
+  }
+  return out;
+}
+
+// Raw layout: floor(v) per cell, big-endian, no header.
+std::vector<unsigned char> ExpectedRaw(const noise::utils::NoiseMap& map)
+{
+  std::vector<unsigned char> out;
+  for (int y = 0; y < map.GetHeight(); ++y) {
+    for (int x = 0; x < map.GetWidth(); ++x) {
+      const std::uint16_t u = static_cast<std::uint16_t>(ToSample(map.GetValue(x, y)));
+      out.push_back(static_cast<unsigned char>(u >> 8));
+      out.push_back(static_cast<unsigned char>(u & 0xFF));
+    }
+  }
+  return out;
+}
+
+class Export : public FilesTest
+{
+protected:
+  void SetUp() override
+  {
+    FilesTest::SetUp();
+    Tree()->SetItemText(Tree()->GetRootItem(), "Project Default 8x4");
+  }
+
+  /// Adds a ScaleBias after the Perlin, so the samples spread over
+  /// thousands instead of -1 to 1 and every byte of the files matters.
+  void AddScale()
+  {
+    const wxTreeItemId modules = Item("Modules");
+    const wxTreeItemId scale = Tree()->AppendItem(modules, "ScaleBias");
+    Tree()->SetItemBold(scale);
+    Tree()->AppendItem(scale, "SourceModule=0 Perlin");
+    Tree()->AppendItem(scale, "Bias=0.0");
+    Tree()->AppendItem(scale, "Scale=1000.0");
+  }
+
+  /// Runs the export command, answering its dialog with path.
+  std::shared_ptr<FileDialogSeen> RunExport(long command, const std::string& path, int answer = wxID_OK)
+  {
+    auto seen = std::make_shared<FileDialogSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, command), ExpectFileDialog(seen, path, answer));
+    return seen;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The files a full render writes
+
+struct FileCase
+{
+  const char* what;
+  long command;
+  Surface surface;
+  bool scaled;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
+
+class ExportedFile : public Export, public ::testing::WithParamInterface<FileCase>
+{
+};
+
+TEST_P(ExportedFile, HoldsTheMapOfTheProject)
+{
+  const FileCase& c = GetParam();
+  if (c.scaled) {
+    AddScale();
+  }
+  frame->GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
+  const bool terrain = c.command == ID_MENUEXPORTTERRAIN;
+  const std::string path = PathOf(terrain ? "out.ter" : "out.raw");
+
+  RunExport(c.command, path);
+
+  EXPECT_EQ(StatusText(), "Done.");
+  noise::utils::NoiseMap map;
+  BuildExpectedMap(c.surface, c.scaled, map);
+  const std::vector<unsigned char> expected = terrain ? ExpectedTerrain(map) : ExpectedRaw(map);
+  const std::vector<unsigned char> written = ReadBytes(path);
+  ASSERT_EQ(written.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(written[i], expected[i]) << "byte " << i;
+  }
+  // An export leaves the picture alone: there was none, and there is none.
+  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Modes, ExportedFile,
+  ::testing::Values(FileCase{"TerrainPlane", ID_MENUEXPORTTERRAIN, Surface::Plane, false},
+                    FileCase{"TerrainPlaneScaled", ID_MENUEXPORTTERRAIN, Surface::Plane, true},
+                    FileCase{"TerrainSphereScaled", ID_MENUEXPORTTERRAIN, Surface::Sphere, true},
+                    FileCase{"RawPlane", ID_MENUEXPORTRAW, Surface::Plane, false},
+                    FileCase{"RawPlaneScaled", ID_MENUEXPORTRAW, Surface::Plane, true},
+                    FileCase{"RawSphereScaled", ID_MENUEXPORTRAW, Surface::Sphere, true}),
+  [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.what); });
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+struct DialogCase
+{
+  const char* what;
+  long command;
+  const char* wildcard;
+  const char* name;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
+
+class ExportDialog : public Export, public ::testing::WithParamInterface<DialogCase>
+{
+protected:
+  wxString StoredName() const
+  {
+    return GetParam().command == ID_MENUEXPORTTERRAIN ? frame->GetTerrainFileName() : frame->GetRawFileName();
+  }
+};
+
+// Every export asks, even when a file was chosen before.
+TEST_P(ExportDialog, AsksOnEveryExport)
+{
+  const DialogCase& c = GetParam();
+  for (const char* name : {"first", "second"}) {
+    const std::string path = PathOf(std::string(name) + c.name);
+    const std::shared_ptr<FileDialogSeen> seen = RunExport(c.command, path);
+    EXPECT_EQ(seen->count, 1);
+    EXPECT_EQ(seen->parent, frame.get());
+    EXPECT_EQ(seen->message, "Select a file");
+    EXPECT_EQ(seen->wildcard, c.wildcard);
+    EXPECT_EQ(FileDialogMode(seen->style), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(StoredName(), wxString(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
+}
+
+TEST_P(ExportDialog, CancelRendersNothing)
+{
+  frame->GetStatus().SetStatusText("before");
+  RunExport(GetParam().command, PathOf("no"), wxID_CANCEL);
+  EXPECT_EQ(StatusText(), "before");
+  EXPECT_TRUE(StoredName().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// A folder in the file's place cannot be written over, whoever runs the
+// test: the render ends with its error line instead of "Done.".
+TEST_P(ExportDialog, UnwritableFileEndsWithAnError)
+{
+  const std::string path = PathOf(std::string("folder") + GetParam().name);
+  std::filesystem::create_directory(path);
+  RunExport(GetParam().command, path);
+  EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_TRUE(frame->GetRenderButton()->IsEnabled());
+  EXPECT_FALSE(frame->IsRendering());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
+                         ::testing::Values(DialogCase{"Terrain", ID_MENUEXPORTTERRAIN, "Ter Files (*.ter)|*.ter", ".ter"},
+                                           DialogCase{"Raw", ID_MENUEXPORTRAW, "Raw Files (*.raw)|*.raw", ".raw"}),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
+
+} // namespace
