@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 namespace
 {
 
@@ -13,6 +17,21 @@ struct NameCase
   const char* name;
   PictureType expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+  *os << '"' << c.name << '"';
+}
+
+// Test names from the file names: letters and digits kept, the rest "_".
+std::string CaseName(const ::testing::TestParamInfo<NameCase>& info)
+{
+  std::string name = std::to_string(info.index) + "_";
+  for (const char* p = info.param.name; *p != '\0'; ++p) {
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  }
+  return name;
+}
 
 class PictureTypeFromName : public ::testing::TestWithParam<NameCase>
 {
@@ -36,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"/home/user/png/out.bmp", PictureType::Png},
                     NameCase{"/x/bmp/out.png", PictureType::Png}, NameCase{"tif.jpg", PictureType::Jpeg},
                     NameCase{"/data/bmpjpeg", PictureType::Jpeg}, NameCase{"/tiles/a.bmp.gif", PictureType::Bmp},
-                    NameCase{"/tmp/\xc3\xa4pfel.png", PictureType::Png}));
+                    NameCase{"/tmp/\xc3\xa4pfel.png", PictureType::Png}),
+  CaseName);
 
 } // namespace
