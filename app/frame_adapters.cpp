@@ -216,11 +216,15 @@ namespace
 {
 
 const std::chrono::milliseconds kYieldInterval(20);
+// Reading the clock costs about as much as sampling a cheap cell, so it is
+// read on every 16th call only; even slow cells reach the clock well
+// within the interval.
+const unsigned kCallsPerClockRead = 16;
 
 } // namespace
 
 GaugeProgress::GaugeProgress(wxGauge* gauge)
-  : m_gauge(gauge), m_lastYield(std::chrono::steady_clock::now()), m_loopRuns(0)
+  : m_gauge(gauge), m_lastYield(std::chrono::steady_clock::now()), m_loopRuns(0), m_loopTime(0), m_callsToClockRead(0)
 {
 }
 
@@ -237,6 +241,16 @@ void GaugeProgress::SetRange(int range)
 
 void GaugeProgress::Yield()
 {
+  if (m_callsToClockRead > 0) {
+    --m_callsToClockRead;
+    return;
+  }
+  m_callsToClockRead = kCallsPerClockRead - 1;
+  RunLoopIfDue();
+}
+
+void GaugeProgress::RunLoopIfDue()
+{
   const auto now = std::chrono::steady_clock::now();
   if (now - m_lastYield < kYieldInterval || wxTheApp == nullptr) {
     return;
@@ -251,6 +265,7 @@ void GaugeProgress::Yield()
     m_afterLoop();
   }
   m_lastYield = std::chrono::steady_clock::now();
+  m_loopTime += m_lastYield - now;
   ++m_loopRuns;
 }
 

@@ -103,9 +103,14 @@ public:
   void SetValue(int value) override;
   void SetRange(int range) override;
   void Yield() override;
+  /// Runs the event loop when the interval has passed since it last ran,
+  /// for long steps outside the cell loops.
+  void RunLoopIfDue();
 
   /// How many times Yield actually ran the event loop.
   unsigned long GetLoopRuns() const { return m_loopRuns; }
+  /// How long those runs took altogether.
+  std::chrono::steady_clock::duration GetLoopTime() const { return m_loopTime; }
 
   /// Called just before and just after every run of the event loop, so that
   /// a render can lend its state to the handlers that run there and take
@@ -120,6 +125,8 @@ private:
   wxGauge* m_gauge;
   std::chrono::steady_clock::time_point m_lastYield;
   unsigned long m_loopRuns;
+  std::chrono::steady_clock::duration m_loopTime;
+  unsigned m_callsToClockRead;
   std::function<void()> m_beforeLoop;
   std::function<void()> m_afterLoop;
 };

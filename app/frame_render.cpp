@@ -6,12 +6,12 @@
 #include "render/render_job.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
-#include <wx/checkbox.h>
-#include <wx/radiobox.h>
-
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -26,6 +26,55 @@ bool FitsPixelBuffer(int width, int height, int bytesPerPixel)
 {
   return width > 0 && height > 0 &&
          static_cast<long long>(width) * height * bytesPerPixel <= static_cast<long long>(INT_MAX);
+}
+
+// The current image scaled to the zoom factor, at the screen's depth; an
+// invalid bitmap when there is nothing to show. The toolkit refuses to
+// scale to or from an empty size, and the bitmap needs 4 bytes a pixel.
+wxBitmap MakePreviewBitmap(const wxImage& image, float zoom)
+{
+  if (!image.IsOk()) {
+    return wxBitmap();
+  }
+  const texmill::PreviewSize size = texmill::ScaledPreviewSize(image.GetWidth(), image.GetHeight(), zoom);
+  if (!FitsPixelBuffer(size.width, size.height, 4)) {
+    return wxBitmap();
+  }
+  const wxImage scaled = image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
+  if (!scaled.IsOk()) {
+    return wxBitmap();
+  }
+  // A fully opaque picture is shown without its alpha channel, which the
+  // screen lacks anyway: a bitmap with one is blended every time it is
+  // drawn, and a large one then keeps the window busy for a long while.
+  if (scaled.HasAlpha()) {
+    const unsigned char* alpha = scaled.GetAlpha();
+    const std::size_t pixels = static_cast<std::size_t>(scaled.GetWidth()) * static_cast<std::size_t>(scaled.GetHeight());
+    if (std::all_of(alpha, alpha + pixels, [](unsigned char a) { return a == wxIMAGE_ALPHA_OPAQUE; })) {
+      // Shares the pixels; the bitmap takes its own copy.
+      const wxImage opaque(scaled.GetWidth(), scaled.GetHeight(), scaled.GetData(), true);
+      return wxBitmap(opaque, wxBITMAP_SCREEN_DEPTH);
+    }
+  }
+  return wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
+}
+
+// Puts the bitmap into the preview, nothing at 0 x 0 when it is invalid,
+// and lets the window grow or shrink with it.
+void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap)
+{
+  const wxSize shown = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
+  wxStaticBitmap* preview = frame.GetPreview();
+  preview->Hide();
+  preview->SetMaxSize(shown);
+  preview->SetMinSize(shown);
+  frame.GetPreviewBitmap() = bitmap;
+  preview->SetBitmap(frame.GetPreviewBitmap());
+  preview->Show();
+
+  frame.GetMainColumnSizer()->Fit(&frame);
+  frame.GetTreeColumnSizer()->Fit(&frame);
+  frame.GetPanelRowSizer()->Fit(&frame);
 }
 
 texmill::RenderState TakeState(TexmillFrame& frame)
@@ -107,7 +156,21 @@ public:
     return picture;
   }
 
-  void RefreshPreview() override { m_frame.RefreshPreview(); }
+  void RefreshPreview() override
+  {
+    // Scaling, converting and showing a large picture take long enough to
+    // make waiting events noticeably late: they get a turn before and
+    // between the steps.
+    texmill::GaugeProgress& progress = m_frame.GetGaugeProgress();
+    progress.RunLoopIfDue();
+    const float zoom = m_frame.GetZoom();
+    const wxBitmap bitmap = MakePreviewBitmap(m_frame.GetCurrentImage(), zoom);
+    progress.RunLoopIfDue();
+    // A zoom command handled meanwhile has shown the picture itself.
+    if (m_frame.GetZoom() == zoom) {
+      ShowPreview(m_frame, bitmap);
+    }
+  }
 
 private:
   TexmillFrame& m_frame;
@@ -219,32 +282,7 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
 
 void TexmillFrame::RefreshPreview()
 {
-  texmill::PreviewSize size;
-  if (m_image.IsOk()) {
-    size = texmill::ScaledPreviewSize(m_image.GetWidth(), m_image.GetHeight(), m_zoom);
-  }
-  // Nothing to show is shown as nothing at 0 x 0: the toolkit refuses to
-  // scale to or from an empty size. The bitmap needs 4 bytes a pixel.
-  wxBitmap bitmap;
-  if (FitsPixelBuffer(size.width, size.height, 4)) {
-    const wxImage scaled = m_image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
-    if (scaled.IsOk()) {
-      bitmap = wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
-    }
-  }
-  const wxSize shown = bitmap.IsOk() ? wxSize(size.width, size.height) : wxSize(0, 0);
-
-  m_preview->Hide();
-  m_preview->SetMaxSize(shown);
-  m_preview->SetMinSize(shown);
-  m_previewBitmap = bitmap;
-  m_preview->SetBitmap(m_previewBitmap);
-  m_preview->Show();
-
-  // The window grows or shrinks with the preview.
-  m_mainColumn->Fit(this);
-  m_treeColumn->Fit(this);
-  m_panelRow->Fit(this);
+  ShowPreview(*this, MakePreviewBitmap(m_image, m_zoom));
 }
 
 void TexmillFrame::OnRenderButton(wxCommandEvent& event)

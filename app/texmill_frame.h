@@ -91,6 +91,7 @@ public:
   texmill::StatusSink& GetStatus() { return *m_status; }
   texmill::ColourListView& GetColourList() { return *m_colourList; }
   noise::utils::Progress& GetProgress() { return *m_progress; }
+  texmill::GaugeProgress& GetGaugeProgress() { return *m_progress; }
   texmill::ValueReaders& GetReaders() { return *m_readers; }
   bool IsDecimalComma() const { return m_decimalComma; }
 
