@@ -255,15 +255,9 @@ void GaugeProgress::RunLoopIfDue()
   if (now - m_lastYield < kYieldInterval || wxTheApp == nullptr) {
     return;
   }
-  if (m_beforeLoop) {
-    m_beforeLoop();
-  }
   // onlyIfNeeded: a handler that runs during this yield may start another
   // long loop that yields in turn; a nested full yield would assert.
   wxTheApp->Yield(true);
-  if (m_afterLoop) {
-    m_afterLoop();
-  }
   m_lastYield = std::chrono::steady_clock::now();
   m_loopTime += m_lastYield - now;
   ++m_loopRuns;

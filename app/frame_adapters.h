@@ -11,7 +11,6 @@
 #include <wx/treectrl.h>
 
 #include <chrono>
-#include <functional>
 
 class wxFrame;
 class wxGauge;
@@ -112,23 +111,12 @@ public:
   /// How long those runs took altogether.
   std::chrono::steady_clock::duration GetLoopTime() const { return m_loopTime; }
 
-  /// Called just before and just after every run of the event loop, so that
-  /// a render can lend its state to the handlers that run there and take
-  /// back what they changed. Empty functions remove them.
-  void SetLoopHooks(std::function<void()> before, std::function<void()> after)
-  {
-    m_beforeLoop = std::move(before);
-    m_afterLoop = std::move(after);
-  }
-
 private:
   wxGauge* m_gauge;
   std::chrono::steady_clock::time_point m_lastYield;
   unsigned long m_loopRuns;
   std::chrono::steady_clock::duration m_loopTime;
   unsigned m_callsToClockRead;
-  std::function<void()> m_beforeLoop;
-  std::function<void()> m_afterLoop;
 };
 
 } // namespace texmill

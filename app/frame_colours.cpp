@@ -45,7 +45,7 @@ void TexmillFrame::OnColourListDoubleClick(wxCommandEvent& event)
 {
   DialogColourChooser chooser(this);
   if (texmill::EditColourPoint(*m_colourList, chooser, *m_readers)) {
-    m_changed = true;
+    m_state.changed = true;
   }
 }
 
@@ -56,13 +56,13 @@ void TexmillFrame::OnAddColourPoint(wxCommandEvent& event)
     m_textColour->SetValue(DefaultNumberText("0.0=rgba(128,128,128,255)"));
   }
   if (result.changed) {
-    m_changed = true;
+    m_state.changed = true;
   }
 }
 
 void TexmillFrame::OnRemoveColourPoint(wxCommandEvent& event)
 {
   if (texmill::RemoveColourPoint(*m_colourList)) {
-    m_changed = true;
+    m_state.changed = true;
   }
 }

@@ -173,7 +173,7 @@ void TexmillFrame::ExportTerrain()
   if (path.empty()) {
     return;
   }
-  m_terrainFileName = path;
+  m_state.terrainFileName = path;
   RenderSelectedNode("Terr");
 }
 
@@ -183,7 +183,7 @@ void TexmillFrame::ExportRaw()
   if (path.empty()) {
     return;
   }
-  m_rawFileName = path;
+  m_state.rawFileName = path;
   RenderSelectedNode("Raw");
 }
 

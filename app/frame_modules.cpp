@@ -75,7 +75,7 @@ void TexmillFrame::AddModule()
 void TexmillFrame::DeleteModule()
 {
   if (texmill::DeleteSelectedModule(*m_project)) {
-    m_changed = true;
+    m_state.changed = true;
   }
 }
 

@@ -77,34 +77,6 @@ void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap)
   frame.GetPanelRowSizer()->Fit(&frame);
 }
 
-texmill::RenderState TakeState(TexmillFrame& frame)
-{
-  texmill::RenderState state;
-  state.projectName = frame.GetProjectName();
-  state.width = frame.GetImageWidth();
-  state.height = frame.GetImageHeight();
-  state.rendering = frame.IsRendering();
-  state.changed = frame.IsChanged();
-  state.sizeWarning = frame.IsSizeWarning();
-  state.moduleNames = frame.GetModuleNames();
-  state.terrainFileName = frame.GetTerrainFileName();
-  state.rawFileName = frame.GetRawFileName();
-  state.decimalComma = frame.IsDecimalComma();
-  return state;
-}
-
-void PutState(const texmill::RenderState& state, TexmillFrame& frame)
-{
-  frame.SetProjectName(state.projectName);
-  frame.SetImageSize(state.width, state.height);
-  frame.SetRendering(state.rendering);
-  frame.SetChanged(state.changed);
-  frame.SetSizeWarning(state.sizeWarning);
-  frame.GetModuleNames() = state.moduleNames;
-  frame.SetTerrainFileName(state.terrainFileName);
-  frame.SetRawFileName(state.rawFileName);
-}
-
 // The render job's view of the window's controls.
 class FrameRenderView : public texmill::RenderView
 {
@@ -176,28 +148,6 @@ private:
   TexmillFrame& m_frame;
 };
 
-// While a render runs, its state lives in the job's RenderState; handlers
-// run only inside the gauge's event-loop passes, so the state is handed to
-// the window just before each pass and taken back just after it. Every
-// handler thus sees the render guard set and the render sees every change
-// the handlers made.
-class LentState
-{
-public:
-  LentState(TexmillFrame& frame, texmill::GaugeProgress& progress, texmill::RenderState& state)
-    : m_progress(progress)
-  {
-    m_progress.SetLoopHooks([&frame, &state] { PutState(state, frame); },
-                            [&frame, &state] { state = TakeState(frame); });
-  }
-  ~LentState() { m_progress.SetLoopHooks(nullptr, nullptr); }
-  LentState(const LentState&) = delete;
-  LentState& operator=(const LentState&) = delete;
-
-private:
-  texmill::GaugeProgress& m_progress;
-};
-
 } // namespace
 
 template <typename Read> auto TexmillFrame::RunReader(Read read) -> decltype(read())
@@ -236,12 +186,12 @@ bool TexmillFrame::ParseBool(const wxString& label)
 
 int TexmillFrame::ParseSourceModule(const wxString& label)
 {
-  return ParseSourceModule(label, static_cast<int>(m_moduleNames.GetCount()) - 1);
+  return ParseSourceModule(label, static_cast<int>(m_state.moduleNames.GetCount()) - 1);
 }
 
 int TexmillFrame::ParseSourceModule(const wxString& label, int builtCount)
 {
-  return RunReader([&] { return m_readers->ParseSourceModule(label, m_moduleNames, builtCount); });
+  return RunReader([&] { return m_readers->ParseSourceModule(label, m_state.moduleNames, builtCount); });
 }
 
 std::vector<double> TexmillFrame::ParseControlPoints(const wxString& label, int minCount)
@@ -255,29 +205,19 @@ bool TexmillFrame::ParseProjectLabel(const wxString& label)
   if (!RunReader([&] { return m_readers->ParseProjectLabel(label, parsed); })) {
     return false;
   }
-  m_imageWidth = parsed.width;
-  m_imageHeight = parsed.height;
-  m_projectName = parsed.name;
-  SetTitle(wxString("Texmill - ") + m_projectName);
+  m_state.width = parsed.width;
+  m_state.height = parsed.height;
+  m_state.projectName = parsed.name;
+  SetTitle(wxString("Texmill - ") + m_state.projectName);
   return true;
 }
 
 void TexmillFrame::RenderSelectedNode(const wxString& mode)
 {
-  if (m_renderFlag) {
-    return;
-  }
-  texmill::RenderState state = TakeState(*this);
-  // The job sets its own guard; this one covers handlers that the toolkit
-  // runs straight away, before the first pass of the event loop (deleting a
-  // failed module's item changes the tree's selection).
-  m_renderFlag = true;
+  // The job works on the window's own state, so the handlers that run
+  // during its yields see the render guard set, and it sees what they change.
   FrameRenderView view(*this);
-  {
-    LentState lent(*this, *m_progress, state);
-    texmill::RenderSelectedNode(mode, state, view);
-  }
-  PutState(state, *this);
+  texmill::RenderSelectedNode(mode, m_state, view);
 }
 
 void TexmillFrame::RefreshPreview()

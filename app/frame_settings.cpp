@@ -78,7 +78,7 @@ void TexmillFrame::LoadSettingsFile(const wxString& fileName)
     m_checkSeamless->SetValue(seamless == texmill::SeamlessSetting::Checked);
   }
   // Renders the loaded project on the next tick when Auto Render is on.
-  m_changed = true;
+  m_state.changed = true;
 }
 
 void TexmillFrame::OnOpenSettings(wxCommandEvent& event)

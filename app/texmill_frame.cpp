@@ -71,15 +71,9 @@ wxEND_EVENT_TABLE()
 
 TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID id, bool decimalComma)
   : m_decimalComma(decimalComma),
-    m_projectName("Default"),
-    m_imageWidth(512),
-    m_imageHeight(512),
     m_zoom(1.0f),
-    m_renderFlag(false),
-    m_changed(false),
     m_firstSelection(true),
-    m_imageFileType(wxBITMAP_TYPE_BMP),
-    m_sizeWarning(true)
+    m_imageFileType(wxBITMAP_TYPE_BMP)
 {
   // 1. The frame and its icon. The identifier argument is not used.
   Create(parent, wxID_ANY, _("Texmill"), wxDefaultPosition, wxDefaultSize,
@@ -222,20 +216,14 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID id, bool decimalComma)
   ConnectHandlers();
 
   // 20. State.
-  m_projectName = "Default";
-  m_imageWidth = 512;
-  m_imageHeight = 512;
+  m_state = texmill::RenderState();
+  m_state.projectName = "Default";
+  m_state.decimalComma = m_decimalComma;
   m_zoom = 1.0f;
-  m_renderFlag = false;
-  m_changed = false;
   m_firstSelection = true;
-  m_moduleNames.Clear();
-  m_terrainFileName.clear();
-  m_rawFileName.clear();
   m_imageFileName.clear();
   m_imageFileType = wxBITMAP_TYPE_BMP;
   m_settingsFileName.clear();
-  m_sizeWarning = true;
 
   m_status.reset(new texmill::StatusBarSink(this));
   m_colourList.reset(new texmill::ListBoxColours(m_listColours));
@@ -386,7 +374,7 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
 void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent& event)
 {
   if (m_tree->GetSelection().IsOk()) {
-    m_changed = true;
+    m_state.changed = true;
   }
 }
 
@@ -396,7 +384,7 @@ void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent& event)
   // the user is what starts the first automatic render.
   if (m_firstSelection) {
     m_firstSelection = false;
-    m_changed = true;
+    m_state.changed = true;
   }
 }
 
@@ -441,12 +429,12 @@ void TexmillFrame::OnSurfaceSelected(wxCommandEvent& event)
   // Seamless tiling exists for the plane only. No relayout: the box keeps
   // its place.
   m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
-  m_changed = true;
+  m_state.changed = true;
 }
 
 void TexmillFrame::OnSeamlessClicked(wxCommandEvent& event)
 {
-  m_changed = true;
+  m_state.changed = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -461,7 +449,7 @@ void TexmillFrame::OnAutoRender(wxCommandEvent& event)
 {
   // Choosing the item means the user knows about large renders; the
   // toolkit has already toggled the mark, which the timer reads.
-  m_sizeWarning = false;
+  m_state.sizeWarning = false;
 }
 
 void TexmillFrame::OnAbout(wxCommandEvent& event)
@@ -480,10 +468,10 @@ void TexmillFrame::ShowAbout()
 
 void TexmillFrame::OnTimer(wxTimerEvent& event)
 {
-  if (!m_autoRenderItem->IsChecked() || !m_changed) {
+  if (!m_autoRenderItem->IsChecked() || !m_state.changed) {
     return;
   }
-  m_changed = false;
+  m_state.changed = false;
   if (m_autoRenderHook) {
     m_autoRenderHook("Default");
   } else {

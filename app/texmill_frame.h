@@ -6,6 +6,7 @@
 #define TEXMILL_APP_TEXMILL_FRAME_H
 
 #include "app/frame_adapters.h"
+#include "render/render_job.h"
 #include "render/value_readers.h"
 
 #include <wx/arrstr.h>
@@ -202,30 +203,30 @@ public:
   wxBoxSizer* GetPanelRowSizer() const { return m_panelRow; }
 
   // --- State -------------------------------------------------------------------
-  const wxString& GetProjectName() const { return m_projectName; }
-  void SetProjectName(const wxString& name) { m_projectName = name; }
-  std::uint32_t GetImageWidth() const { return m_imageWidth; }
-  std::uint32_t GetImageHeight() const { return m_imageHeight; }
+  const wxString& GetProjectName() const { return m_state.projectName; }
+  void SetProjectName(const wxString& name) { m_state.projectName = name; }
+  std::uint32_t GetImageWidth() const { return m_state.width; }
+  std::uint32_t GetImageHeight() const { return m_state.height; }
   void SetImageSize(std::uint32_t width, std::uint32_t height)
   {
-    m_imageWidth = width;
-    m_imageHeight = height;
+    m_state.width = width;
+    m_state.height = height;
   }
   float GetZoom() const { return m_zoom; }
   void SetZoom(float zoom) { m_zoom = zoom; }
-  bool IsRendering() const { return m_renderFlag; }
-  void SetRendering(bool rendering) { m_renderFlag = rendering; }
-  bool IsChanged() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
+  bool IsRendering() const { return m_state.rendering; }
+  void SetRendering(bool rendering) { m_state.rendering = rendering; }
+  bool IsChanged() const { return m_state.changed; }
+  void SetChanged(bool changed) { m_state.changed = changed; }
   bool IsFirstSelection() const { return m_firstSelection; }
   void SetFirstSelection(bool first) { m_firstSelection = first; }
-  bool IsSizeWarning() const { return m_sizeWarning; }
-  void SetSizeWarning(bool warning) { m_sizeWarning = warning; }
-  wxArrayString& GetModuleNames() { return m_moduleNames; }
-  const wxString& GetTerrainFileName() const { return m_terrainFileName; }
-  void SetTerrainFileName(const wxString& name) { m_terrainFileName = name; }
-  const wxString& GetRawFileName() const { return m_rawFileName; }
-  void SetRawFileName(const wxString& name) { m_rawFileName = name; }
+  bool IsSizeWarning() const { return m_state.sizeWarning; }
+  void SetSizeWarning(bool warning) { m_state.sizeWarning = warning; }
+  wxArrayString& GetModuleNames() { return m_state.moduleNames; }
+  const wxString& GetTerrainFileName() const { return m_state.terrainFileName; }
+  void SetTerrainFileName(const wxString& name) { m_state.terrainFileName = name; }
+  const wxString& GetRawFileName() const { return m_state.rawFileName; }
+  void SetRawFileName(const wxString& name) { m_state.rawFileName = name; }
   const wxString& GetImageFileName() const { return m_imageFileName; }
   void SetImageFileName(const wxString& name) { m_imageFileName = name; }
   int GetImageFileType() const { return m_imageFileType; }
@@ -282,20 +283,15 @@ private:
   std::unique_ptr<texmill::ValueReaders> m_readers;
 
   // State.
-  wxString m_projectName;
-  std::uint32_t m_imageWidth;
-  std::uint32_t m_imageHeight;
+  /// Project name, image size, render guard, changed and size warning
+  /// flags, module name list and export file names: what a render reads
+  /// and writes, kept in the form the render job takes it.
+  texmill::RenderState m_state;
   float m_zoom;
-  bool m_renderFlag;
-  bool m_changed;
   bool m_firstSelection;
-  wxArrayString m_moduleNames;
-  wxString m_terrainFileName;
-  wxString m_rawFileName;
   wxString m_imageFileName;
   int m_imageFileType;
   wxString m_settingsFileName;
-  bool m_sizeWarning;
   wxImage m_image;
   wxBitmap m_previewBitmap;
   wxTimer m_timer;
