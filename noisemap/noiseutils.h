@@ -69,19 +69,43 @@ struct RgbPicture
   }
 };
 
-/// Grid of single-precision noise values. Rows are padded to a multiple of 4
-/// cells; cell (x, y) is at y * stride + x.
-class NoiseMap
+/// RGBA colour, 8 bits a channel; alpha 255 is opaque.
+class Color
 {
 public:
-  NoiseMap();
-  ~NoiseMap();
-  NoiseMap(const NoiseMap&) = delete;
-  NoiseMap& operator=(const NoiseMap&) = delete;
+  Color() : alpha(0), blue(0), green(0), red(0) {}
+  Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+      : alpha(a), blue(b), green(g), red(r)
+  {
+  }
+  bool operator==(const Color& o) const
+  {
+    return alpha == o.alpha && blue == o.blue && green == o.green && red == o.red;
+  }
+  bool operator!=(const Color& o) const { return !(*this == o); }
 
-  /// Throws ExceptionInvalidParam for a side below 0 or above 32767 (map
-  /// unchanged), ExceptionOutOfMemory when the cells cannot be allocated (map
-  /// left empty). A side of 0 empties the map. A large enough buffer is kept.
+  std::uint8_t alpha;
+  std::uint8_t blue;
+  std::uint8_t green;
+  std::uint8_t red;
+};
+
+/// A grid of cells, row after row, each row padded to a multiple of 4
+/// cells; cell (x, y) is at y * stride + x. The common form of NoiseMap and
+/// ColorImage.
+template <typename T>
+class Raster
+{
+public:
+  Raster();
+  ~Raster();
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+
+  /// Throws ExceptionInvalidParam for a side below 0 or above 32767 (grid
+  /// unchanged), ExceptionOutOfMemory when the cells cannot be allocated
+  /// (grid left empty). A side of 0 empties the grid. A buffer that is large
+  /// enough is kept, contents and all.
   void Resize(int width, int height);
 
   int GetWidth() const { return m_width; }
@@ -90,24 +114,37 @@ public:
   /// Number of cells the buffer holds.
   int GetCapacity() const { return m_capacity; }
 
-  float* Row(int y) { return m_pNoiseMap + static_cast<std::size_t>(y) * m_stride; }
-  const float* Row(int y) const { return m_pNoiseMap + static_cast<std::size_t>(y) * m_stride; }
+  T* Row(int y) { return m_pCells + static_cast<std::size_t>(y) * m_stride; }
+  const T* Row(int y) const { return m_pCells + static_cast<std::size_t>(y) * m_stride; }
 
-  /// The cell, or the border value outside the map.
-  float GetValue(int x, int y) const;
-  void SetValue(int x, int y, float value);
-  float GetBorderValue() const { return m_borderValue; }
-  void SetBorderValue(float borderValue) { m_borderValue = borderValue; }
+  /// The cell, or the border value outside the grid.
+  T GetValue(int x, int y) const;
+  void SetValue(int x, int y, const T& value);
+  T GetBorderValue() const { return m_borderValue; }
+  void SetBorderValue(const T& borderValue) { m_borderValue = borderValue; }
 
 private:
   void Reset();
 
-  float m_borderValue;
+  T m_borderValue;
   int m_height;
   int m_capacity;
-  float* m_pNoiseMap;
+  T* m_pCells;
   int m_stride;
   int m_width;
+};
+
+extern template class Raster<float>;
+extern template class Raster<Color>;
+
+/// Grid of single-precision noise values; border value 0.0.
+class NoiseMap : public Raster<float>
+{
+};
+
+/// Grid of colours; border colour all channels 0.
+class ColorImage : public Raster<Color>
+{
 };
 
 /// Samples a module over a surface into a NoiseMap.
@@ -203,64 +240,6 @@ private:
   double m_northLatBound;
   double m_southLatBound;
   double m_westLonBound;
-};
-
-/// RGBA colour, 8 bits a channel; alpha 255 is opaque.
-class Color
-{
-public:
-  Color() : alpha(0), blue(0), green(0), red(0) {}
-  Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
-      : alpha(a), blue(b), green(g), red(r)
-  {
-  }
-  bool operator==(const Color& o) const
-  {
-    return alpha == o.alpha && blue == o.blue && green == o.green && red == o.red;
-  }
-  bool operator!=(const Color& o) const { return !(*this == o); }
-
-  std::uint8_t alpha;
-  std::uint8_t blue;
-  std::uint8_t green;
-  std::uint8_t red;
-};
-
-/// Grid of colours with the layout rules of NoiseMap.
-class ColorImage
-{
-public:
-  ColorImage();
-  ~ColorImage();
-  ColorImage(const ColorImage&) = delete;
-  ColorImage& operator=(const ColorImage&) = delete;
-
-  /// Same checks, exceptions and buffer reuse as NoiseMap::Resize.
-  void Resize(int width, int height);
-
-  int GetWidth() const { return m_width; }
-  int GetHeight() const { return m_height; }
-  int GetStride() const { return m_stride; }
-  int GetCapacity() const { return m_capacity; }
-
-  Color* Row(int y) { return m_pImage + static_cast<std::size_t>(y) * m_stride; }
-  const Color* Row(int y) const { return m_pImage + static_cast<std::size_t>(y) * m_stride; }
-
-  /// The cell, or the border colour outside the image.
-  Color GetValue(int x, int y) const;
-  void SetValue(int x, int y, const Color& value);
-  Color GetBorderValue() const { return m_borderValue; }
-  void SetBorderValue(const Color& borderValue) { m_borderValue = borderValue; }
-
-private:
-  void Reset();
-
-  Color m_borderValue;
-  int m_height;
-  int m_capacity;
-  Color* m_pImage;
-  int m_stride;
-  int m_width;
 };
 
 /// One point of a colour gradient.
