@@ -4,6 +4,7 @@
 #include "render/render_job.h"
 #include "tests/app_render/render_test_util.h"
 
+#include <wx/gauge.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
@@ -122,6 +123,9 @@ TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
   EXPECT_TRUE(frame->IsSizeWarning());
   EXPECT_TRUE(frame->GetAutoRenderItem()->IsChecked());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+  // The gauge keeps the texture renderer's last step: every 100th cell.
+  EXPECT_EQ(frame->GetGauge()->GetRange(), 512 * 512);
+  EXPECT_EQ(frame->GetGauge()->GetValue(), 512 * 512 - 44);
 
   const wxImage& image = frame->GetCurrentImage();
   ASSERT_TRUE(image.IsOk());
