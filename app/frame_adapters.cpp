@@ -217,9 +217,9 @@ namespace
 
 const std::chrono::milliseconds kYieldInterval(20);
 // Reading the clock costs about as much as sampling a cheap cell, so it is
-// read on every 16th call only; even slow cells reach the clock well
-// within the interval.
-const unsigned kCallsPerClockRead = 16;
+// read on every 64th call only; a cell would have to take over 100
+// microseconds to make the loop a few milliseconds late.
+const unsigned kCallsPerClockRead = 64;
 
 } // namespace
 
@@ -247,6 +247,11 @@ void GaugeProgress::Yield()
   }
   m_callsToClockRead = kCallsPerClockRead - 1;
   RunLoopIfDue();
+}
+
+void GaugeProgress::RestartInterval()
+{
+  m_lastYield = std::chrono::steady_clock::now();
 }
 
 void GaugeProgress::RunLoopIfDue()

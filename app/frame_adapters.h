@@ -105,6 +105,9 @@ public:
   /// Runs the event loop when the interval has passed since it last ran,
   /// for long steps outside the cell loops.
   void RunLoopIfDue();
+  /// Counts the interval from now, for a caller that comes straight from
+  /// the event loop.
+  void RestartInterval();
 
   /// How many times Yield actually ran the event loop.
   unsigned long GetLoopRuns() const { return m_loopRuns; }

@@ -65,10 +65,16 @@ void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap)
 {
   const wxSize shown = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
   wxStaticBitmap* preview = frame.GetPreview();
+  frame.GetPreviewBitmap() = bitmap;
+  // Same size as shown: the layout stands, only the picture changes. The
+  // relayout costs several round trips to the display server.
+  if (preview->IsShown() && preview->GetMinSize() == shown && preview->GetMaxSize() == shown) {
+    preview->SetBitmap(frame.GetPreviewBitmap());
+    return;
+  }
   preview->Hide();
   preview->SetMaxSize(shown);
   preview->SetMinSize(shown);
-  frame.GetPreviewBitmap() = bitmap;
   preview->SetBitmap(frame.GetPreviewBitmap());
   preview->Show();
 
@@ -214,6 +220,11 @@ bool TexmillFrame::ParseProjectLabel(const wxString& label)
 
 void TexmillFrame::RenderSelectedNode(const wxString& mode)
 {
+  // A render starts from the event loop, which has just run: the first
+  // pass of the render's own is due one interval later, not at once.
+  if (!m_state.rendering) {
+    GetGaugeProgress().RestartInterval();
+  }
   // The job works on the window's own state, so the handlers that run
   // during its yields see the render guard set, and it sees what they change.
   FrameRenderView view(*this);
