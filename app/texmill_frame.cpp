@@ -215,6 +215,16 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID id, bool decimalComma)
   // 19. Handlers.
   ConnectHandlers();
 
+  // Nobody handles the erase event of these windows: with the default
+  // background style the toolkit still prepares a drawing context for one
+  // on every repaint, looking the window's font and colours up in the
+  // theme each time, which makes the repaints of a render's event-loop
+  // passes markedly dearer. The theme draws their background as before.
+  for (wxWindow* window : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(m_panelSrc),
+                           static_cast<wxWindow*>(m_panelColours), static_cast<wxWindow*>(m_statusBar)}) {
+    window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+  }
+
   // 20. State.
   m_state = texmill::RenderState();
   m_state.projectName = "Default";
