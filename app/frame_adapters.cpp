@@ -1,6 +1,7 @@
 #include "app/frame_adapters.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -266,6 +267,16 @@ void GaugeProgress::RunLoopIfDue()
   m_lastYield = std::chrono::steady_clock::now();
   m_loopTime += m_lastYield - now;
   ++m_loopRuns;
+}
+
+wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style)
+{
+  wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, wildcard, style, wxDefaultPosition,
+                      wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) {
+    return wxString();
+  }
+  return dialog.GetPath();
 }
 
 } // namespace texmill

@@ -122,6 +122,10 @@ private:
   unsigned m_callsToClockRead;
 };
 
+/// Runs the program's file dialog ("filedlg", empty folder and name, the
+/// frame as parent); the chosen path, or an empty text when cancelled.
+wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style);
+
 } // namespace texmill
 
 #endif

@@ -115,33 +115,20 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapTyp
 }
 
 // The picture dialog; an empty text when it was cancelled.
-wxString AskImageFileName(TexmillFrame& frame, long style)
-{
-  wxFileDialog dialog(&frame, _("Save File As"), wxEmptyString, wxEmptyString, "*.bmp;*.gif;*.png;*.jpeg;*.tif",
-                      style, wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() != wxID_OK) {
-    return wxString();
-  }
-  return dialog.GetPath();
-}
-
 void SaveImageWithDialog(TexmillFrame& frame, long style)
 {
-  const wxString path = AskImageFileName(frame, style);
+  const wxString path =
+    texmill::AskFileName(&frame, _("Save File As"), "*.bmp;*.gif;*.png;*.jpeg;*.tif", style);
   if (path.empty()) {
     return;
   }
   SaveCurrentImage(frame, path, static_cast<wxBitmapType>(texmill::PictureTypeFromFileName(path)));
 }
 
+// Every export asks anew; the stored name is not offered again.
 wxString AskExportFileName(TexmillFrame& frame, const wxString& wildcard)
 {
-  wxFileDialog dialog(&frame, _("Select a file"), wxEmptyString, wxEmptyString, wildcard,
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() != wxID_OK) {
-    return wxString();
-  }
-  return dialog.GetPath();
+  return texmill::AskFileName(&frame, _("Select a file"), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 
 } // namespace

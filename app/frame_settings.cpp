@@ -25,12 +25,7 @@ bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
 // The settings dialog; an empty text when it was cancelled.
 wxString AskSettingsFileName(TexmillFrame& frame, long style)
 {
-  wxFileDialog dialog(&frame, _("Select a file"), wxEmptyString, wxEmptyString, _("XML Files (*.xml)|*.xml"), style,
-                      wxDefaultPosition, wxDefaultSize, "filedlg");
-  if (dialog.ShowModal() != wxID_OK) {
-    return wxString();
-  }
-  return dialog.GetPath();
+  return texmill::AskFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style);
 }
 
 // Asks for a file and saves to it. The name is remembered only when the
