@@ -241,6 +241,7 @@ TEST_F(FrameReaders, AFailureShowsItsLineAndMarksTheReadersButLeavesTheRenderGua
     {"bool", [&] { frame->ParseBool("InvertTerraces=TRUE"); }},
     {"source module", [&] { frame->ParseSourceModule("SourceModule=0 Perlin"); }},
     {"control points", [&] { frame->ParseControlPoints(InLocale("ControlPoints=-1.0"), 4); }},
+    {"project label", [&] { frame->ParseProjectLabel("Project Default -5x512"); }},
   };
   for (const Case& c : cases) {
     frame->GetReaders().ClearFailure();

@@ -456,31 +456,3 @@ TEST_F(WindowRender, RenderWritesTheSeamlessCheckBoxIntoThePlanarSection)
   }
 }
 
-using FrameReaderGuard = texmill_test::LocaleFrameTest;
-
-TEST_F(FrameReaderGuard, AFailedReaderReportsButLeavesTheRenderGuardAlone)
-{
-  struct Case
-  {
-    const char* what;
-    std::function<void()> read;
-  };
-  const Case cases[] = {
-    {"double", [&] { frame->ParseDouble("Frequency=abc"); }},
-    {"bounded int", [&] { frame->ParseBoundedInt("Seed=-1", 0, 10); }},
-    {"quality", [&] { frame->ParseQuality("Quality=quality_std"); }},
-    {"bool", [&] { frame->ParseBool("InvertTerraces=TRUE"); }},
-    {"source module", [&] { frame->ParseSourceModule("SourceModule=0 Perlin"); }},
-    {"control points", [&] { frame->ParseControlPoints(InLocale("ControlPoints=-1.0"), 4); }},
-    {"project label", [&] { frame->ParseProjectLabel("Project Default -5x512"); }},
-  };
-  for (const Case& c : cases) {
-    frame->SetRendering(true);
-    frame->GetReaders().ClearFailure();
-    frame->GetStatus().SetStatusText("");
-    c.read();
-    EXPECT_TRUE(frame->IsRendering()) << c.what;
-    EXPECT_TRUE(frame->GetReaders().HasFailed()) << c.what;
-    EXPECT_TRUE(Status().StartsWith("Error: ")) << c.what << ": " << Status();
-  }
-}
