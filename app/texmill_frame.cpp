@@ -22,6 +22,28 @@
 
 using texmill::TreeCtrlProject;
 
+namespace
+{
+
+/// The render button. Every render disables it and enables it again; the
+/// theme fades between the two looks over a fifth of a second, and every
+/// event-loop pass of the render then repaints the button's shaded, blurred
+/// frame, which costs several times what the pass does besides. Without
+/// the fade the button simply switches.
+class RenderButton : public wxButton
+{
+public:
+  RenderButton(wxWindow* parent, wxWindowID id, const wxString& label)
+    : wxButton(parent, id, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTONRENDER")
+  {
+#ifdef __WXGTK3__
+    GTKApplyCssStyle("* { transition: none; }");
+#endif
+  }
+};
+
+} // namespace
+
 // Allocated in this order during static initialisation, before the
 // application object exists.
 const long ID_TREECTRL = wxNewId();
@@ -169,8 +191,7 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID id, bool decimalComma)
 
   // 11. Bottom row.
   wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
-  m_buttonRender = new wxButton(m_panelSrc, ID_BUTTONRENDER, _("Render Selected Node"), wxDefaultPosition,
-                                wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTONRENDER");
+  m_buttonRender = new RenderButton(m_panelSrc, ID_BUTTONRENDER, _("Render Selected Node"));
   m_buttonRender->SetMinSize(wxSize(350, -1));
   m_buttonRender->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString,
                                  wxFONTENCODING_DEFAULT));
