@@ -225,19 +225,32 @@ const unsigned kCallsPerClockRead = 64;
 } // namespace
 
 GaugeProgress::GaugeProgress(wxGauge* gauge)
-  : m_gauge(gauge), m_lastYield(std::chrono::steady_clock::now()), m_loopRuns(0), m_loopTime(0), m_callsToClockRead(0)
+  : m_gauge(gauge), m_pendingValue(0), m_valuePending(false), m_lastYield(std::chrono::steady_clock::now()),
+    m_loopRuns(0), m_loopTime(0), m_callsToClockRead(0)
 {
 }
 
 void GaugeProgress::SetValue(int value)
 {
-  // The toolkit asserts on a value outside the range.
-  m_gauge->SetValue(std::max(0, std::min(value, m_gauge->GetRange())));
+  m_pendingValue = value;
+  m_valuePending = true;
 }
 
 void GaugeProgress::SetRange(int range)
 {
+  // A value set before the range goes in before it, as it came.
+  Flush();
   m_gauge->SetRange(std::max(range, 0));
+}
+
+void GaugeProgress::Flush()
+{
+  if (!m_valuePending) {
+    return;
+  }
+  m_valuePending = false;
+  // The toolkit asserts on a value outside the range.
+  m_gauge->SetValue(std::max(0, std::min(m_pendingValue, m_gauge->GetRange())));
 }
 
 void GaugeProgress::Yield()
@@ -261,6 +274,7 @@ void GaugeProgress::RunLoopIfDue()
   if (now - m_lastYield < kYieldInterval || wxTheApp == nullptr) {
     return;
   }
+  Flush();
   // onlyIfNeeded: a handler that runs during this yield may start another
   // long loop that yields in turn; a nested full yield would assert.
   wxTheApp->Yield(true);

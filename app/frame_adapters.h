@@ -92,9 +92,12 @@ private:
   wxListBox* m_list;
 };
 
-/// The progress gauge. Every value reaches the gauge; the event loop runs
-/// at most about every 20 ms, since a yield per cell would cost more than
-/// the cell itself.
+/// The progress gauge. The event loop runs at most about every 20 ms,
+/// since a yield per cell would cost more than the cell itself. Every value
+/// is kept, and the latest one is in the gauge whenever the gauge can be
+/// seen or read: before each event-loop pass and once the work is done
+/// (Flush). Putting each value into the toolkit as it comes would cost the
+/// texture renderer, which reports every 100th cell, half its own time.
 class GaugeProgress : public noise::utils::Progress
 {
 public:
@@ -108,6 +111,8 @@ public:
   /// Counts the interval from now, for a caller that comes straight from
   /// the event loop.
   void RestartInterval();
+  /// Puts the latest value into the gauge, for the end of the work.
+  void Flush();
 
   /// How many times Yield actually ran the event loop.
   unsigned long GetLoopRuns() const { return m_loopRuns; }
@@ -116,6 +121,8 @@ public:
 
 private:
   wxGauge* m_gauge;
+  int m_pendingValue;
+  bool m_valuePending;
   std::chrono::steady_clock::time_point m_lastYield;
   unsigned long m_loopRuns;
   std::chrono::steady_clock::duration m_loopTime;

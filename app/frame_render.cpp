@@ -229,6 +229,7 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
   // during its yields see the render guard set, and it sees what they change.
   FrameRenderView view(*this);
   texmill::RenderSelectedNode(mode, m_state, view);
+  GetGaugeProgress().Flush();
 }
 
 void TexmillFrame::RefreshPreview()

@@ -161,19 +161,28 @@ TEST_F(Adapters, StatusGoesToTheOnlyFieldOfTheStatusBar)
   EXPECT_EQ(frame->GetStatus().GetStatusText(), "Done.");
 }
 
-TEST_F(Adapters, ProgressMovesTheGaugeWithinItsRange)
+TEST_F(Adapters, ProgressPutsItsLatestValueIntoTheGaugeWithinItsRange)
 {
-  noise::utils::Progress& progress = frame->GetProgress();
+  texmill::GaugeProgress& progress = frame->GetGaugeProgress();
   wxGauge* gauge = frame->GetGauge();
+  // The last value of an earlier loop.
+  gauge->SetValue(50);
+  // A value set before the range reaches the gauge before the range does.
   progress.SetValue(0);
   progress.SetRange(512 * 512);
   EXPECT_EQ(gauge->GetRange(), 512 * 512);
+  EXPECT_EQ(gauge->GetValue(), 0);
+  // The latest of several values is what the gauge holds once the work is done.
   progress.SetValue(1000);
-  EXPECT_EQ(gauge->GetValue(), 1000);
+  progress.SetValue(2000);
+  progress.Flush();
+  EXPECT_EQ(gauge->GetValue(), 2000);
   // Out of range values would assert in the toolkit.
   progress.SetValue(512 * 512 + 1);
+  progress.Flush();
   EXPECT_EQ(gauge->GetValue(), 512 * 512);
   progress.SetValue(-3);
+  progress.Flush();
   EXPECT_EQ(gauge->GetValue(), 0);
 }
 
@@ -181,13 +190,17 @@ TEST(GaugeProgress, YieldRunsPendingEventsButNotOnEveryCall)
 {
   // A plain frame: the adapter needs only a gauge.
   wxWeakRef<wxFrame> owner = new wxFrame(nullptr, wxID_ANY, "gauge");
-  texmill::GaugeProgress progress(new wxGauge(owner, wxID_ANY, 100));
+  wxGauge* gauge = new wxGauge(owner, wxID_ANY, 100);
+  texmill::GaugeProgress progress(gauge);
 
-  bool ran = false;
-  owner->CallAfter([&] { ran = true; });
+  // What runs during the loop pass sees the latest value in the gauge.
+  int seen = -1;
+  owner->CallAfter([&] { seen = gauge->GetValue(); });
+  progress.SetValue(40);
+  progress.SetValue(70);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   progress.Yield();
-  EXPECT_TRUE(ran);
+  EXPECT_EQ(seen, 70);
   EXPECT_EQ(progress.GetLoopRuns(), 1u);
 
   // A cell loop calls Yield far more often than the loop needs to run.
