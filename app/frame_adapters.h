@@ -96,8 +96,9 @@ private:
 /// since a yield per cell would cost more than the cell itself. Every value
 /// is kept, and the latest one is in the gauge whenever the gauge can be
 /// seen or read: before each event-loop pass and once the work is done
-/// (Flush). Putting each value into the toolkit as it comes would cost the
-/// texture renderer, which reports every 100th cell, half its own time.
+/// (Flush). Putting each value into the toolkit as it comes would add
+/// nearly half to the time of the texture renderer, which reports every
+/// 100th cell.
 class GaugeProgress : public noise::utils::Progress
 {
 public:
