@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-void TexmillFrame::OnColourListDoubleClick(wxCommandEvent& event)
+void TexmillFrame::OnColourListDoubleClick(wxCommandEvent&)
 {
   DialogColourChooser chooser(this);
   if (texmill::EditColourPoint(*m_colourList, chooser, *m_readers)) {
@@ -49,7 +49,7 @@ void TexmillFrame::OnColourListDoubleClick(wxCommandEvent& event)
   }
 }
 
-void TexmillFrame::OnAddColourPoint(wxCommandEvent& event)
+void TexmillFrame::OnAddColourPoint(wxCommandEvent&)
 {
   const texmill::AddPointResult result = texmill::AddColourPoint(*m_colourList, m_textColour->GetValue(), *m_readers);
   if (result.resetEntry) {
@@ -60,7 +60,7 @@ void TexmillFrame::OnAddColourPoint(wxCommandEvent& event)
   }
 }
 
-void TexmillFrame::OnRemoveColourPoint(wxCommandEvent& event)
+void TexmillFrame::OnRemoveColourPoint(wxCommandEvent&)
 {
   if (texmill::RemoveColourPoint(*m_colourList)) {
     m_state.changed = true;

@@ -174,27 +174,27 @@ void TexmillFrame::ExportRaw()
   RenderSelectedNode("Raw");
 }
 
-void TexmillFrame::OnSaveImage(wxCommandEvent& event)
+void TexmillFrame::OnSaveImage(wxCommandEvent&)
 {
   SaveImage();
 }
 
-void TexmillFrame::OnSaveImageAs(wxCommandEvent& event)
+void TexmillFrame::OnSaveImageAs(wxCommandEvent&)
 {
   SaveImageAs();
 }
 
-void TexmillFrame::OnContextSaveImageAs(wxCommandEvent& event)
+void TexmillFrame::OnContextSaveImageAs(wxCommandEvent&)
 {
   SaveImageAs();
 }
 
-void TexmillFrame::OnExportTerrain(wxCommandEvent& event)
+void TexmillFrame::OnExportTerrain(wxCommandEvent&)
 {
   ExportTerrain();
 }
 
-void TexmillFrame::OnExportRaw(wxCommandEvent& event)
+void TexmillFrame::OnExportRaw(wxCommandEvent&)
 {
   ExportRaw();
 }

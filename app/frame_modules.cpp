@@ -79,22 +79,22 @@ void TexmillFrame::DeleteModule()
   }
 }
 
-void TexmillFrame::OnAddModule(wxCommandEvent& event)
+void TexmillFrame::OnAddModule(wxCommandEvent&)
 {
   AddModule();
 }
 
-void TexmillFrame::OnDeleteModule(wxCommandEvent& event)
+void TexmillFrame::OnDeleteModule(wxCommandEvent&)
 {
   DeleteModule();
 }
 
-void TexmillFrame::OnContextAddModule(wxCommandEvent& event)
+void TexmillFrame::OnContextAddModule(wxCommandEvent&)
 {
   AddModule();
 }
 
-void TexmillFrame::OnContextDeleteModule(wxCommandEvent& event)
+void TexmillFrame::OnContextDeleteModule(wxCommandEvent&)
 {
   DeleteModule();
 }

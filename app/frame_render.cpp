@@ -237,50 +237,50 @@ void TexmillFrame::RefreshPreview()
   ShowPreview(*this, MakePreviewBitmap(m_image, m_zoom));
 }
 
-void TexmillFrame::OnRenderButton(wxCommandEvent& event)
+void TexmillFrame::OnRenderButton(wxCommandEvent&)
 {
   RenderSelectedNode(texmill::kModeDefault);
 }
 
-void TexmillFrame::OnRenderMenu(wxCommandEvent& event)
+void TexmillFrame::OnRenderMenu(wxCommandEvent&)
 {
   RenderSelectedNode(texmill::kModeDefault);
 }
 
-void TexmillFrame::OnRenderGrayscale(wxCommandEvent& event)
+void TexmillFrame::OnRenderGrayscale(wxCommandEvent&)
 {
   RenderSelectedNode(texmill::kModeGrayscale);
 }
 
-void TexmillFrame::OnRenderNormals(wxCommandEvent& event)
+void TexmillFrame::OnRenderNormals(wxCommandEvent&)
 {
   RenderSelectedNode(texmill::kModeNormals);
 }
 
-void TexmillFrame::OnContextRender(wxCommandEvent& event)
+void TexmillFrame::OnContextRender(wxCommandEvent&)
 {
   RenderSelectedNode(texmill::kModeDefault);
 }
 
-void TexmillFrame::OnZoomQuarter(wxCommandEvent& event)
+void TexmillFrame::OnZoomQuarter(wxCommandEvent&)
 {
   m_zoom = 0.25f;
   RefreshPreview();
 }
 
-void TexmillFrame::OnZoomHalf(wxCommandEvent& event)
+void TexmillFrame::OnZoomHalf(wxCommandEvent&)
 {
   m_zoom = 0.5f;
   RefreshPreview();
 }
 
-void TexmillFrame::OnZoomOne(wxCommandEvent& event)
+void TexmillFrame::OnZoomOne(wxCommandEvent&)
 {
   m_zoom = 1.0f;
   RefreshPreview();
 }
 
-void TexmillFrame::OnZoomDouble(wxCommandEvent& event)
+void TexmillFrame::OnZoomDouble(wxCommandEvent&)
 {
   m_zoom = 2.0f;
   RefreshPreview();

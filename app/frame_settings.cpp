@@ -76,7 +76,7 @@ void TexmillFrame::LoadSettingsFile(const wxString& fileName)
   m_state.changed = true;
 }
 
-void TexmillFrame::OnOpenSettings(wxCommandEvent& event)
+void TexmillFrame::OnOpenSettings(wxCommandEvent&)
 {
   const wxString path = AskSettingsFileName(*this, wxFD_OPEN);
   if (!path.empty()) {
@@ -84,7 +84,7 @@ void TexmillFrame::OnOpenSettings(wxCommandEvent& event)
   }
 }
 
-void TexmillFrame::OnSaveSettings(wxCommandEvent& event)
+void TexmillFrame::OnSaveSettings(wxCommandEvent&)
 {
   if (!m_settingsFileName.empty()) {
     WriteSettings(*this, m_settingsFileName);
@@ -93,7 +93,7 @@ void TexmillFrame::OnSaveSettings(wxCommandEvent& event)
   SaveSettingsWithDialog(*this, wxFD_SAVE);
 }
 
-void TexmillFrame::OnSaveSettingsAs(wxCommandEvent& event)
+void TexmillFrame::OnSaveSettingsAs(wxCommandEvent&)
 {
   SaveSettingsWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }

@@ -91,7 +91,7 @@ const long ID_CONTEXTSAVEIMAGEAS = wxNewId();
 wxBEGIN_EVENT_TABLE(TexmillFrame, wxFrame)
 wxEND_EVENT_TABLE()
 
-TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID id, bool decimalComma)
+TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   : m_decimalComma(decimalComma),
     m_zoom(1.0f),
     m_firstSelection(true),
@@ -402,14 +402,14 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
   }
 }
 
-void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent& event)
+void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent&)
 {
   if (m_tree->GetSelection().IsOk()) {
     m_state.changed = true;
   }
 }
 
-void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent& event)
+void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent&)
 {
   // The root is selected as the tree is filled; the first real choice of
   // the user is what starts the first automatic render.
@@ -419,7 +419,7 @@ void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent& event)
   }
 }
 
-void TexmillFrame::OnTreeKeyDown(wxTreeEvent& event)
+void TexmillFrame::OnTreeKeyDown(wxTreeEvent&)
 {
   // Not skipped: the key opens the editor and goes no further.
   EditSelectedLabel();
@@ -439,7 +439,7 @@ void TexmillFrame::OnTreeItemMenu(wxTreeEvent& event)
             point == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(m_tree->ClientToScreen(point)));
 }
 
-void TexmillFrame::OnEditItem(wxCommandEvent& event)
+void TexmillFrame::OnEditItem(wxCommandEvent&)
 {
   EditSelectedLabel();
 }
@@ -455,7 +455,7 @@ void TexmillFrame::EditSelectedLabel()
 // ---------------------------------------------------------------------------
 // Surface
 
-void TexmillFrame::OnSurfaceSelected(wxCommandEvent& event)
+void TexmillFrame::OnSurfaceSelected(wxCommandEvent&)
 {
   // Seamless tiling exists for the plane only. No relayout: the box keeps
   // its place.
@@ -463,7 +463,7 @@ void TexmillFrame::OnSurfaceSelected(wxCommandEvent& event)
   m_state.changed = true;
 }
 
-void TexmillFrame::OnSeamlessClicked(wxCommandEvent& event)
+void TexmillFrame::OnSeamlessClicked(wxCommandEvent&)
 {
   m_state.changed = true;
 }
@@ -471,19 +471,19 @@ void TexmillFrame::OnSeamlessClicked(wxCommandEvent& event)
 // ---------------------------------------------------------------------------
 // Window commands
 
-void TexmillFrame::OnQuit(wxCommandEvent& event)
+void TexmillFrame::OnQuit(wxCommandEvent&)
 {
   Close();
 }
 
-void TexmillFrame::OnAutoRender(wxCommandEvent& event)
+void TexmillFrame::OnAutoRender(wxCommandEvent&)
 {
   // Choosing the item means the user knows about large renders; the
   // toolkit has already toggled the mark, which the timer reads.
   m_state.sizeWarning = false;
 }
 
-void TexmillFrame::OnAbout(wxCommandEvent& event)
+void TexmillFrame::OnAbout(wxCommandEvent&)
 {
   ShowAbout();
 }
@@ -497,7 +497,7 @@ void TexmillFrame::ShowAbout()
                wxString("Texmill"), wxICON_INFORMATION);
 }
 
-void TexmillFrame::OnTimer(wxTimerEvent& event)
+void TexmillFrame::OnTimer(wxTimerEvent&)
 {
   if (!m_autoRenderItem->IsChecked() || !m_state.changed) {
     return;
