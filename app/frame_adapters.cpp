@@ -75,6 +75,19 @@ void TreeCtrlProject::SetBlue(TreeItem item)
   }
 }
 
+void TreeCtrlProject::SetRed(TreeItem item, bool red)
+{
+  if (item.IsOk()) {
+    // The null colour gives the item the tree's own text colour back.
+    m_tree->SetItemTextColour(ToId(item), red ? wxColour(255, 0, 0) : wxNullColour);
+  }
+}
+
+bool TreeCtrlProject::IsRed(TreeItem item) const
+{
+  return item.IsOk() && m_tree->GetItemTextColour(ToId(item)) == wxColour(255, 0, 0);
+}
+
 TreeItem TreeCtrlProject::GetSelection() const
 {
   return FromId(m_tree->GetSelection());

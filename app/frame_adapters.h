@@ -40,6 +40,8 @@ public:
   bool IsBold(TreeItem item) const override;
   void SetBold(TreeItem item, bool bold = true) override;
   void SetBlue(TreeItem item) override;
+  void SetRed(TreeItem item, bool red) override;
+  bool IsRed(TreeItem item) const override;
 
   TreeItem GetSelection() const override;
   void SelectItem(TreeItem item) override;

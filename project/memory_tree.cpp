@@ -10,6 +10,7 @@ struct MemoryTree::Node
   wxString label;
   bool bold = false;
   bool blue = false;
+  bool red = false;
   bool expanded = false;
   Node* parent = nullptr;
   std::vector<std::unique_ptr<Node>> children;
@@ -140,6 +141,19 @@ bool MemoryTree::IsBlue(TreeItem item) const
 {
   Node* n = N(item);
   return n && n->blue;
+}
+
+void MemoryTree::SetRed(TreeItem item, bool red)
+{
+  if (Node* n = N(item)) {
+    n->red = red;
+  }
+}
+
+bool MemoryTree::IsRed(TreeItem item) const
+{
+  Node* n = N(item);
+  return n && n->red;
 }
 
 TreeItem MemoryTree::GetSelection() const { return TreeItem(m_selection); }

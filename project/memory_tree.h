@@ -30,6 +30,8 @@ public:
   void SetBold(TreeItem item, bool bold = true) override;
   void SetBlue(TreeItem item) override;
   bool IsBlue(TreeItem item) const;
+  void SetRed(TreeItem item, bool red) override;
+  bool IsRed(TreeItem item) const override;
 
   TreeItem GetSelection() const override;
   void SelectItem(TreeItem item) override;

@@ -50,6 +50,10 @@ public:
   virtual void SetBold(TreeItem item, bool bold = true) = 0;
   /// Sets the root's text colour to the stock blue (0, 0, 255).
   virtual void SetBlue(TreeItem item) = 0;
+  /// Draws an item's text in red (an item at fault), or in the usual colour
+  /// again.
+  virtual void SetRed(TreeItem item, bool red) = 0;
+  virtual bool IsRed(TreeItem item) const = 0;
 
   /// The selected item, or a null handle.
   virtual TreeItem GetSelection() const = 0;

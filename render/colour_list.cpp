@@ -2,11 +2,11 @@
 
 #include "project/default_project.h"
 
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace texmill
@@ -20,32 +20,27 @@ wxString Quoted(const wxString& text)
   return "\"" + text + "\"";
 }
 
-// strtol in base 10 on one piece: leading blanks and a sign are fine, the
-// number ends at the first non-digit, no digits read as 0, overflow
-// saturates. Deliberately lenient: old settings files rely on it.
-long ReadLong(const wxString& piece)
+// One channel: an integer of digits alone, blanks around it allowed, no
+// more than 255.
+bool ReadChannel(const wxString& piece, long& value)
 {
-  const wxScopedCharBuffer text = piece.utf8_str();
-  return std::strtol(text.data(), nullptr, 10);
-}
-
-// Cuts the next piece off rest up to (not including) the separator; without
-// the separator the piece is all of rest and rest stays as it is, so a
-// missing channel repeats the last one.
-wxString TakePiece(wxString& rest, wxUniChar separator)
-{
-  const int at = rest.Find(separator);
-  if (at == wxNOT_FOUND) {
-    return rest;
+  wxString digits = piece;
+  digits.Trim(true).Trim(false);
+  if (digits.empty()) {
+    return false;
   }
-  wxString piece = rest.Left(at);
-  rest = rest.Mid(at + 1);
-  return piece;
-}
-
-bool InByteRange(long value)
-{
-  return value >= 0 && value <= 255;
+  long n = 0;
+  for (const wxUniChar c : digits) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    n = n * 10 + (static_cast<long>(c.GetValue()) - '0');
+    if (n > 255) {
+      return false;
+    }
+  }
+  value = n;
+  return true;
 }
 
 wxString ColourRefusedLine(const wxString& text)
@@ -74,24 +69,17 @@ noise::utils::Color RgbaValues::ToColor() const
 
 RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers)
 {
-  wxString rest = text;
-  const int open = rest.Find('(');
-  if (open != wxNOT_FOUND) {
-    rest = rest.Mid(open + 1);
-  }
-
-  RgbaValues values;
-  values.red = ReadLong(TakePiece(rest, ','));
-  values.green = ReadLong(TakePiece(rest, ','));
-  values.blue = ReadLong(TakePiece(rest, ','));
-  values.alpha = ReadLong(rest.BeforeFirst(')'));
-
-  if (InByteRange(values.red) && InByteRange(values.green) && InByteRange(values.blue) &&
-      InByteRange(values.alpha)) {
-    return values;
+  wxString inner;
+  if (text.StartsWith("rgba(", &inner) && inner.EndsWith(")", &inner)) {
+    const wxArrayString pieces = wxSplit(inner, ',', '\0');
+    RgbaValues values;
+    if (pieces.size() == 4 && ReadChannel(pieces[0], values.red) && ReadChannel(pieces[1], values.green) &&
+        ReadChannel(pieces[2], values.blue) && ReadChannel(pieces[3], values.alpha)) {
+      return values;
+    }
   }
   readers.GetStatus().SetStatusText(_("Error: Bad module parameter. Failed to parse color values from ") +
-                                    Quoted(text) + _(". Module removed."));
+                                    Quoted(text) + _(". Color ignored."));
   readers.MarkFailed();
   return RgbaValues();
 }
@@ -148,7 +136,7 @@ AddPointResult AddColourPoint(ColourListView& list, const wxString& entryText, V
   }
   const wxString positionText = EntryPositionText(entryText);
   double position = 0.0;
-  if (!positionText.ToDouble(&position)) {
+  if (!ConvertNumber(positionText, position)) {
     status.SetStatusText(PositionRefusedLine(entryText));
     return refused;
   }
@@ -195,7 +183,7 @@ bool EditColourPoint(ColourListView& list, ColourChooser& chooser, ValueReaders&
   const wxString entry = list.GetString(static_cast<unsigned>(selection));
   const wxString positionText = EntryPositionText(entry);
   double position = 0.0;
-  if (!positionText.ToDouble(&position)) {
+  if (!ConvertNumber(positionText, position)) {
     status.SetStatusText(PositionRefusedLine(entry));
     return false;
   }

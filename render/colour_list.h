@@ -30,10 +30,10 @@ struct RgbaValues
   noise::utils::Color ToColor() const;
 };
 
-/// Reads "rgba(r,g,b,a)" leniently with strtol: the "rgba(" prefix is
-/// optional, missing pieces repeat the last one, non-numbers read as 0. A
-/// channel outside 0..255 shows the failure line on the readers' status
-/// sink, marks the readers as failed and gives -1 in all four channels.
+/// Reads "rgba(r,g,b,a)": exactly four integers 0..255 (blanks around
+/// them allowed) between "rgba(" and ")". Anything else shows the failure
+/// line on the readers' status sink, marks the readers as failed and gives
+/// -1 in all four channels.
 RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers);
 
 /// The two parts of an entry: before and after the first "=".

@@ -12,6 +12,12 @@ namespace texmill
 
 using noise::module::Module;
 
+void ModuleGraph::Clear()
+{
+  m_modules.clear();
+  m_fault = TreeItem();
+}
+
 const Module* ModuleGraph::GetTarget() const
 {
   // Empty slots stand for module items whose label names no type.
@@ -27,19 +33,21 @@ namespace
 {
 
 // Reads the parameter items of one module item strictly in order; a child
-// that is not there reads as an empty label.
+// that is not there reads as an empty label. Remembers the item at fault for
+// the last failure, the one whose line the status bar keeps.
 class ModuleReader
 {
 public:
   ModuleReader(ProjectTree& tree, TreeItem item, ValueReaders& readers, const wxArrayString& names,
                const ModuleGraph& graph)
-      : m_tree(tree), m_next(tree.GetFirstChild(item)), m_readers(readers), m_names(names),
+      : m_tree(tree), m_module(item), m_next(tree.GetFirstChild(item)), m_readers(readers), m_names(names),
         m_graph(graph)
   {
   }
 
   wxString NextLabel()
   {
+    m_current = m_next;
     if (!m_next.IsOk()) {
       return wxString();
     }
@@ -48,16 +56,26 @@ public:
     return label;
   }
 
-  double Real() { return m_readers.ParseDouble(NextLabel()); }
-  int Int(int lower, int upper) { return m_readers.ParseBoundedInt(NextLabel(), lower, upper); }
-  bool Bool() { return m_readers.ParseBool(NextLabel()); }
+  double Real()
+  {
+    return Checked([&] { return m_readers.ParseDouble(NextLabel()); });
+  }
+  int Int(int lower, int upper)
+  {
+    return Checked([&] { return m_readers.ParseBoundedInt(NextLabel(), lower, upper); });
+  }
+  bool Bool()
+  {
+    return Checked([&] { return m_readers.ParseBool(NextLabel()); });
+  }
   noise::NoiseQuality Quality()
   {
-    return static_cast<noise::NoiseQuality>(m_readers.ParseQuality(NextLabel()));
+    return static_cast<noise::NoiseQuality>(Checked([&] { return m_readers.ParseQuality(NextLabel()); }));
   }
 
   /// The module a source line names, or null when the line failed (the
-  /// module is then discarded, so it simply gets no source).
+  /// module then fails, so it simply gets no source). A source that cannot
+  /// be found is the module's fault rather than its line's.
   const Module* Source()
   {
     const wxString label = NextLabel();
@@ -65,13 +83,15 @@ public:
     const int slots = static_cast<int>(m_graph.GetModuleCount());
     const int index = m_readers.ParseSourceModule(label, m_names, slots);
     if (m_readers.GetFailureCount() != before) {
+      m_fault = m_module;
       return nullptr;
     }
     const Module* source = m_graph.GetModule(static_cast<std::size_t>(index));
     if (source == nullptr) {
       // The name matches a module item that built nothing.
-      Fail(_("Error: Bad module parameter. Failed to parse source module from ") + "\"" +
-           ValueReaders::ValueOf(label) + "\"" + _(". Module removed."));
+      m_readers.ReportFailure(_("Error: Bad module parameter. Failed to parse source module from ") + "\"" +
+                              ValueReaders::ValueOf(label) + "\"" + _(". Render stopped."));
+      m_fault = m_module;
     }
     return source;
   }
@@ -80,37 +100,64 @@ public:
   std::vector<double> Points(int minCount, bool& ok)
   {
     const unsigned before = m_readers.GetFailureCount();
-    std::vector<double> values = m_readers.ParseControlPoints(NextLabel(), minCount);
+    std::vector<double> values = Checked([&] { return m_readers.ParseControlPoints(NextLabel(), minCount); });
     ok = m_readers.GetFailureCount() == before;
     return values;
   }
 
-  /// Two bounds read as reals, with their texts for the error line.
+  /// Two bounds read as reals, with their texts for the error line. Bounds
+  /// out of order are the module's fault: neither value is wrong alone.
   bool Bounds(double& lower, double& upper)
   {
     const unsigned before = m_readers.GetFailureCount();
     const wxString lowerLabel = NextLabel();
-    lower = m_readers.ParseDouble(lowerLabel);
+    lower = Checked([&] { return m_readers.ParseDouble(lowerLabel); });
     const wxString upperLabel = NextLabel();
-    upper = m_readers.ParseDouble(upperLabel);
+    upper = Checked([&] { return m_readers.ParseDouble(upperLabel); });
     if (m_readers.GetFailureCount() != before) {
       return false;
     }
     // libnoise asserts lower < upper; written so that NaN fails too.
     if (!(lower < upper)) {
-      Fail(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper "
-                              "bound \"%s\". Module removed."),
-                            ValueReaders::ValueOf(lowerLabel), ValueReaders::ValueOf(upperLabel)));
+      m_readers.ReportFailure(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper "
+                                                 "bound \"%s\". Render stopped."),
+                                               ValueReaders::ValueOf(lowerLabel), ValueReaders::ValueOf(upperLabel)));
+      m_fault = m_module;
       return false;
     }
     return true;
   }
 
-  void Fail(const wxString& line) { m_readers.ReportFailure(line); }
+  /// A check on the item read last (control points) failed.
+  void Fail(const wxString& line)
+  {
+    m_readers.ReportFailure(line);
+    Blame(m_current);
+  }
+
+  /// The item of the last failure: the parameter item, or the module item
+  /// when the failure is the module's (a source, a missing parameter item).
+  TreeItem GetFault() const { return m_fault; }
 
 private:
+  template <class Read>
+  auto Checked(Read read) -> decltype(read())
+  {
+    const unsigned before = m_readers.GetFailureCount();
+    auto value = read();
+    if (m_readers.GetFailureCount() != before) {
+      Blame(m_current);
+    }
+    return value;
+  }
+
+  void Blame(TreeItem item) { m_fault = item.IsOk() ? item : m_module; }
+
   ProjectTree& m_tree;
+  TreeItem m_module;
   TreeItem m_next;
+  TreeItem m_current;
+  TreeItem m_fault;
   ValueReaders& m_readers;
   const wxArrayString& m_names;
   const ModuleGraph& m_graph;
@@ -184,17 +231,17 @@ ModulePtr BuildCurve(ModuleReader& r)
   // A lone last value would silently shift nothing but hide a typo: refuse.
   if (values.size() % 2 != 0) {
     r.Fail(_("Error: Bad module parameter. The control point array requires an even number of "
-             "values. Module removed."));
+             "values. Render stopped."));
   } else if (values.size() < 8) {
     // libnoise cannot evaluate a curve of fewer than four points.
     r.Fail(_("Error: Bad module parameter. The curve requires at least 4 control points (8 "
-             "values). Module removed."));
+             "values). Render stopped."));
   } else if (HasNaN(values, 0, 2)) {
-    r.Fail(_("Error: Bad module parameter. A control point input value is not a number. Module "
-             "removed."));
+    r.Fail(_("Error: Bad module parameter. A control point input value is not a number. Render "
+             "stopped."));
   } else if (HasRepeats(values, 0, 2)) {
-    r.Fail(_("Error: Bad module parameter. The control point input values must differ. Module "
-             "removed."));
+    r.Fail(_("Error: Bad module parameter. The control point input values must differ. Render "
+             "stopped."));
   } else {
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
       m->AddControlPoint(values[i], values[i + 1]);
@@ -211,11 +258,11 @@ ModulePtr BuildTerrace(ModuleReader& r)
   const std::vector<double> values = r.Points(2, ok);
   if (ok) {
     if (HasNaN(values, 0, 1)) {
-      r.Fail(_("Error: Bad module parameter. A control point value is not a number. Module "
-               "removed."));
+      r.Fail(_("Error: Bad module parameter. A control point value is not a number. Render "
+               "stopped."));
     } else if (HasRepeats(values, 0, 1)) {
-      r.Fail(_("Error: Bad module parameter. The control point values must differ. Module "
-               "removed."));
+      r.Fail(_("Error: Bad module parameter. The control point values must differ. Render "
+               "stopped."));
     } else {
       for (double v : values) {
         m->AddControlPoint(v);
@@ -390,14 +437,19 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
     return GraphResult::Empty;
   }
 
+  // Nothing is deleted here: the user mends the item at fault.
   const TreeItem first = tree.GetFirstChild(section);
   if (!IsGenerator(tree.GetLabel(first))) {
     readers.GetStatus().SetStatusText(_("Error: Please add a generator module first."));
-    tree.Delete(first);
+    graph.SetFault(first);
     return GraphResult::NotGenerator;
   }
 
-  const TreeItem selection = tree.GetSelection();
+  // A selected parameter item stands for the module that holds it.
+  TreeItem selection = tree.GetSelection();
+  if (selection.IsOk() && tree.GetParent(tree.GetParent(selection)) == section) {
+    selection = tree.GetParent(selection);
+  }
   const auto& builders = Builders();
   for (TreeItem item = first; item.IsOk(); item = tree.GetNextSibling(item)) {
     const wxString label = tree.GetLabel(item);
@@ -407,22 +459,26 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
     // An unknown label keeps an empty slot, so that every later source
     // index, a tree position, still names the same slot as name.
     ModulePtr module;
+    TreeItem fault = item;
     const auto found = builders.find(label);
     if (found != builders.end()) {
       ModuleReader reader(tree, item, readers, moduleNames, graph);
       try {
         module = found->second(reader);
+        if (reader.GetFault().IsOk()) {
+          fault = reader.GetFault();
+        }
       } catch (const noise::Exception&) {
         // Every limit known to throw is checked before; this is a backstop.
         readers.ReportFailure(
-            _("Error: Bad module parameter. The noise library refused a setting. Module removed."));
+            _("Error: Bad module parameter. The noise library refused a setting. Render stopped."));
       }
     }
 
     if (readers.HasFailed()) {
       module.reset();
       graph.Clear();
-      tree.Delete(item);
+      graph.SetFault(fault);
       return GraphResult::ModuleFailed;
     }
     graph.Append(std::move(module));
@@ -431,6 +487,38 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
     }
   }
   return GraphResult::Built;
+}
+
+} // namespace texmill
+
+namespace texmill
+{
+
+void ClearFaultMarks(ProjectTree& tree)
+{
+  // Faults lie in the Modules section, at most two levels down.
+  const TreeItem section = tree.GetFirstChild(tree.GetRoot());
+  for (TreeItem module = tree.GetFirstChild(section); module.IsOk(); module = tree.GetNextSibling(module)) {
+    if (tree.IsRed(module)) {
+      tree.SetRed(module, false);
+    }
+    for (TreeItem param = tree.GetFirstChild(module); param.IsOk(); param = tree.GetNextSibling(param)) {
+      if (tree.IsRed(param)) {
+        tree.SetRed(param, false);
+      }
+    }
+  }
+}
+
+void ShowFault(ProjectTree& tree, TreeItem item)
+{
+  if (!item.IsOk()) {
+    return;
+  }
+  tree.SetRed(item, true);
+  tree.Expand(tree.GetParent(item));
+  tree.SelectItem(item);
+  tree.ScrollTo(item);
 }
 
 } // namespace texmill

@@ -24,26 +24,40 @@ public:
   std::size_t GetModuleCount() const { return m_modules.size(); }
   noise::module::Module* GetModule(std::size_t index) const { return m_modules[index].get(); }
   void Append(std::unique_ptr<noise::module::Module> module) { m_modules.push_back(std::move(module)); }
-  void Clear() { m_modules.clear(); }
+  /// Releases the modules and forgets the fault.
+  void Clear();
+
+  /// After NotGenerator or ModuleFailed: the item at fault, a parameter
+  /// item or a module item.
+  TreeItem GetFault() const { return m_fault; }
+  void SetFault(TreeItem item) { m_fault = item; }
 
 private:
   std::vector<std::unique_ptr<noise::module::Module>> m_modules;
+  TreeItem m_fault;
 };
 
 enum class GraphResult
 {
   Built,        ///< graph ready; its target is the module to render
   Empty,        ///< the Modules section has no items: end quietly
-  NotGenerator, ///< first module was not a generator; it was deleted
-  ModuleFailed  ///< a module's settings failed; it was deleted
+  NotGenerator, ///< first module was not a generator
+  ModuleFailed  ///< a module's settings or sources failed
 };
 
-/// Builds the graph from the root's first child. Fills moduleNames with the
-/// label of every module item visited. On NotGenerator and ModuleFailed the
-/// offending item is gone from the tree, the status line says why and the
-/// graph is empty.
+/// Builds the graph from the root's first child up to the selected module
+/// (the module holding a selected parameter item), or to the last one.
+/// Fills moduleNames with the label of every module item visited. On
+/// NotGenerator and ModuleFailed the status line says why, the graph is
+/// empty and names the item at fault; the tree is left as it was.
 GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
                              ModuleGraph& graph);
+
+/// Takes the fault marks of the last render off the Modules section.
+void ClearFaultMarks(ProjectTree& tree);
+
+/// Marks the item at fault in red, selects it and scrolls it into view.
+void ShowFault(ProjectTree& tree, TreeItem item);
 
 } // namespace texmill
 

@@ -174,6 +174,11 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   StatusSink& status = view.GetStatusSink();
   ValueReaders readers(status);
   wxString notes;
+  // This render shows the project as it is now; an edit made while it runs
+  // sets the flag again and is shown by the next one.
+  const bool changedBefore = state.changed;
+  state.changed = false;
+  ClearFaultMarks(tree);
 
   const TreeItem root = tree.GetRoot();
   ProjectLabel label;
@@ -191,7 +196,6 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     view.UncheckAutoRender();
     state.sizeWarning = false;
     status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
-    state.changed = false;
     return;
   }
 
@@ -200,12 +204,11 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   ModuleGraph graph;
   switch (BuildModuleGraph(tree, readers, state.moduleNames, graph)) {
   case GraphResult::Empty:
+    state.changed = changedBefore;
     return;
   case GraphResult::NotGenerator:
-    state.changed = true;
-    return;
   case GraphResult::ModuleFailed:
-    state.changed = false;
+    ShowFault(tree, graph.GetFault());
     return;
   case GraphResult::Built:
     break;
@@ -349,7 +352,6 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 
   view.RefreshPreview();
   status.SetStatusText(_("Done.") + notes);
-  state.changed = false;
 }
 
 } // namespace
@@ -384,8 +386,6 @@ void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& vi
     error = _("Error: The render failed. Render stopped.");
   }
   view.GetStatusSink().SetStatusText(error);
-  // Rendering the same project again would fail the same way.
-  state.changed = false;
 }
 
 MemoryRenderView::MemoryRenderView(bool decimalComma)

@@ -2,9 +2,11 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <locale.h>
 #include <string>
 
 namespace texmill
@@ -13,55 +15,28 @@ namespace texmill
 namespace
 {
 
-// The text as the C library sees it in the current locale, so that strtod
-// and strtol read what the user typed. Characters the locale cannot encode
-// become '?', which no number conversion accepts: "12é" still reads 12 as
-// an integer and fails as a real.
-std::string ToLibc(const wxString& value)
+// The value's bytes for the C conversions, NULs included so that an
+// embedded one cannot pass as the end of the value.
+std::string ToBytes(const wxString& value)
 {
-  if (value.empty()) {
-    return std::string();
-  }
-  const wxScopedCharBuffer whole = value.mb_str(wxConvLibc);
-  if (whole.data() != nullptr && whole.length() > 0) {
-    return std::string(whole.data(), whole.length());
-  }
-  std::string out;
-  for (wxString::const_iterator it = value.begin(); it != value.end(); ++it) {
-    const wxString one(*it);
-    const wxScopedCharBuffer part = one.mb_str(wxConvLibc);
-    if (part.data() != nullptr && part.length() > 0) {
-      out.append(part.data(), part.length());
-    } else {
-      out += '?';
-    }
-  }
-  return out;
+  const wxScopedCharBuffer bytes = value.utf8_str();
+  return std::string(bytes.data(), bytes.length());
 }
 
-bool ConvertDouble(const wxString& value, double& result)
+// The "C" locale, for conversions that must not depend on the user's.
+locale_t CLocale()
 {
-  const std::string text = ToLibc(value);
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double d = std::strtod(begin, &end);
-  // The end is compared with the full length: an embedded NUL must not
-  // pass as the end of the value.
-  if (end == begin || end != begin + text.size() || errno == ERANGE) {
-    return false;
-  }
-  result = d;
-  return true;
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
 }
 
 // strtol base 10 with no check of what follows the digits, saturated to the
 // 32-bit range (long is wider than int here).
 int ConvertInt(const wxString& value)
 {
-  const std::string text = ToLibc(value);
+  const std::string text = ToBytes(value);
   errno = 0;
-  const long n = std::strtol(text.c_str(), nullptr, 10);
+  const long n = strtol_l(text.c_str(), nullptr, 10, CLocale());
   if (n > INT_MAX) {
     return INT_MAX;
   }
@@ -74,6 +49,26 @@ int ConvertInt(const wxString& value)
 wxString Quoted(const wxString& value) { return "\"" + value + "\""; }
 
 } // namespace
+
+bool ConvertNumber(const wxString& value, double& result)
+{
+  // Either separator, whatever the locale: a file or a habit from one
+  // program must read the same in the other. No grouping: a second
+  // separator of either kind leaves characters unread, and the value fails.
+  std::string text = ToBytes(value);
+  std::replace(text.begin(), text.end(), ',', '.');
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double d = strtod_l(begin, &end, CLocale());
+  // The end is compared with the full length: an embedded NUL must not
+  // pass as the end of the value.
+  if (end == begin || end != begin + text.size() || errno == ERANGE) {
+    return false;
+  }
+  result = d;
+  return true;
+}
 
 ValueReaders::ValueReaders(StatusSink& status) : m_status(status), m_failed(false) {}
 
@@ -97,9 +92,9 @@ double ValueReaders::ParseDouble(const wxString& label)
 {
   const wxString value = ValueOf(label);
   double d = 0.0;
-  if (!ConvertDouble(value, d)) {
+  if (!ConvertNumber(value, d)) {
     Fail(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(value) +
-         _(". Module removed."));
+         _(". Render stopped."));
     return 0.0;
   }
   return d;
@@ -111,7 +106,7 @@ int ValueReaders::ParseBoundedInt(const wxString& label, int lower, int upper)
   const int n = ConvertInt(value);
   if (n < lower || n > upper) {
     Fail(_("Error: Bad module parameter. Value parsed from ") + Quoted(value) +
-         _(" is out of bounds. Module removed."));
+         _(" is out of bounds. Render stopped."));
     return 1;
   }
   return n;
@@ -130,7 +125,7 @@ int ValueReaders::ParseQuality(const wxString& label)
     return 2;
   }
   Fail(_("Error: Bad module parameter. Failed to parse quality from ") + Quoted(value) +
-       _(". Module removed."));
+       _(". Render stopped."));
   return 0;
 }
 
@@ -144,7 +139,7 @@ bool ValueReaders::ParseBool(const wxString& label)
     return false;
   }
   Fail(_("Error: Bad module parameter. Failed to parse boolean value from ") + Quoted(value) +
-       _(". Module removed."));
+       _(". Render stopped."));
   return false;
 }
 
@@ -153,7 +148,7 @@ int ValueReaders::ParseSourceModule(const wxString& label, const wxArrayString& 
 {
   const wxString value = ValueOf(label);
   const wxString badIndex = _("Error: Bad module parameter. Failed to parse source module from ") +
-                            Quoted(value) + _(". Module removed.");
+                            Quoted(value) + _(". Render stopped.");
   if (value.empty()) {
     Fail(badIndex);
     return 0;
@@ -174,7 +169,7 @@ int ValueReaders::ParseSourceModule(const wxString& label, const wxArrayString& 
   }
   if (moduleNames[static_cast<size_t>(index)] != name) {
     Fail(_("Error: Bad source module setting. Could not locate correct source module for ") +
-         Quoted(value) + _(". Module removed."));
+         Quoted(value) + _(". Render stopped."));
     return 0;
   }
   return index;
@@ -184,8 +179,8 @@ std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int 
 {
   wxString rest = ValueOf(label);
   // A decimal comma cannot stand in a comma-separated list, so a value that
-  // holds a ";" is cut at ";" instead: "-1,0;-1,0;1,0;1,0" under a decimal
-  // comma locale. Values without ";" are cut at "," as always.
+  // holds a ";" is cut at ";" instead: "-1,0;-1,0;1,0;1,0" as the
+  // decimal-comma program writes it. Values without ";" are cut at ",".
   const wxUniChar separator = rest.Find(';') != wxNOT_FOUND ? wxUniChar(';') : wxUniChar(',');
   std::vector<double> values;
   bool pieceFailed = false;
@@ -194,13 +189,13 @@ std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int 
     const wxString piece = cut == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(cut));
     // Each piece is read whole: an "=" inside it is not a key separator.
     double d = 0.0;
-    if (ConvertDouble(piece, d)) {
+    if (ConvertNumber(piece, d)) {
       if (!pieceFailed) {
         values.push_back(d);
       }
     } else {
       Fail(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(piece) +
-           _(". Module removed."));
+           _(". Render stopped."));
       pieceFailed = true;
     }
     if (cut == wxNOT_FOUND) {
@@ -210,7 +205,7 @@ std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int 
   }
   if (values.size() < static_cast<size_t>(minCount < 0 ? 0 : minCount)) {
     Fail(wxString::Format(
-        _("Error: Bad module parameter. The control point array requires %d values. Module removed."),
+        _("Error: Bad module parameter. The control point array requires %d values. Render stopped."),
         minCount));
   }
   return values;
@@ -238,7 +233,7 @@ bool ValueReaders::ParseProjectLabel(const wxString& label, ProjectLabel& out)
 
   // A size out of bounds rejects the label instead of becoming 1 pixel.
   const wxString boundsPrefix = _("Error: Bad module parameter. Value parsed from ");
-  const wxString boundsSuffix = _(" is out of bounds. Module removed.");
+  const wxString boundsSuffix = _(" is out of bounds. Render stopped.");
   const int width = ConvertInt(widthText);
   if (width < 0) {
     Fail(boundsPrefix + Quoted(widthText) + boundsSuffix);

@@ -3,8 +3,8 @@
 //
 // A reader that cannot accept its value shows one error line, marks the
 // pass as failed and returns a fixed substitute; the caller decides what the
-// failure means. Numbers are read with strtod/strtol under the process's
-// numeric locale, so the decimal separator is the user's.
+// failure means. A real number may be written with either '.' or ',' as its
+// decimal separator, whatever the locale.
 
 #ifndef TEXMILL_RENDER_VALUE_READERS_H
 #define TEXMILL_RENDER_VALUE_READERS_H
@@ -28,6 +28,11 @@ struct ProjectLabel
   unsigned height = 0;
 };
 
+/// One real number, the whole text, with '.' or ',' as decimal separator
+/// and no grouping; leading blanks, "inf", "nan" and hexadecimal forms are
+/// numbers too. False, result untouched, when the text is not one number.
+bool ConvertNumber(const wxString& text, double& result);
+
 class ValueReaders
 {
 public:
@@ -47,7 +52,8 @@ public:
   /// "index name" naming one of the first builtCount modules; 0 on failure.
   int ParseSourceModule(const wxString& label, const wxArrayString& moduleNames, int builtCount);
   /// Comma-separated reals (semicolon-separated when the value holds a
-  /// ";"); the values read before the first failure.
+  /// ";", so that each may have a decimal comma); the values read before
+  /// the first failure.
   std::vector<double> ParseControlPoints(const wxString& label, int minCount);
   /// "Project <name> <width>x<height>"; false (nothing stored) otherwise,
   /// also when the width or height is out of bounds (negative).

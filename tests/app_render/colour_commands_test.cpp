@@ -153,8 +153,8 @@ TEST_F(ColourCommands, AddPointInsertsInPositionOrderAndKeepsTheTypedText)
     // After an equal position, so the render keeps taking the first.
     {"1.0=rgba(1,2,3,4)", Localised({kWhite, kBlack, "1.0=rgba(1,2,3,4)"})},
     {"-1.0=rgba(9,9,9,9)", Localised({kWhite, "-1.0=rgba(9,9,9,9)", kBlack})},
-    // The position as typed; a missing alpha repeats the blue.
-    {"-0.50=rgba(1,2,3)", Localised({kWhite, "-0.50=rgba(1,2,3,3)", kBlack})},
+    // The position as typed.
+    {"-0.50=rgba(1,2,3,3)", Localised({kWhite, "-0.50=rgba(1,2,3,3)", kBlack})},
   };
   for (const Case& c : cases) {
     Fresh(Localised({kWhite, kBlack}));
@@ -186,6 +186,9 @@ TEST_F(ColourCommands, AddPointRefusesABadEntryWithItsMessageAndResetsTheTextBox
     {"abc", false},                 // no "="
     {"0.2=rgba(0,0,0,300)", false}, // channel beyond 255
     {"0.2=rgba(0,-1,0,255)", false},
+    {"0.5=red", false}, // not rgba( four integers )
+    {"-0.50=rgba(1,2,3)", false},
+    {"0.5=rgba(1,2,3,4)x", false},
     {"half=rgba(0,0,0,255)", true},
     {"=rgba(0,0,0,255)", true},
     {"0.2x=rgba(0,0,0,255)", true},
@@ -201,15 +204,17 @@ TEST_F(ColourCommands, AddPointRefusesABadEntryWithItsMessageAndResetsTheTextBox
   }
 }
 
-TEST_F(ColourCommands, AddPointReadsThePositionWithTheLocalesSeparator)
+TEST_F(ColourCommands, AddPointReadsThePositionWithEitherSeparator)
 {
+  // The other program's separator is read too, and kept as typed.
   const wxString foreign = LocaleUsesComma() ? "0.5=rgba(0,0,0,255)" : "0,5=rgba(0,0,0,255)";
   AddPoint(foreign);
-  EXPECT_EQ(Status(), PositionRefused(foreign));
-  EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Entries(), (std::vector<wxString>{Localised({kWhite})[0], foreign, Localised({kBlack})[0]}));
 
-  AddPoint(InLocale("0.5=rgba(0,0,0,255)"));
-  EXPECT_EQ(Entries(), Localised({kWhite, "0.5=rgba(0,0,0,255)", kBlack}));
+  AddPoint(InLocale("0.25=rgba(0,0,0,255)"));
+  EXPECT_EQ(Entries(), (std::vector<wxString>{Localised({kWhite})[0], InLocale("0.25=rgba(0,0,0,255)"), foreign,
+                                              Localised({kBlack})[0]}));
 }
 
 TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChangeAboveTwoEntries)

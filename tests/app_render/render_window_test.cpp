@@ -456,3 +456,86 @@ TEST_F(WindowRender, RenderWritesTheSeamlessCheckBoxIntoThePlanarSection)
   }
 }
 
+
+TEST_F(WindowRender, AFailingModuleStaysAndItsItemIsShownInRed)
+{
+  // Perlin, a Curve on it, a ScaleBias on the Curve.
+  SetRootLabel("Project Typo 16x16");
+  texmill::ProjectTree& tree = Project();
+  const texmill::TreeItem modules = tree.GetChild(Root(), 0);
+  const texmill::TreeItem perlin = FirstModule();
+  const texmill::TreeItem curve = tree.AppendItem(modules, "Curve");
+  tree.SetBold(curve);
+  tree.AppendItem(curve, "SourceModule=0 Perlin");
+  // Written as the decimal-point program writes it, read in either.
+  tree.AppendItem(curve, "ControlPoints=-1.0,-1.0,-0.5,-0.5,0.5,0.5,1.0,1.0");
+  const texmill::TreeItem scaleBias = tree.AppendItem(modules, "ScaleBias");
+  tree.SetBold(scaleBias);
+  tree.AppendItem(scaleBias, "SourceModule=1 Curve");
+  tree.AppendItem(scaleBias, InLocale("Bias=0.0"));
+  tree.AppendItem(scaleBias, InLocale("Scale=1.0"));
+  tree.Collapse(perlin);
+  const std::size_t items = tree.GetChildCount(Root(), true);
+  const texmill::TreeItem frequency = tree.GetFirstChild(perlin);
+  const wxTreeItemId frequencyId = texmill::TreeCtrlProject::ToId(frequency);
+
+  // Either separator reads, whichever program and locale.
+  for (const char* typed : {"Frequency=2.5", "Frequency=2,5"}) {
+    tree.SetLabel(frequency, typed);
+    tree.SelectItem(scaleBias);
+    Click(frame->GetRenderButton());
+    EXPECT_EQ(Status(), "Done.") << typed;
+  }
+
+  tree.SetLabel(frequency, "Frequency=abc");
+  tree.SelectItem(scaleBias);
+  Click(frame->GetRenderButton());
+  EXPECT_EQ(Status(), "Error: Bad module parameter. Failed to parse double value from \"abc\". Render stopped.");
+  ExpectIdle("after the failure");
+  EXPECT_EQ(tree.GetChildCount(Root(), true), items);
+  EXPECT_EQ(tree.GetChild(modules, 0), perlin);
+  EXPECT_EQ(tree.GetChild(modules, 1), curve);
+  EXPECT_EQ(tree.GetChild(modules, 2), scaleBias);
+  EXPECT_EQ(Tree()->GetItemTextColour(frequencyId), wxColour(255, 0, 0));
+  EXPECT_EQ(Tree()->GetSelection(), frequencyId);
+  EXPECT_TRUE(Tree()->IsExpanded(texmill::TreeCtrlProject::ToId(perlin)));
+  EXPECT_TRUE(texmill_test::WaitFor([&] { return Tree()->IsVisible(frequencyId); }));
+
+  // Mended: the next render goes through and takes the red away.
+  tree.SetLabel(frequency, InLocale("Frequency=1.0"));
+  tree.SelectItem(scaleBias);
+  Click(frame->GetRenderButton());
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_NE(Tree()->GetItemTextColour(frequencyId), wxColour(255, 0, 0));
+}
+
+TEST_F(WindowRender, ASelectedParameterRendersItsModule)
+{
+  SetRootLabel("Project Pick 16x16");
+  texmill::ProjectTree& tree = Project();
+  const texmill::TreeItem modules = tree.GetChild(Root(), 0);
+  const texmill::TreeItem perlin = FirstModule();
+  const texmill::TreeItem billow = tree.AppendItem(modules, "Billow");
+  for (const char* line : {"Frequency=2.0", "Lacunarity=2.0", "OctaveCount=6", "Persistence=0.5",
+                           "Quality=QUALITY_BEST", "Seed=3"}) {
+    tree.AppendItem(billow, InLocale(line));
+  }
+  const texmill::TreeItem add = tree.AppendItem(modules, "Add");
+  tree.AppendItem(add, "SourceModule=0 Perlin");
+  tree.AppendItem(add, "SourceModule=1 Billow");
+
+  auto render = [&](texmill::TreeItem selected) {
+    tree.SelectItem(selected);
+    Click(frame->GetRenderButton());
+    EXPECT_EQ(Status(), "Done.");
+    return frame->GetCurrentImage().Copy();
+  };
+  const wxImage ofPerlin = render(perlin);
+  const wxImage ofAdd = render(add);
+  const wxImage ofSeed = render(tree.GetChild(perlin, 5));
+  ASSERT_TRUE(ofSeed.IsOk());
+  const std::size_t bytes = static_cast<std::size_t>(ofSeed.GetWidth()) * ofSeed.GetHeight() * 3;
+  EXPECT_EQ(std::memcmp(ofSeed.GetData(), ofPerlin.GetData(), bytes), 0);
+  EXPECT_NE(std::memcmp(ofSeed.GetData(), ofAdd.GetData(), bytes), 0);
+  EXPECT_EQ(frame->GetModuleNames().GetCount(), 1u);
+}

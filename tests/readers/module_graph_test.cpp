@@ -86,7 +86,7 @@ void ExpectDefaultPerlin(const Module* m)
   EXPECT_EQ(p->GetSeed(), 0);
 }
 
-const char* const kModuleRemoved = ". Module removed.";
+const char* const kRenderStopped = ". Render stopped.";
 
 } // namespace
 
@@ -125,7 +125,7 @@ TEST_F(Graph, EmptyModulesSectionEndsQuietly)
   EXPECT_EQ(Build(), GraphResult::Empty);
 }
 
-TEST_F(Graph, FirstModuleMustBeAGenerator)
+TEST_F(Graph, FirstModuleMustBeAGeneratorAndStaysWhenItIsNot)
 {
   for (const char* first : {"Abs", "Checkerboard", "perlin", "Curve"}) {
     SCOPED_TRACE(first);
@@ -139,9 +139,11 @@ TEST_F(Graph, FirstModuleMustBeAGenerator)
     EXPECT_EQ(BuildModuleGraph(t, r, names, graph), GraphResult::NotGenerator);
     EXPECT_EQ(st.GetStatusText(), "Error: Please add a generator module first.");
     EXPECT_EQ(graph.GetModuleCount(), 0u);
-    ASSERT_EQ(t.GetChildCount(modules), 1u);
-    EXPECT_EQ(t.GetLabel(t.GetFirstChild(modules)), "Perlin");
-    EXPECT_EQ(t.GetChildCount(modules, true), 7u); // its parameter items went with it
+    EXPECT_EQ(graph.GetFault(), bad);
+    // Nothing is deleted: the user puts a generator first.
+    ASSERT_EQ(t.GetChildCount(modules), 2u);
+    EXPECT_EQ(t.GetLabel(t.GetFirstChild(modules)), first);
+    EXPECT_EQ(t.GetChildCount(modules, true), 2u + 1u + 6u);
   }
   for (const char* generator : {"Billow", "Const", "Cylinders", "RidgedMulti", "Spheres", "Voronoi"}) {
     MemoryTree t;
@@ -175,13 +177,29 @@ TEST_F(Graph, BuildingStopsAtTheSelectedModule)
   EXPECT_EQ(graph.GetModuleCount(), 2u);
   EXPECT_TRUE(status.GetHistory().empty());
 
-  // A parameter item selected: every module is built, the last is the target.
+  // A parameter item selected: the module that holds it is the target.
   tree.SetLabel(tree.GetFirstChild(abs), "SourceModule=1 ScaleBias");
   tree.SelectItem(tree.GetChild(tree.GetFirstChild(Modules()), 2));
+  EXPECT_EQ(Build(), GraphResult::Built);
+  ASSERT_EQ(graph.GetModuleCount(), 1u);
+  ExpectDefaultPerlin(graph.GetTarget());
+  tree.SelectItem(tree.GetChild(tree.GetChild(Modules(), 1), 1));
+  EXPECT_EQ(Build(), GraphResult::Built);
+  ASSERT_EQ(graph.GetModuleCount(), 2u);
+  EXPECT_EQ(graph.GetTarget(), graph.GetModule(1));
+  tree.SelectItem(tree.GetFirstChild(abs));
   EXPECT_EQ(Build(), GraphResult::Built);
   ASSERT_EQ(graph.GetModuleCount(), 3u);
   EXPECT_EQ(graph.GetTarget(), graph.GetModule(2));
   EXPECT_EQ(&As<Abs>(2).GetSourceModule(0), graph.GetModule(1));
+
+  // A section, a surface parameter or the root: every module, the last is the target.
+  for (TreeItem other : {tree.GetRoot(), Modules(), tree.GetChild(tree.GetRoot(), 1),
+                         tree.GetFirstChild(tree.GetChild(tree.GetChild(tree.GetRoot(), 1), 6))}) {
+    tree.SelectItem(other);
+    EXPECT_EQ(Build(), GraphResult::Built);
+    EXPECT_EQ(graph.GetModuleCount(), 3u) << tree.GetLabel(other);
+  }
 }
 
 TEST_F(Graph, EveryTypeAppliesItsParameters)
@@ -410,47 +428,56 @@ TEST_F(Graph, MissingChildrenReadAsEmptyLabels)
   ASSERT_EQ(graph.GetModuleCount(), 2u);
   EXPECT_EQ(As<Perlin>(1).GetSeed(), 0);
 
-  // A missing fifth (Quality) fails on the empty value.
+  // A missing fifth (Quality) fails on the empty value; the module is at
+  // fault, having no such item.
   tree.Delete(tree.GetChild(second, 4));
   EXPECT_EQ(Build(), GraphResult::ModuleFailed);
   EXPECT_EQ(status.GetStatusText(),
-            wxString("Error: Bad module parameter. Failed to parse quality from \"\"") + kModuleRemoved);
-  EXPECT_EQ(ModuleLabels(), std::vector<wxString>{"Perlin"});
+            wxString("Error: Bad module parameter. Failed to parse quality from \"\"") + kRenderStopped);
+  EXPECT_EQ(ModuleLabels(), (std::vector<wxString>{"Perlin", "Perlin"}));
+  EXPECT_EQ(graph.GetFault(), second);
 }
 
-TEST_F(Graph, AReaderFailureRemovesTheModuleAndEndsTheBuild)
+TEST_F(Graph, AReaderFailureEndsTheBuildAndNamesTheItemAtFault)
 {
   struct Case
   {
     const char* label;
     std::initializer_list<const char*> params;
     wxString line;
+    int fault; // the parameter item at fault, -1 for the module item
   } cases[] = {
       {"Perlin", {"Frequency=1.0", "Lacunarity=2.0", "OctaveCount=40", "Persistence=0.5", "Quality=QUALITY_BEST", "Seed=0"},
-       wxString("Error: Bad module parameter. Value parsed from \"40\" is out of bounds") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Value parsed from \"40\" is out of bounds") + kRenderStopped, 2},
       {"Turbulence", {"SourceModule=0 Perlin", "Frequency=1.0", "Power=1.0", "Roughness=0", "Seed=0"},
-       wxString("Error: Bad module parameter. Value parsed from \"0\" is out of bounds") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Value parsed from \"0\" is out of bounds") + kRenderStopped, 3},
       {"Const", {"ConstValue=1.0.0"},
-       wxString("Error: Bad module parameter. Failed to parse double value from \"1.0.0\"") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Failed to parse double value from \"1.0.0\"") + kRenderStopped, 0},
+      {"Perlin", {"Frequency=abc", "Lacunarity=2.0", "OctaveCount=6", "Persistence=0.5", "Quality=QUALITY_BEST", "Seed=0"},
+       wxString("Error: Bad module parameter. Failed to parse double value from \"abc\"") + kRenderStopped, 0},
       {"Voronoi", {"EnableDistance=TRUE", "Displacement=1.0", "Frequency=1.0", "Seed=0"},
-       wxString("Error: Bad module parameter. Failed to parse boolean value from \"TRUE\"") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Failed to parse boolean value from \"TRUE\"") + kRenderStopped, 0},
       {"RidgedMulti", {"Frequency=1.0", "Lacunarity=2.0", "OctaveCount=6", "Quality=BEST", "Seed=0"},
-       wxString("Error: Bad module parameter. Failed to parse quality from \"BEST\"") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Failed to parse quality from \"BEST\"") + kRenderStopped, 3},
       {"Abs", {"SourceModule=0 Billow"},
        wxString("Error: Bad source module setting. Could not locate correct source module for \"0 Billow\"") +
-           kModuleRemoved},
+           kRenderStopped,
+       -1},
       {"Abs", {"SourceModule=1 Abs"},
-       wxString("Error: Bad module parameter. Failed to parse source module from \"1 Abs\"") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Failed to parse source module from \"1 Abs\"") + kRenderStopped, -1},
       {"Curve", {"SourceModule=0 Perlin", "ControlPoints=-1.0,1.0"},
-       "Error: Bad module parameter. The control point array requires 4 values. Module removed."},
+       "Error: Bad module parameter. The control point array requires 4 values. Render stopped.", 1},
       {"Terrace", {"SourceModule=0 Perlin", "ControlPoints=1.0", "InvertTerraces=true"},
-       "Error: Bad module parameter. The control point array requires 2 values. Module removed."},
-      // The module is read to its end; the last failure's line stays.
+       "Error: Bad module parameter. The control point array requires 2 values. Render stopped.", 1},
+      // The module is read to its end; the last failure's line stays, and
+      // its item: here the missing Scale, so the module item.
       {"ScaleBias", {"SourceModule=7 X", "Bias=a"},
-       wxString("Error: Bad module parameter. Failed to parse double value from \"\"") + kModuleRemoved},
+       wxString("Error: Bad module parameter. Failed to parse double value from \"\"") + kRenderStopped, -1},
+      {"ScaleBias", {"SourceModule=7 X", "Bias=a", "Scale=1.0"},
+       wxString("Error: Bad module parameter. Failed to parse double value from \"a\"") + kRenderStopped, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.line);
     MemoryTree t;
     FillDefaultProject(t, false);
     TreeItem modules = t.GetFirstChild(t.GetRoot());
@@ -464,27 +491,33 @@ TEST_F(Graph, AReaderFailureRemovesTheModuleAndEndsTheBuild)
     EXPECT_EQ(BuildModuleGraph(t, r, names, graph), GraphResult::ModuleFailed);
     EXPECT_EQ(st.GetStatusText(), c.line);
     EXPECT_EQ(graph.GetModuleCount(), 0u);
-    // The failed module and its parameters are gone; the others stay.
-    ASSERT_EQ(t.GetChildCount(modules), 2u);
+    EXPECT_EQ(graph.GetFault(), c.fault < 0 ? item : t.GetChild(item, static_cast<std::size_t>(c.fault)));
+    // Nothing is deleted, nothing changes.
+    ASSERT_EQ(t.GetChildCount(modules), 3u);
     EXPECT_EQ(t.GetLabel(t.GetChild(modules, 0)), "Perlin");
-    EXPECT_EQ(t.GetLabel(t.GetChild(modules, 1)), "Abs");
-    EXPECT_EQ(t.GetChildCount(modules, true), 2u + 6u + 1u);
+    EXPECT_EQ(t.GetLabel(t.GetChild(modules, 1)), c.label);
+    EXPECT_EQ(t.GetLabel(t.GetChild(modules, 2)), "Abs");
+    ASSERT_EQ(t.GetChildCount(item), c.params.size());
+    std::size_t n = 0;
+    for (const char* p : c.params) {
+      EXPECT_EQ(t.GetLabel(t.GetChild(item, n++)), wxString(p));
+    }
   }
 }
 
 TEST_F(Graph, LibraryLimitsFailTheModuleInsteadOfAborting)
 {
-  const wxString bounds = "Error: Bad module parameter. Lower bound \"%s\" is not below upper bound \"%s\". Module removed.";
+  const wxString bounds = "Error: Bad module parameter. Lower bound \"%s\" is not below upper bound \"%s\". Render stopped.";
   const wxString fewPoints =
-      "Error: Bad module parameter. The curve requires at least 4 control points (8 values). Module removed.";
+      "Error: Bad module parameter. The curve requires at least 4 control points (8 values). Render stopped.";
   const wxString odd =
-      "Error: Bad module parameter. The control point array requires an even number of values. Module removed.";
+      "Error: Bad module parameter. The control point array requires an even number of values. Render stopped.";
   const wxString curveRepeat =
-      "Error: Bad module parameter. The control point input values must differ. Module removed.";
+      "Error: Bad module parameter. The control point input values must differ. Render stopped.";
   const wxString curveNaN =
-      "Error: Bad module parameter. A control point input value is not a number. Module removed.";
-  const wxString terraceRepeat = "Error: Bad module parameter. The control point values must differ. Module removed.";
-  const wxString terraceNaN = "Error: Bad module parameter. A control point value is not a number. Module removed.";
+      "Error: Bad module parameter. A control point input value is not a number. Render stopped.";
+  const wxString terraceRepeat = "Error: Bad module parameter. The control point values must differ. Render stopped.";
+  const wxString terraceNaN = "Error: Bad module parameter. A control point value is not a number. Render stopped.";
   struct Case
   {
     const char* label;
@@ -523,7 +556,10 @@ TEST_F(Graph, LibraryLimitsFailTheModuleInsteadOfAborting)
     EXPECT_EQ(BuildModuleGraph(t, r, names, graph), GraphResult::ModuleFailed);
     EXPECT_EQ(st.GetStatusText(), c.line);
     EXPECT_EQ(graph.GetModuleCount(), 0u);
-    EXPECT_EQ(t.GetChildCount(modules), 1u);
+    EXPECT_EQ(t.GetChildCount(modules), 2u);
+    // Bounds out of order are the module's fault, bad points their item's.
+    EXPECT_EQ(graph.GetFault(), wxString(c.label) == "Clamp" || wxString(c.label) == "Select" ? item
+                                                                                            : t.GetChild(item, 1));
   }
 
   // Just inside the limits the modules build and can be evaluated.
@@ -561,8 +597,9 @@ TEST_F(Graph, AnUnknownLabelKeepsSourceIndicesAligned)
   tree.SetLabel(tree.GetFirstChild(tree.GetChild(Modules(), 3)), "SourceModule=1 perlin");
   EXPECT_EQ(Build(), GraphResult::ModuleFailed);
   EXPECT_EQ(status.GetStatusText(),
-            wxString("Error: Bad module parameter. Failed to parse source module from \"1 perlin\"") + kModuleRemoved);
-  EXPECT_EQ(ModuleLabels(), (std::vector<wxString>{"Perlin", "perlin", "Const"}));
+            wxString("Error: Bad module parameter. Failed to parse source module from \"1 perlin\"") + kRenderStopped);
+  EXPECT_EQ(ModuleLabels(), (std::vector<wxString>{"Perlin", "perlin", "Const", "Abs"}));
+  EXPECT_EQ(graph.GetFault(), tree.GetChild(Modules(), 3));
 }
 
 TEST_F(Graph, AnEarlierFailureOutsideTheModulesDoesNotFailThem)

@@ -22,14 +22,14 @@ const char* const kSourcePrefix = "Error: Bad module parameter. Failed to parse 
 const char* const kLocatePrefix =
     "Error: Bad source module setting. Could not locate correct source module for \"";
 
-wxString DoubleLine(const wxString& v) { return kDoublePrefix + v + "\". Module removed."; }
-wxString BoundsLine(const wxString& v) { return kBoundsPrefix + v + "\" is out of bounds. Module removed."; }
-wxString SourceLine(const wxString& v) { return kSourcePrefix + v + "\". Module removed."; }
-wxString LocateLine(const wxString& v) { return kLocatePrefix + v + "\". Module removed."; }
+wxString DoubleLine(const wxString& v) { return kDoublePrefix + v + "\". Render stopped."; }
+wxString BoundsLine(const wxString& v) { return kBoundsPrefix + v + "\" is out of bounds. Render stopped."; }
+wxString SourceLine(const wxString& v) { return kSourcePrefix + v + "\". Render stopped."; }
+wxString LocateLine(const wxString& v) { return kLocatePrefix + v + "\". Render stopped."; }
 wxString CountLine(int n)
 {
   return wxString::Format("Error: Bad module parameter. The control point array requires %d values. "
-                          "Module removed.",
+                          "Render stopped.",
                           n);
 }
 
@@ -91,7 +91,10 @@ TEST_F(Readers, ParseDouble)
       {"-0.75", -0.75, nullptr},            // no "=": the whole label
       {"Frequency=", 0.0, ""},
       {"Frequency=   ", 0.0, "   "},
-      {"Frequency=1,0", 0.0, "1,0"},        // decimal comma under "C"
+      {"Frequency=1,0", 1.0, nullptr},      // either separator, also under "C"
+      {"Frequency=1,000.5", 0.0, "1,000.5"}, // no grouping
+      {"Frequency=1.000,5", 0.0, "1.000,5"},
+      {"Frequency=1,5,0", 0.0, "1,5,0"},
       {"Bias=b=3", 0.0, "b=3"},             // only the first "=" separates
       {"Frequency=inf", inf, nullptr},
       {"Frequency=-Infinity", -inf, nullptr},
@@ -172,7 +175,7 @@ TEST_F(Readers, ParseQualityAndBool)
     EXPECT_EQ(r.ParseQuality(c.label), c.expected) << c.label;
     EXPECT_EQ(r.HasFailed(), c.fails) << c.label;
     EXPECT_EQ(fresh.GetStatusText(),
-              c.fails ? qualityLine + ValueReaders::ValueOf(c.label) + "\". Module removed." : "")
+              c.fails ? qualityLine + ValueReaders::ValueOf(c.label) + "\". Render stopped." : "")
         << c.label;
   }
   struct BoolCase
@@ -193,7 +196,7 @@ TEST_F(Readers, ParseQualityAndBool)
     EXPECT_EQ(r.ParseBool(c.label), c.expected) << c.label;
     EXPECT_EQ(r.HasFailed(), c.fails) << c.label;
     EXPECT_EQ(fresh.GetStatusText(),
-              c.fails ? boolLine + ValueReaders::ValueOf(c.label) + "\". Module removed." : "")
+              c.fails ? boolLine + ValueReaders::ValueOf(c.label) + "\". Render stopped." : "")
         << c.label;
   }
 }
@@ -259,7 +262,8 @@ TEST_F(Readers, ParseControlPoints)
       {"ControlPoints= 0.5 ,1", 1, {}, CountLine(1)},
       // Semicolons replace commas as separators when present.
       {"ControlPoints=-1.0;1.0", 2, {-1.0, 1.0}, ""},
-      {"ControlPoints=0.5;1,0", 1, {0.5}, DoubleLine("1,0")},
+      {"ControlPoints=0.5;1,0", 2, {0.5, 1.0}, ""},
+      {"ControlPoints=0.5;1,0,0", 1, {0.5}, DoubleLine("1,0,0")},
       // A piece is read whole: a further "=" does not make it a key.
       {"ControlPoints=0.5,a=1", 1, {0.5}, DoubleLine("a=1")},
   };
@@ -331,20 +335,49 @@ TEST_F(Readers, FailureFlagIsClearedOnlyOnRequestAndLastLineWins)
   EXPECT_TRUE(readers.HasFailed());
   readers.ParseBool("c=maybe");
   EXPECT_EQ(status.GetStatusText(),
-            "Error: Bad module parameter. Failed to parse boolean value from \"maybe\". Module removed.");
+            "Error: Bad module parameter. Failed to parse boolean value from \"maybe\". Render stopped.");
   EXPECT_EQ(readers.GetFailureCount(), 2u);
   readers.ClearFailure();
   EXPECT_FALSE(readers.HasFailed());
   EXPECT_EQ(readers.GetFailureCount(), 2u);
 }
 
-TEST_F(CommaReaders, NumbersFollowTheNumericLocale)
+namespace
 {
-  EXPECT_EQ(readers.ParseDouble("Frequency=1,0"), 1.0);
-  EXPECT_EQ(readers.ParseDouble("Persistence=0,5"), 0.5);
-  EXPECT_FALSE(readers.HasFailed());
-  EXPECT_EQ(readers.ParseDouble("Frequency=1.0"), 0.0);
-  EXPECT_EQ(status.GetStatusText(), DoubleLine("1.0"));
+
+// The same numbers whatever the locale: either separator, one of them.
+void ExpectEitherSeparator(ValueReaders& readers, MemoryStatus& status)
+{
+  const struct
+  {
+    const char* label;
+    double expected;
+  } cases[] = {
+      {"Frequency=1,0", 1.0}, {"Frequency=1.0", 1.0}, {"Persistence=0,5", 0.5}, {"Persistence=.5", 0.5},
+      {"Bias=-2,25", -2.25},  {"Bias=,5", 0.5},        {"Scale=1e3", 1000.0},   {"Scale=1,5e-1", 0.15},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readers.ParseDouble(c.label), c.expected) << c.label;
+  }
+  EXPECT_FALSE(readers.HasFailed()) << status.GetStatusText();
+  for (const char* bad : {"Frequency=1,000.5", "Frequency=1.0.0", "Frequency=1,,0", "Frequency=1 000"}) {
+    readers.ClearFailure();
+    EXPECT_EQ(readers.ParseDouble(bad), 0.0) << bad;
+    EXPECT_TRUE(readers.HasFailed()) << bad;
+    EXPECT_EQ(status.GetStatusText(), DoubleLine(ValueReaders::ValueOf(bad)));
+  }
+}
+
+} // namespace
+
+TEST_F(Readers, EitherDecimalSeparatorUnderThePointLocale)
+{
+  ExpectEitherSeparator(readers, status);
+}
+
+TEST_F(CommaReaders, EitherDecimalSeparatorUnderTheCommaLocale)
+{
+  ExpectEitherSeparator(readers, status);
 }
 
 TEST_F(CommaReaders, ControlPointsCutAtSemicolonsWhenPresent)

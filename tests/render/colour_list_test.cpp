@@ -72,15 +72,13 @@ struct RgbaCase
   long red, green, blue, alpha;
 };
 
-TEST_F(ColourListTest, RgbaReaderIsLenientWithinByteRange)
+TEST_F(ColourListTest, RgbaReaderTakesFourByteIntegers)
 {
   const RgbaCase cases[] = {
       {"rgba(1,2,3,4)", 1, 2, 3, 4},
-      {"rgba(1,2,3)", 1, 2, 3, 3}, // the last number is read again for alpha
-      {"255,0,0,255", 255, 0, 0, 255},
-      {"rgba(x,0,0,255)", 0, 0, 0, 255},
-      {"rgba( 7, +8,9 ,10)", 7, 8, 9, 10},
       {"rgba(255,255,255,0)", 255, 255, 255, 0},
+      {"rgba( 7, 8,9 ,10)", 7, 8, 9, 10}, // blanks around a number are fine
+      {"rgba(007,0,0,255)", 7, 0, 0, 255},
   };
   for (const RgbaCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -96,7 +94,11 @@ TEST_F(ColourListTest, RgbaReaderIsLenientWithinByteRange)
 
 TEST_F(ColourListTest, RgbaReaderRefusesValuesOutsideByteRange)
 {
-  for (const char* text : {"rgba(0,0,0,300)", "rgba(-1,0,0,0)", "rgba(0,256,0,0)", "rgba(0,0,99999999999999999999,0)"}) {
+  for (const char* text : {"rgba(0,0,0,300)", "rgba(-1,0,0,0)", "rgba(0,256,0,0)", "rgba(0,0,99999999999999999999,0)",
+                           // Not four integers between "rgba(" and ")".
+                           "red", "", "rgba(1,2,3)", "255,0,0,255", "rgba(x,0,0,255)", "rgba(1,+2,3,4)",
+                           "rgba(1,2,3,4,5)", "rgba(1,2,3,4", "rgba(1,2,3,4) ", "RGBA(1,2,3,4)", "rgba(1.0,2,3,4)",
+                           "rgba(1,,3,4)", "rgb(1,2,3,4)", "xrgba(1,2,3,4)"}) {
     SCOPED_TRACE(text);
     readers.ClearFailure();
     const RgbaValues v = ReadRgbaColour(text, readers);
@@ -107,7 +109,7 @@ TEST_F(ColourListTest, RgbaReaderRefusesValuesOutsideByteRange)
     EXPECT_EQ(v.alpha, -1);
     EXPECT_TRUE(readers.HasFailed());
     EXPECT_EQ(status.GetStatusText(), wxString("Error: Bad module parameter. Failed to parse color values from \"") +
-                                          text + "\". Module removed.");
+                                          text + "\". Color ignored.");
   }
 }
 
@@ -136,6 +138,12 @@ TEST_F(ColourListTest, AddPointInsertsSortedOrRefuses)
        "Error: Failed to parse color from \"0.2=rgba(0,0,0,300)\". Color ignored.", false},
       {"x=rgba(0,0,0,255)", {kWhite, kBlack},
        "Error: Failed to parse color position from \"x=rgba(0,0,0,255)\". Color ignored.", false},
+      // Only "rgba(" four integers ")" is a colour.
+      {"0.5=red", {kWhite, kBlack}, "Error: Failed to parse color from \"0.5=red\". Color ignored.", false},
+      {"0.5=rgba(1,2,3)", {kWhite, kBlack}, "Error: Failed to parse color from \"0.5=rgba(1,2,3)\". Color ignored.",
+       false},
+      // Either decimal separator in the position.
+      {"0,5=rgba(1,2,3,4)", {kWhite, "0,5=rgba(1,2,3,4)", kBlack}, "", true},
       {"0.5 =rgba(0,0,0,255)", {kWhite, kBlack},
        "Error: Failed to parse color position from \"0.5 =rgba(0,0,0,255)\". Color ignored.", false},
   };
@@ -258,6 +266,9 @@ TEST_F(ColourListTest, GradientTakesOneReadablePointPerDistinctPosition)
        {"inf=rgba(0,0,0,0)", "nan=rgba(0,0,0,0)", "0.0=rgba(10,20,30,255)", "1.0=rgba(40,50,60,255)"},
        {{0.0, a}, {1.0, b}}},
       {"one distinct position", {"0.5=rgba(10,20,30,255)", "0.5=rgba(40,50,60,255)"}, {{0.5, a}}},
+      {"colour name left out", {"-1.0=rgba(10,20,30,255)", "0.5=red", "1.0=rgba(40,50,60,255)"},
+       {{-1.0, a}, {1.0, b}}},
+      {"either separator", {"-0,5=rgba(10,20,30,255)", "0.5=rgba(40,50,60,255)"}, {{-0.5, a}, {0.5, b}}},
   };
   for (const GradientCase& gc : cases) {
     SCOPED_TRACE(gc.name);
@@ -293,7 +304,7 @@ TEST_F(ColourListTest, GradientResetsAShortListWithANote)
   }
 }
 
-// Positions are read under the user's numeric locale.
+// Under a decimal-comma locale, with the defaults written with commas.
 class ColourListCommaTest : public ColourListTest
 {
 protected:
@@ -311,14 +322,13 @@ TEST_F(ColourListCommaTest, DefaultsAndPositionsUseTheDecimalComma)
   EXPECT_EQ(DefaultEntryText(true), "0,0=rgba(128,128,128,255)");
   EXPECT_EQ(DefaultEntryText(false), "0.0=rgba(128,128,128,255)");
 
+  // Either separator; the entry keeps the position as typed.
   AddPointResult result = AddColourPoint(list, "0.5=rgba(0,0,0,255)", readers);
-  EXPECT_FALSE(result.changed);
-  EXPECT_EQ(status.GetStatusText(), "Error: Failed to parse color position from \"0.5=rgba(0,0,0,255)\". Color ignored.");
-
-  result = AddColourPoint(list, "0,5=rgba(0,0,0,255)", readers);
   EXPECT_TRUE(result.changed);
-  EXPECT_EQ(Entries(list), (std::vector<wxString>{"-1,0=rgba(255,255,255,255)", "0,5=rgba(0,0,0,255)",
-                                                  "1,0=rgba(0,0,0,255)"}));
+  result = AddColourPoint(list, "0,25=rgba(0,0,0,255)", readers);
+  EXPECT_TRUE(result.changed);
+  EXPECT_EQ(Entries(list), (std::vector<wxString>{"-1,0=rgba(255,255,255,255)", "0,25=rgba(0,0,0,255)",
+                                                  "0.5=rgba(0,0,0,255)", "1,0=rgba(0,0,0,255)"}));
   EXPECT_FALSE(readers.HasFailed());
 
   // The reset list is readable in the same locale.

@@ -305,7 +305,7 @@ TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
   ExpectIdle();
 }
 
-TEST_F(RenderJobTest, EarlyEndsRestoreTheButtonAndSetTheChangedFlag)
+TEST_F(RenderJobTest, EarlyEndsRestoreTheButtonAndKeepTheTree)
 {
   // Empty Modules section: quietly, changed flag untouched.
   while (view.tree.GetFirstChild(Modules()).IsOk()) {
@@ -318,22 +318,161 @@ TEST_F(RenderJobTest, EarlyEndsRestoreTheButtonAndSetTheChangedFlag)
   EXPECT_TRUE(state.changed);
   ExpectIdle();
 
-  // First module not a generator: the changed flag asks for another try.
+  // First module not a generator: it stays, marked and selected; another
+  // try would only say the same.
   SetOnlyModule("Abs", {"SourceModule=0 Perlin"});
-  state.changed = false;
+  const TreeItem abs = view.tree.GetFirstChild(Modules());
+  state.changed = true;
   Render();
   EXPECT_EQ(view.status.GetStatusText(), "Error: Please add a generator module first.");
-  EXPECT_TRUE(state.changed);
+  EXPECT_FALSE(state.changed);
+  EXPECT_EQ(view.tree.GetFirstChild(Modules()), abs);
+  EXPECT_EQ(view.tree.GetLabel(view.tree.GetFirstChild(abs)), "SourceModule=0 Perlin");
+  EXPECT_TRUE(view.tree.IsRed(abs));
+  EXPECT_EQ(view.tree.GetSelection(), abs);
   ExpectIdle();
 
-  // A failed module clears it.
+  // A failed module clears it and stays too.
   SetOnlyModule("Const", {"ConstValue=abc"});
   state.changed = true;
   Render();
-  EXPECT_TRUE(view.status.GetStatusText().EndsWith("Module removed."));
+  EXPECT_EQ(view.status.GetStatusText(), "Error: Bad module parameter. Failed to parse double value from \"abc\". "
+                                         "Render stopped.");
   EXPECT_FALSE(state.changed);
+  EXPECT_EQ(view.tree.GetLabel(view.tree.GetFirstChild(Modules())), "Const");
   EXPECT_EQ(view.refreshCount, 0);
   ExpectIdle();
+}
+
+TEST_F(RenderJobTest, ATypoStopsTheRenderAndDeletesNothing)
+{
+  // Perlin, a Curve on it and a ScaleBias on the Curve, as a user builds them.
+  SetSize("Project Typo 8x8");
+  const TreeItem perlin = view.tree.GetFirstChild(Modules());
+  const TreeItem curve = view.tree.AppendItem(Modules(), "Curve");
+  view.tree.AppendItem(curve, "SourceModule=0 Perlin");
+  view.tree.AppendItem(curve, "ControlPoints=-1.0,-1.0,-0.5,-0.5,0.5,0.5,1.0,1.0");
+  const TreeItem scaleBias = view.tree.AppendItem(Modules(), "ScaleBias");
+  view.tree.AppendItem(scaleBias, "SourceModule=1 Curve");
+  view.tree.AppendItem(scaleBias, "Bias=0.0");
+  view.tree.AppendItem(scaleBias, "Scale=1.0");
+  view.tree.SelectItem(scaleBias);
+  const std::size_t items = view.tree.GetCount();
+
+  struct Case
+  {
+    TreeItem module;
+    std::size_t child;
+    const char* typo;
+    const char* line;
+    bool moduleAtFault; // the module item rather than the parameter item
+  } cases[] = {
+      {perlin, 0, "Frequency=abc",
+       "Error: Bad module parameter. Failed to parse double value from \"abc\". Render stopped.", false},
+      {perlin, 2, "OctaveCount=99",
+       "Error: Bad module parameter. Value parsed from \"99\" is out of bounds. Render stopped.", false},
+      {curve, 1, "ControlPoints=-1.0,-1.0,0.0,0.0,1.0,1.0",
+       "Error: Bad module parameter. The curve requires at least 4 control points (8 values). Render stopped.", false},
+      {scaleBias, 0, "SourceModule=0 Curve",
+       "Error: Bad source module setting. Could not locate correct source module for \"0 Curve\". Render stopped.",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typo);
+    const TreeItem item = view.tree.GetChild(c.module, c.child);
+    const wxString good = view.tree.GetLabel(item);
+    view.tree.SetLabel(item, c.typo);
+    view.tree.SelectItem(scaleBias);
+    state.changed = true;
+    Render();
+    EXPECT_EQ(view.status.GetStatusText(), c.line);
+    EXPECT_FALSE(state.changed);
+    ExpectIdle();
+    // Every module and parameter is still there, the typo included.
+    EXPECT_EQ(view.tree.GetCount(), items);
+    EXPECT_EQ(view.tree.GetChild(Modules(), 0), perlin);
+    EXPECT_EQ(view.tree.GetChild(Modules(), 1), curve);
+    EXPECT_EQ(view.tree.GetChild(Modules(), 2), scaleBias);
+    EXPECT_EQ(view.tree.GetLabel(item), c.typo);
+    // The item at fault is selected and red, nothing else.
+    const TreeItem fault = c.moduleAtFault ? c.module : item;
+    EXPECT_EQ(view.tree.GetSelection(), fault);
+    EXPECT_TRUE(view.tree.IsRed(fault));
+    EXPECT_TRUE(view.tree.IsExpanded(view.tree.GetParent(fault)));
+    EXPECT_EQ(c.moduleAtFault ? view.tree.IsRed(item) : view.tree.IsRed(c.module), false);
+
+    // Mended, the next render goes through and the mark is gone.
+    view.tree.SetLabel(item, good);
+    view.tree.SelectItem(scaleBias);
+    Render();
+    EXPECT_EQ(view.status.GetStatusText(), kDone);
+    EXPECT_FALSE(view.tree.IsRed(fault));
+    EXPECT_EQ(state.moduleNames.GetCount(), 3u);
+  }
+}
+
+TEST_F(RenderJobTest, ASelectedParameterRendersItsModule)
+{
+  SetSize("Project Pick 16x16");
+  const TreeItem perlin = view.tree.GetFirstChild(Modules());
+  const TreeItem invert = view.tree.AppendItem(Modules(), "Invert");
+  view.tree.AppendItem(invert, "SourceModule=0 Perlin");
+  const TreeItem scaleBias = view.tree.AppendItem(Modules(), "ScaleBias");
+  view.tree.AppendItem(scaleBias, "SourceModule=1 Invert");
+  view.tree.AppendItem(scaleBias, "Bias=0.5");
+  view.tree.AppendItem(scaleBias, "Scale=0.25");
+
+  auto picture = [this](TreeItem selected) {
+    view.tree.SelectItem(selected);
+    Render();
+    EXPECT_EQ(view.status.GetStatusText(), kDone);
+    return view.rgb;
+  };
+  const std::vector<unsigned char> ofPerlin = picture(perlin);
+  const std::vector<unsigned char> ofInvert = picture(invert);
+  const std::vector<unsigned char> ofScaleBias = picture(scaleBias);
+  ASSERT_NE(ofPerlin, ofInvert);
+  ASSERT_NE(ofPerlin, ofScaleBias);
+  EXPECT_EQ(picture(view.tree.GetChild(perlin, 5)), ofPerlin); // Seed=0
+  EXPECT_EQ(state.moduleNames.GetCount(), 1u);
+  EXPECT_EQ(picture(view.tree.GetFirstChild(invert)), ofInvert);
+  EXPECT_EQ(picture(view.tree.GetChild(scaleBias, 2)), ofScaleBias);
+  // Not a module's parameter: the last module.
+  EXPECT_EQ(picture(view.tree.GetChild(Renderer(), 0)), ofScaleBias);
+}
+
+TEST_F(RenderJobTest, AnEditDuringTheRenderKeepsTheChangedFlag)
+{
+  SetSize("Project Busy 8x8");
+  const TreeItem seed = view.tree.GetChild(view.tree.GetFirstChild(Modules()), 5);
+  bool edited = false;
+  HandlerProgress progress([&] {
+    if (!edited) {
+      // What the window's label editor does when an edit ends.
+      view.tree.SetLabel(seed, "Seed=5");
+      state.changed = true;
+      edited = true;
+    }
+  });
+  view.progress = &progress;
+  Render();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_TRUE(state.changed);
+
+  // The next render shows the edit and clears the flag.
+  const std::vector<unsigned char> before = view.rgb;
+  Render();
+  EXPECT_FALSE(state.changed);
+  EXPECT_NE(view.rgb, before);
+
+  // Also when the render then fails.
+  edited = false;
+  state.terrainFileName = "/nonexistent-texmill-dir/out.ter";
+  Render("Terr");
+  ASSERT_TRUE(edited);
+  EXPECT_TRUE(view.status.GetStatusText().StartsWith("Error: Could not write the terrain file"));
+  EXPECT_TRUE(state.changed);
 }
 
 struct FailureCase
