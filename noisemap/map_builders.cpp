@@ -4,7 +4,10 @@
 #include "noisemap/noiseutils.h"
 #include "noisemap/noisemap_internal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace noise
 {
@@ -20,10 +23,9 @@ const int kBuilderProgressPeriod = 1000;
 /// The checks shared by the builders, in the order their failures are
 /// reported. Written as "not less than" so that NaN bounds fail too.
 void ValidateBuild(double lower1, double upper1, double lower2, double upper2, int width, int height,
-                   const noise::module::Module* source, const NoiseMap* target)
+                   bool hasSource, const NoiseMap* target)
 {
-  if (!(lower1 < upper1) || !(lower2 < upper2) || width <= 0 || height <= 0 || source == nullptr ||
-      target == nullptr) {
+  if (!(lower1 < upper1) || !(lower2 < upper2) || width <= 0 || height <= 0 || !hasSource || target == nullptr) {
     throw noise::ExceptionInvalidParam();
   }
 }
@@ -35,34 +37,60 @@ void ValidateArea(double lower1, double upper1, double lower2, double upper2)
   }
 }
 
-/// The loop shared by the builders. Coordinates advance by repeated
-/// addition, so sampled positions carry the rounding of the running sums;
-/// sample(first, second) gives the cell's value in double precision.
-template <typename Sample>
-void FillMap(NoiseMap& map, int width, int height, double lower1, double upper1, double lower2,
-             double upper2, Progress& progress, NoiseMapBuilder::NoiseMapCallback callback,
-             Sample sample)
+/// The sampled positions along one side of the map. They advance by
+/// repeated addition, so they carry the rounding of the running sums; a
+/// worker starting at any row or column reads the very values a single
+/// pass would have reached there.
+std::vector<double> RunningSums(double lower, double upper, int count)
 {
-  map.Resize(width, height);
-
-  const double step1 = (upper1 - lower1) / width;
-  const double step2 = (upper2 - lower2) / height;
-
-  detail::ProgressTicker ticker(progress, width * height, kBuilderProgressPeriod);
-  double second = lower2;
-  for (int r = 0; r < height; ++r) {
-    float* cell = map.Row(r);
-    double first = lower1;
-    for (int c = 0; c < width; ++c) {
-      ticker.Step();
-      cell[c] = static_cast<float>(sample(first, second));
-      first += step1;
-    }
-    second += step2;
-    if (callback != nullptr) {
-      callback(r);
-    }
+  std::vector<double> sums;
+  try {
+    sums.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    throw noise::ExceptionOutOfMemory();
   }
+  const double step = (upper - lower) / count;
+  double at = lower;
+  for (double& s : sums) {
+    s = at;
+    at += step;
+  }
+  return sums;
+}
+
+/// The map's size and the bounds of its first and second coordinate.
+struct Area
+{
+  int width;
+  int height;
+  double lower1, upper1, lower2, upper2;
+};
+
+bool HasEverySource(const NoiseMapBuilder::Sources& sources)
+{
+  return !sources.empty() && std::find(sources.begin(), sources.end(), nullptr) == sources.end();
+}
+
+/// The loop shared by the builders: worker i samples sources[i] through
+/// makeSample(module), which gives a function of (first, second) returning
+/// the cell's value in double precision.
+template <typename Rows, typename MakeSample>
+bool FillMap(Rows& rows, const NoiseMapBuilder::Sources& sources, NoiseMap& map, const Area& area,
+             MakeSample makeSample)
+{
+  // The size is checked first: too large a side is a bad parameter.
+  map.Resize(area.width, area.height);
+  const std::vector<double> firsts = RunningSums(area.lower1, area.upper1, area.width);
+  const std::vector<double> seconds = RunningSums(area.lower2, area.upper2, area.height);
+  return rows.Run(area.width, area.height, [&](int worker, int y, int x0, int x1, const auto& step) {
+    const auto sample = makeSample(*sources[worker]);
+    float* cell = map.Row(y);
+    const double second = seconds[y];
+    for (int c = x0; c < x1; ++c) {
+      step();
+      cell[c] = static_cast<float>(sample(firsts[c], second));
+    }
+  });
 }
 
 } // namespace
@@ -92,15 +120,26 @@ void NoiseMapBuilderPlane::SetArea(double lowerXBound, double upperXBound, doubl
 
 void NoiseMapBuilderPlane::BuildMap(Progress& progress)
 {
-  ValidateBuild(m_lowerXBound, m_upperXBound, m_lowerZBound, m_upperZBound, m_destWidth, m_destHeight,
-                m_pSourceModule, m_pDestNoiseMap);
+  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
+  Build(rows, Sources{m_pSourceModule});
+}
 
-  const noise::module::Module& source = *m_pSourceModule;
+bool NoiseMapBuilderPlane::BuildMap(const Sources& sources, WorkControl& work)
+{
+  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
+  return Build(rows, sources);
+}
+
+template <typename Rows>
+bool NoiseMapBuilderPlane::Build(Rows& rows, const Sources& sources)
+{
+  ValidateBuild(m_lowerXBound, m_upperXBound, m_lowerZBound, m_upperZBound, m_destWidth, m_destHeight,
+                HasEverySource(sources), m_pDestNoiseMap);
+  const Area area{m_destWidth, m_destHeight, m_lowerXBound, m_upperXBound, m_lowerZBound, m_upperZBound};
   if (!m_isSeamlessEnabled) {
-    FillMap(*m_pDestNoiseMap, m_destWidth, m_destHeight, m_lowerXBound, m_upperXBound, m_lowerZBound,
-            m_upperZBound, progress, m_pCallback,
-            [&source](double x, double z) { return source.GetValue(x, 0.0, z); });
-    return;
+    return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
+      return [&source](double x, double z) { return source.GetValue(x, 0.0, z); };
+    });
   }
 
   // Blends the sample with its copies one extent to the east, north and
@@ -110,18 +149,19 @@ void NoiseMapBuilderPlane::BuildMap(Progress& progress)
   const double lowerZ = m_lowerZBound;
   const double xExtent = m_upperXBound - m_lowerXBound;
   const double zExtent = m_upperZBound - m_lowerZBound;
-  FillMap(*m_pDestNoiseMap, m_destWidth, m_destHeight, m_lowerXBound, m_upperXBound, m_lowerZBound,
-          m_upperZBound, progress, m_pCallback, [&](double x, double z) {
-            const double sw = source.GetValue(x, 0.0, z);
-            const double se = source.GetValue(x + xExtent, 0.0, z);
-            const double nw = source.GetValue(x, 0.0, z + zExtent);
-            const double ne = source.GetValue(x + xExtent, 0.0, z + zExtent);
-            const double xBlend = 1.0 - ((x - lowerX) / xExtent);
-            const double zBlend = 1.0 - ((z - lowerZ) / zExtent);
-            const double z0 = (1.0 - xBlend) * sw + xBlend * se;
-            const double z1 = (1.0 - xBlend) * nw + xBlend * ne;
-            return (1.0 - zBlend) * z0 + zBlend * z1;
-          });
+  return FillMap(rows, sources, *m_pDestNoiseMap, area, [=](const noise::module::Module& source) {
+    return [=, &source](double x, double z) {
+      const double sw = source.GetValue(x, 0.0, z);
+      const double se = source.GetValue(x + xExtent, 0.0, z);
+      const double nw = source.GetValue(x, 0.0, z + zExtent);
+      const double ne = source.GetValue(x + xExtent, 0.0, z + zExtent);
+      const double xBlend = 1.0 - ((x - lowerX) / xExtent);
+      const double zBlend = 1.0 - ((z - lowerZ) / zExtent);
+      const double z0 = (1.0 - xBlend) * sw + xBlend * se;
+      const double z1 = (1.0 - xBlend) * nw + xBlend * ne;
+      return (1.0 - zBlend) * z0 + zBlend * z1;
+    };
+  });
 }
 
 // ------------------------------------------------- NoiseMapBuilderCylinder
@@ -143,15 +183,29 @@ void NoiseMapBuilderCylinder::SetArea(double lowerAngleBound, double upperAngleB
 
 void NoiseMapBuilderCylinder::BuildMap(Progress& progress)
 {
-  ValidateBuild(m_lowerAngleBound, m_upperAngleBound, m_lowerHeightBound, m_upperHeightBound, m_destWidth,
-                m_destHeight, m_pSourceModule, m_pDestNoiseMap);
+  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
+  Build(rows, Sources{m_pSourceModule});
+}
 
-  const noise::module::Module& source = *m_pSourceModule;
-  FillMap(*m_pDestNoiseMap, m_destWidth, m_destHeight, m_lowerAngleBound, m_upperAngleBound,
-          m_lowerHeightBound, m_upperHeightBound, progress, m_pCallback, [&source](double angle, double height) {
-            const double a = angle * kDegToRad;
-            return source.GetValue(std::cos(a), height, std::sin(a));
-          });
+bool NoiseMapBuilderCylinder::BuildMap(const Sources& sources, WorkControl& work)
+{
+  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
+  return Build(rows, sources);
+}
+
+template <typename Rows>
+bool NoiseMapBuilderCylinder::Build(Rows& rows, const Sources& sources)
+{
+  ValidateBuild(m_lowerAngleBound, m_upperAngleBound, m_lowerHeightBound, m_upperHeightBound, m_destWidth,
+                m_destHeight, HasEverySource(sources), m_pDestNoiseMap);
+  const Area area{m_destWidth, m_destHeight, m_lowerAngleBound, m_upperAngleBound, m_lowerHeightBound,
+                  m_upperHeightBound};
+  return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
+    return [&source](double angle, double height) {
+      const double a = angle * kDegToRad;
+      return source.GetValue(std::cos(a), height, std::sin(a));
+    };
+  });
 }
 
 // --------------------------------------------------- NoiseMapBuilderSphere
@@ -173,18 +227,31 @@ void NoiseMapBuilderSphere::SetArea(double southLatBound, double northLatBound, 
 
 void NoiseMapBuilderSphere::BuildMap(Progress& progress)
 {
+  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
+  Build(rows, Sources{m_pSourceModule});
+}
+
+bool NoiseMapBuilderSphere::BuildMap(const Sources& sources, WorkControl& work)
+{
+  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
+  return Build(rows, sources);
+}
+
+template <typename Rows>
+bool NoiseMapBuilderSphere::Build(Rows& rows, const Sources& sources)
+{
   // Columns run over the longitude, rows over the latitude.
   ValidateBuild(m_westLonBound, m_eastLonBound, m_southLatBound, m_northLatBound, m_destWidth, m_destHeight,
-                m_pSourceModule, m_pDestNoiseMap);
-
-  const noise::module::Module& source = *m_pSourceModule;
-  FillMap(*m_pDestNoiseMap, m_destWidth, m_destHeight, m_westLonBound, m_eastLonBound, m_southLatBound,
-          m_northLatBound, progress, m_pCallback, [&source](double lon, double lat) {
-            const double latRad = lat * kDegToRad;
-            const double lonRad = lon * kDegToRad;
-            const double r = std::cos(latRad);
-            return source.GetValue(r * std::cos(lonRad), std::sin(latRad), r * std::sin(lonRad));
-          });
+                HasEverySource(sources), m_pDestNoiseMap);
+  const Area area{m_destWidth, m_destHeight, m_westLonBound, m_eastLonBound, m_southLatBound, m_northLatBound};
+  return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
+    return [&source](double lon, double lat) {
+      const double latRad = lat * kDegToRad;
+      const double lonRad = lon * kDegToRad;
+      const double r = std::cos(latRad);
+      return source.GetValue(r * std::cos(lonRad), std::sin(latRad), r * std::sin(lonRad));
+    };
+  });
 }
 
 } // namespace utils

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 
 namespace noise
@@ -49,6 +50,88 @@ private:
   int m_period;
   int m_countdown = 0;
   int m_cell = 0;
+};
+
+/// The longest run of cells one worker takes at a time: short enough that
+/// a cancel request is seen within milliseconds even on the widest rows
+/// and slowest modules, long enough that handing spans out costs nothing.
+const int kSpanCells = 1024;
+
+/// Runs span(worker, y, x0, x1) over every cell of a width x height grid:
+/// each row is cut into spans of at most kSpanCells cells, handed out in
+/// order to up to threads workers, the calling thread being worker 0.
+/// work is started over width * height cells and counts each finished span;
+/// a cancel request stops every worker before its next span. Returns false
+/// when cancelled. The first exception a span throws stops the other
+/// workers and is thrown again here once all have stopped. Where no further
+/// thread can be started, the ones running do the work.
+bool ForEachSpan(int width, int height, int threads, WorkControl& work,
+                 const std::function<void(int worker, int y, int x0, int x1)>& span);
+
+/// Runs a loop over the rows of a grid on the calling thread, whole rows
+/// in order: span(worker, y, x0, x1, step) is called with worker 0 and the
+/// whole row, and calls step() before the work of each cell. With a
+/// progress, step() drives the progress protocol; without, it does nothing.
+/// rowDone, when given, is called after each row.
+class SerialRows
+{
+public:
+  SerialRows(Progress* progress, int period, void (*rowDone)(int) = nullptr)
+      : m_progress(progress), m_period(period), m_rowDone(rowDone)
+  {
+  }
+  int Workers() const { return 1; }
+  int MaxSpan(int width) const { return width; }
+
+  template <typename Span>
+  bool Run(int width, int height, const Span& span)
+  {
+    if (m_progress == nullptr) {
+      return RunWith(height, [&](int y) { span(0, y, 0, width, [] {}); });
+    }
+    ProgressTicker ticker(*m_progress, width * height, m_period);
+    const auto step = [&ticker] { ticker.Step(); };
+    return RunWith(height, [&](int y) { span(0, y, 0, width, step); });
+  }
+
+private:
+  template <typename Row>
+  bool RunWith(int height, const Row& row)
+  {
+    for (int y = 0; y < height; ++y) {
+      row(y);
+      if (m_rowDone != nullptr) {
+        m_rowDone(y);
+      }
+    }
+    return true;
+  }
+
+  Progress* m_progress;
+  int m_period;
+  void (*m_rowDone)(int);
+};
+
+/// The same loop in spans on up to threads threads through ForEachSpan;
+/// step() does nothing. Returns false when cancelled.
+class ParallelRows
+{
+public:
+  ParallelRows(WorkControl& work, int threads) : m_work(work), m_threads(threads < 1 ? 1 : threads) {}
+  int Workers() const { return m_threads; }
+  int MaxSpan(int width) const { return width < kSpanCells ? width : kSpanCells; }
+
+  template <typename Span>
+  bool Run(int width, int height, const Span& span)
+  {
+    const auto step = [] {};
+    return ForEachSpan(width, height, m_threads, m_work,
+                       [&](int worker, int y, int x0, int x1) { span(worker, y, x0, x1, step); });
+  }
+
+private:
+  WorkControl& m_work;
+  int m_threads;
 };
 
 /// Allocates count cells, turning any allocation failure into libnoise's

@@ -12,8 +12,10 @@
 
 #include <libnoise/noise.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace noise
 {
@@ -47,6 +49,36 @@ public:
   void SetRange(int) override {}
   void Yield() override {}
 };
+
+/// Shared by the caller and the worker threads of a parallel loop: how many
+/// cells the loop has finished out of how many, and a request to stop it.
+/// Every member may be called from any thread at any time.
+class WorkControl
+{
+public:
+  /// Asks the running loop, and every later one, to stop: each worker
+  /// finishes the span of cells it is on and takes no other.
+  void Cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+  bool IsCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+  /// Clears the cancel request and the counts, for the next piece of work.
+  void Reset();
+
+  int GetDone() const { return m_done.load(std::memory_order_relaxed); }
+  int GetTotal() const { return m_total.load(std::memory_order_relaxed); }
+
+  /// For the loops: a new loop over total cells starts.
+  void Start(int total);
+  /// For the loops: cells more are done.
+  void Add(int cells) { m_done.fetch_add(cells, std::memory_order_relaxed); }
+
+private:
+  std::atomic<bool> m_cancelled{false};
+  std::atomic<int> m_done{0};
+  std::atomic<int> m_total{0};
+};
+
+/// The number of threads the processor runs at once; at least 1.
+int HardwareThreadCount();
 
 /// A picture that receives red, green and blue pixel by pixel: a view of a
 /// packed RGB buffer (3 bytes a pixel, rows without padding), such as the
@@ -164,8 +196,22 @@ public:
   }
   void SetRowCallback(NoiseMapCallback callback) { m_pCallback = callback; }
 
+  typedef std::vector<const noise::module::Module*> Sources;
+
   /// Fills the target map; throws ExceptionInvalidParam on a bad configuration.
   virtual void BuildMap(Progress& progress) = 0;
+
+  /// Fills the target map on sources.size() threads, the calling one among
+  /// them, in spans of rows handed out in order; thread i samples sources[i]
+  /// alone, so each needs its own modules (libnoise modules keep state, such
+  /// as Cache's). The map equals the one BuildMap(Progress&) makes, bit for
+  /// bit, whatever the number of threads. The source set with SetSource and
+  /// the row callback are not used. Returns false when work.IsCancelled()
+  /// stopped it (the map then holds some cells only). Throws
+  /// ExceptionInvalidParam on a bad configuration (no source, or a null
+  /// one), before touching work or map; an exception thrown by a module
+  /// stops every thread and is thrown again here.
+  virtual bool BuildMap(const Sources& sources, WorkControl& work) = 0;
 
 protected:
   NoiseMapCallback m_pCallback;
@@ -190,8 +236,12 @@ public:
   double GetUpperZBound() const { return m_upperZBound; }
 
   void BuildMap(Progress& progress) override;
+  bool BuildMap(const Sources& sources, WorkControl& work) override;
 
 private:
+  template <typename Rows>
+  bool Build(Rows& rows, const Sources& sources);
+
   bool m_isSeamlessEnabled;
   double m_lowerXBound;
   double m_lowerZBound;
@@ -213,8 +263,12 @@ public:
   double GetUpperHeightBound() const { return m_upperHeightBound; }
 
   void BuildMap(Progress& progress) override;
+  bool BuildMap(const Sources& sources, WorkControl& work) override;
 
 private:
+  template <typename Rows>
+  bool Build(Rows& rows, const Sources& sources);
+
   double m_lowerAngleBound;
   double m_lowerHeightBound;
   double m_upperAngleBound;
@@ -234,8 +288,12 @@ public:
   double GetWestLonBound() const { return m_westLonBound; }
 
   void BuildMap(Progress& progress) override;
+  bool BuildMap(const Sources& sources, WorkControl& work) override;
 
 private:
+  template <typename Rows>
+  bool Build(Rows& rows, const Sources& sources);
+
   double m_eastLonBound;
   double m_northLatBound;
   double m_southLatBound;
@@ -316,8 +374,14 @@ public:
   /// the source or target is missing, the source is empty or the gradient has
   /// fewer than two points.
   void Render(Progress& progress);
+  /// The same picture, bit for bit, made on up to threads threads (the
+  /// calling one among them), with the cells counted in work. Returns false
+  /// when work.IsCancelled() stopped it.
+  bool Render(WorkControl& work, int threads);
 
 private:
+  template <typename Loop>
+  bool RenderRows(Loop& loop);
   double CalcLightIntensity(double left, double right, double down, double up) const;
 
   mutable double m_cosAzimuth;
@@ -358,8 +422,14 @@ public:
   /// progress. Throws ExceptionInvalidParam when the source or target is
   /// missing or the source is empty.
   void Render(Progress& progress, RgbPicture& picture);
+  /// The same, bit for bit, on up to threads threads (the calling one among
+  /// them), with the cells counted in work. Returns false when
+  /// work.IsCancelled() stopped it.
+  bool Render(WorkControl& work, int threads, RgbPicture& picture);
 
 private:
+  template <typename Loop>
+  bool RenderRows(Loop& loop, RgbPicture& picture);
   double m_bumpHeight;
   bool m_isWrapEnabled;
   ColorImage* m_pDestImage;

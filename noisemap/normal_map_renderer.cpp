@@ -37,6 +37,19 @@ NormalMapRenderer::NormalMapRenderer()
 
 void NormalMapRenderer::Render(Progress& /*progress: this loop neither reports nor yields*/, RgbPicture& picture)
 {
+  detail::SerialRows rows(nullptr, 0);
+  RenderRows(rows, picture);
+}
+
+bool NormalMapRenderer::Render(WorkControl& work, int threads, RgbPicture& picture)
+{
+  detail::ParallelRows rows(work, threads);
+  return RenderRows(rows, picture);
+}
+
+template <typename Rows>
+bool NormalMapRenderer::RenderRows(Rows& rows, RgbPicture& picture)
+{
   if (m_pSourceNoiseMap == nullptr || m_pDestImage == nullptr || m_pSourceNoiseMap->GetWidth() <= 0 ||
       m_pSourceNoiseMap->GetHeight() <= 0) {
     throw noise::ExceptionInvalidParam();
@@ -46,21 +59,23 @@ void NormalMapRenderer::Render(Progress& /*progress: this loop neither reports n
   const int width = source.GetWidth();
   const int height = source.GetHeight();
   const double b = m_bumpHeight;
+  const bool wrap = m_isWrapEnabled;
 
   // Cells outside the image or the picture are skipped, as their SetValue
   // and SetRGB would do; writing through row pointers keeps the loop lean.
   const int imageWidth = std::min(width, dest.GetWidth());
+  const int imageHeight = dest.GetHeight();
   const int pictureWidth = picture.data != nullptr ? std::min(width, picture.width) : 0;
 
-  for (int y = 0; y < height; ++y) {
+  return rows.Run(width, height, [&](int, int y, int x0, int x1, const auto&) {
     const float* row = source.Row(y);
-    const float* rowUp = y < height - 1 ? source.Row(y + 1) : (m_isWrapEnabled ? source.Row(0) : row);
-    Color* out = y < dest.GetHeight() ? dest.Row(y) : nullptr;
+    const float* rowUp = y < height - 1 ? source.Row(y + 1) : (wrap ? source.Row(0) : row);
+    Color* out = y < imageHeight ? dest.Row(y) : nullptr;
     unsigned char* pixel =
         y < picture.height && pictureWidth > 0 ? picture.data + static_cast<std::size_t>(y) * picture.width * 3 : nullptr;
 
-    for (int x = 0; x < width; ++x) {
-      const int xRight = x < width - 1 ? x + 1 : (m_isWrapEnabled ? 0 : x);
+    for (int x = x0; x < x1; ++x) {
+      const int xRight = x < width - 1 ? x + 1 : (wrap ? 0 : x);
       const double nc = row[x];
       const double nr = row[xRight];
       const double nu = rowUp[x];
@@ -81,7 +96,7 @@ void NormalMapRenderer::Render(Progress& /*progress: this loop neither reports n
         pixel[3 * x + 2] = blue;
       }
     }
-  }
+  });
 }
 
 } // namespace utils

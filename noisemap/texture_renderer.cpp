@@ -184,10 +184,10 @@ inline PackedColor LookUpGradient(const GradientPoint* points, int count, double
 }
 
 template <typename T>
-std::vector<T> AllocateBuffer(int count)
+std::vector<T> AllocateBuffer(std::size_t count)
 {
   try {
-    return std::vector<T>(static_cast<std::size_t>(count));
+    return std::vector<T>(count);
   } catch (const std::bad_alloc&) {
     throw noise::ExceptionOutOfMemory();
   }
@@ -346,6 +346,19 @@ double VedodirRenderer::CalcLightIntensity(double left, double right, double dow
 
 void VedodirRenderer::Render(Progress& progress)
 {
+  detail::SerialRows rows(&progress, kRendererProgressPeriod);
+  RenderRows(rows);
+}
+
+bool VedodirRenderer::Render(WorkControl& work, int threads)
+{
+  detail::ParallelRows rows(work, threads);
+  return RenderRows(rows);
+}
+
+template <typename Rows>
+bool VedodirRenderer::RenderRows(Rows& rows)
+{
   if (m_pSourceNoiseMap == nullptr || m_pDestImage == nullptr || m_pSourceNoiseMap->GetWidth() <= 0 ||
       m_pSourceNoiseMap->GetHeight() <= 0 || m_gradient.GetPointCount() < 2) {
     throw noise::ExceptionInvalidParam();
@@ -353,11 +366,12 @@ void VedodirRenderer::Render(Progress& progress)
   const NoiseMap& source = *m_pSourceNoiseMap;
   const int width = source.GetWidth();
   const int height = source.GetHeight();
-  if (m_pBackgroundImage != nullptr &&
-      (m_pBackgroundImage->GetWidth() != width || m_pBackgroundImage->GetHeight() != height)) {
+  const ColorImage* backgroundImage = m_pBackgroundImage;
+  if (backgroundImage != nullptr &&
+      (backgroundImage->GetWidth() != width || backgroundImage->GetHeight() != height)) {
     throw noise::ExceptionInvalidParam();
   }
-  if (m_pDestImage != m_pBackgroundImage) {
+  if (m_pDestImage != backgroundImage) {
     m_pDestImage->Resize(width, height);
   }
   ColorImage& dest = *m_pDestImage;
@@ -373,42 +387,45 @@ void VedodirRenderer::Render(Progress& progress)
   const Channels lightUnits = Load(UnitsOf(m_lightColor));
   const double brightness = m_lightBrightness;
   // Brings the cached sines and cosines up to date, so that the loop can
-  // work from the three light factors alone.
+  // work from the three light factors alone (and the workers never touch
+  // the cache).
   if (lit) {
     CalcLightIntensity(0.0, 0.0, 0.0, 0.0);
   }
   const LightTerms light(m_cosAzimuth, m_sinAzimuth, m_cosElev, m_sinElev, m_lightContrast);
 
-  // Each row goes in two passes: the progress step and the gradient lookup
-  // of every cell, then light and blending. The lookup is a long chain of
-  // dependent arithmetic; a tight first pass lets the processor overlap it
-  // across cells. No cell's work starts before its progress step.
-  std::vector<PackedColor> gradientRow = AllocateBuffer<PackedColor>(width);
-  PackedColor* src = gradientRow.data();
+  // Each span goes in two passes: the progress step and the gradient
+  // lookup of every cell, then light and blending. The lookup is a long
+  // chain of dependent arithmetic; a tight first pass lets the processor
+  // overlap it across cells. No cell's work starts before its progress
+  // step. Each worker has its own stretch of the lookup buffer.
+  const int maxSpan = rows.MaxSpan(width);
+  std::vector<PackedColor> gradientSpans =
+      AllocateBuffer<PackedColor>(static_cast<std::size_t>(maxSpan) * rows.Workers());
   std::vector<ChannelUnits> units = AllocateBuffer<ChannelUnits>(pointCount);
   for (int i = 0; i < pointCount; ++i) {
     units[i] = UnitsOf(points[i].color);
   }
   const auto unitsAt = [&units](int i) -> const ChannelUnits& { return units[i]; };
 
-  detail::ProgressTicker ticker(progress, width * height, kRendererProgressPeriod);
-  for (int y = 0; y < height; ++y) {
+  return rows.Run(width, height, [&](int worker, int y, int x0, int x1, const auto& step) {
     const float* row = source.Row(y);
-    for (int x = 0; x < width; ++x) {
-      ticker.Step();
+    PackedColor* src = gradientSpans.data() + static_cast<std::size_t>(worker) * maxSpan;
+    for (int x = x0; x < x1; ++x) {
+      step();
       // The one gradient lookup of the cell, as GetColor makes it.
-      src[x] = LookUpGradient(points, pointCount, row[x], unitsAt);
+      src[x - x0] = LookUpGradient(points, pointCount, row[x], unitsAt);
     }
 
     // A neighbour outside the map is the cell itself, or with wrap the cell
     // at the opposite edge.
     const float* rowDown = y > 0 ? source.Row(y - 1) : (wrap ? source.Row(height - 1) : row);
     const float* rowUp = y < height - 1 ? source.Row(y + 1) : (wrap ? source.Row(0) : row);
-    const Color* background = m_pBackgroundImage != nullptr ? m_pBackgroundImage->Row(y) : nullptr;
+    const Color* background = backgroundImage != nullptr ? backgroundImage->Row(y) : nullptr;
     Color* out = dest.Row(y);
 
-    for (int x = 0; x < width; ++x) {
-      const Color colour = ColorOf(src[x]);
+    for (int x = x0; x < x1; ++x) {
+      const Color colour = ColorOf(src[x - x0]);
       const Color bg = background != nullptr ? background[x] : white;
       // Blended over the background: (1 - a) * background + a * colour. For
       // a = 1 that is the colour itself, exactly, without the arithmetic.
@@ -433,7 +450,7 @@ void VedodirRenderer::Render(Progress& progress)
       const PackedColor result = ToPacked(c);
       std::memcpy(static_cast<void*>(out + x), &result, sizeof result);
     }
-  }
+  });
 }
 
 } // namespace utils

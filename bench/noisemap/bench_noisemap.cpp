@@ -6,11 +6,19 @@
 // per-cell progress calls, so its time should stay within 1.05x of the bare
 // loop. The two renderers report their time per cell, to be compared with
 // the Perlin build per cell (goal: under 5 % of it).
+//
+// BM_ParallelMap512/threads: the default project's Perlin module over the
+// same plane, built by the parallel builder on 1 or 2 threads (each with
+// its own module). BM_TwoThreadsOverOne512 builds it on 1 and on 2 threads
+// in turn, so that both meet the same load; speedup is the one-thread time
+// over the two-thread time (goal: at least 1.8 on two cores).
 
 #include "noisemap/noiseutils.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <vector>
 
 namespace
@@ -126,5 +134,83 @@ void BM_NormalMapRender(benchmark::State& state)
   SetPerCell(state);
 }
 BENCHMARK(BM_NormalMapRender)->Unit(benchmark::kMicrosecond);
+
+/// The default project's module: Perlin as its settings give it.
+std::unique_ptr<noise::module::Perlin> DefaultProjectModule()
+{
+  auto perlin = std::make_unique<noise::module::Perlin>();
+  perlin->SetFrequency(1.0);
+  perlin->SetLacunarity(2.0);
+  perlin->SetOctaveCount(6);
+  perlin->SetPersistence(0.5);
+  perlin->SetNoiseQuality(noise::QUALITY_BEST);
+  perlin->SetSeed(0);
+  return perlin;
+}
+
+/// The parallel build of the default project's map, one module per thread.
+class ParallelMap
+{
+public:
+  explicit ParallelMap(int threads)
+  {
+    for (int i = 0; i < threads; ++i) {
+      m_modules.push_back(DefaultProjectModule());
+      m_sources.push_back(m_modules.back().get());
+    }
+    m_builder.SetArea(-1.0, 1.0, -1.0, 1.0);
+    m_builder.SetTargetSize(kSide, kSide);
+    m_builder.SetTarget(m_map);
+  }
+
+  void Run()
+  {
+    m_work.Reset();
+    m_builder.BuildMap(m_sources, m_work);
+    benchmark::DoNotOptimize(m_map.Row(0));
+    benchmark::ClobberMemory();
+  }
+
+private:
+  std::vector<std::unique_ptr<noise::module::Perlin>> m_modules;
+  noise::utils::NoiseMapBuilder::Sources m_sources;
+  noise::utils::NoiseMap m_map;
+  noise::utils::NoiseMapBuilderPlane m_builder;
+  noise::utils::WorkControl m_work;
+};
+
+void BM_ParallelMap512(benchmark::State& state)
+{
+  ParallelMap build(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    build.Run();
+  }
+  SetPerCell(state);
+}
+BENCHMARK(BM_ParallelMap512)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TwoThreadsOverOne512(benchmark::State& state)
+{
+  using Clock = std::chrono::steady_clock;
+  ParallelMap one(1);
+  ParallelMap two(2);
+  Clock::duration oneTime(0);
+  Clock::duration twoTime(0);
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    one.Run();
+    const Clock::time_point t1 = Clock::now();
+    two.Run();
+    const Clock::time_point t2 = Clock::now();
+    oneTime += t1 - t0;
+    twoTime += t2 - t1;
+  }
+  const double oneMs = std::chrono::duration<double, std::milli>(oneTime).count();
+  const double twoMs = std::chrono::duration<double, std::milli>(twoTime).count();
+  state.counters["one_ms"] = benchmark::Counter(oneMs, benchmark::Counter::kAvgIterations);
+  state.counters["two_ms"] = benchmark::Counter(twoMs, benchmark::Counter::kAvgIterations);
+  state.counters["speedup"] = twoMs > 0.0 ? oneMs / twoMs : 0.0;
+}
+BENCHMARK(BM_TwoThreadsOverOne512)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
