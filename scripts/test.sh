@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Texmill and its tests with AddressSanitizer
 # and UndefinedBehaviorSanitizer, and runs every test. Window tests run
-# under Xvfb, so no display is needed.
+# under Xvfb, so no display is needed. The tests of the multi-threaded code
+# then run once more in a ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,3 +10,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTEXMILL_SANITIZE=ON -DTEXMIL
 cmake --build build-test -j"$(nproc)"
 cd build-test
 ctest --output-on-failure -j"$(nproc)"
+
+cd ..
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTEXMILL_TSAN=ON -DTEXMILL_TESTS=ON -DTEXMILL_WERROR=ON >/dev/null
+cmake --build build-tsan -j"$(nproc)" --target noisemap_tests
+cd build-tsan
+ctest --output-on-failure --no-tests=error -j"$(nproc)" -R '^Parallel'
