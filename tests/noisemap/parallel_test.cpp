@@ -243,7 +243,7 @@ class ThreadRecordingModule : public noise::module::Module
 public:
   ThreadRecordingModule() : noise::module::Module(0) {}
   int GetSourceModuleCount() const override { return 0; }
-  double GetValue(double x, double y, double z) const override
+  double GetValue(double x, double, double z) const override
   {
     std::lock_guard<std::mutex> lock(mutex);
     threads.insert(std::this_thread::get_id());
