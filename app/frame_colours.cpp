@@ -46,6 +46,7 @@ void TexmillFrame::OnColourListDoubleClick(wxCommandEvent&)
   DialogColourChooser chooser(this);
   if (texmill::EditColourPoint(*m_colourList, chooser, *m_readers)) {
     m_state.changed = true;
+    SetModified(true);
   }
 }
 
@@ -57,12 +58,17 @@ void TexmillFrame::OnAddColourPoint(wxCommandEvent&)
   }
   if (result.changed) {
     m_state.changed = true;
+    SetModified(true);
   }
 }
 
 void TexmillFrame::OnRemoveColourPoint(wxCommandEvent&)
 {
+  const unsigned before = m_colourList->GetCount();
   if (texmill::RemoveColourPoint(*m_colourList)) {
     m_state.changed = true;
+  }
+  if (m_colourList->GetCount() != before) {
+    SetModified(true);
   }
 }

@@ -114,7 +114,8 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapTyp
   frame.GetStatus().SetStatusText(_("Image file saved to ") + fileName);
 }
 
-// The picture dialog; an empty text when it was cancelled.
+// Asks for a picture file and writes the image in the type its extension
+// names; a name of any other extension is refused and nothing is written.
 void SaveImageWithDialog(TexmillFrame& frame, long style)
 {
   const wxString path =
@@ -122,7 +123,12 @@ void SaveImageWithDialog(TexmillFrame& frame, long style)
   if (path.empty()) {
     return;
   }
-  SaveCurrentImage(frame, path, static_cast<wxBitmapType>(texmill::PictureTypeFromFileName(path)));
+  texmill::PictureFile file;
+  if (!texmill::PictureFileFromName(path, file)) {
+    frame.GetStatus().SetStatusText(texmill::UnsupportedPictureLine(path));
+    return;
+  }
+  SaveCurrentImage(frame, file.fileName, static_cast<wxBitmapType>(file.type));
 }
 
 // Every export asks anew; the stored name is not offered again.

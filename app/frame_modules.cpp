@@ -67,6 +67,9 @@ void TexmillFrame::AddModule()
   if (result == texmill::AddModuleResult::Unchanged) {
     return;
   }
+  if (result == texmill::AddModuleResult::Added) {
+    SetModified(true);
+  }
   if (m_autoRenderItem->IsChecked()) {
     RenderSelectedNode("Default");
   }
@@ -76,6 +79,7 @@ void TexmillFrame::DeleteModule()
 {
   if (texmill::DeleteSelectedModule(*m_project)) {
     m_state.changed = true;
+    SetModified(true);
   }
 }
 

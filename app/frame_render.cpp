@@ -99,7 +99,7 @@ public:
 
   void UncheckAutoRender() override { m_frame.GetAutoRenderItem()->Check(false); }
   void EnableRenderButton(bool enable) override { m_frame.GetRenderButton()->Enable(enable); }
-  void SetTitle(const wxString& title) override { m_frame.SetTitle(title); }
+  void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 
   texmill::RenderPicture NewPicture(int width, int height) override
   {
@@ -214,7 +214,7 @@ bool TexmillFrame::ParseProjectLabel(const wxString& label)
   m_state.width = parsed.width;
   m_state.height = parsed.height;
   m_state.projectName = parsed.name;
-  SetTitle(wxString("Texmill - ") + m_state.projectName);
+  ShowTitle(wxString("Texmill - ") + m_state.projectName);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobox.h>
 
 namespace
 {
@@ -14,11 +15,13 @@ namespace
 // Writes the project and says in the status bar how it went.
 bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
 {
-  if (!texmill::SaveSettingsFile(fileName, frame.GetProject(), frame.GetColourList())) {
+  if (!texmill::SaveSettingsFile(fileName, frame.GetProject(), frame.GetColourList(),
+                                 frame.GetSurfaceRadioBox()->GetSelection())) {
     frame.GetStatus().SetStatusText(_("Error: Could not write settings to ") + fileName + ".");
     return false;
   }
   frame.GetStatus().SetStatusText(_("Settings saved to ") + fileName);
+  frame.SetModified(false);
   return true;
 }
 
@@ -30,15 +33,17 @@ wxString AskSettingsFileName(TexmillFrame& frame, long style)
 
 // Asks for a file and saves to it. The name is remembered only when the
 // file was written, so that the next plain save asks again after a failure.
-void SaveSettingsWithDialog(TexmillFrame& frame, long style)
+bool SaveSettingsWithDialog(TexmillFrame& frame, long style)
 {
   const wxString path = AskSettingsFileName(frame, style);
   if (path.empty()) {
-    return;
+    return false;
   }
-  if (WriteSettings(frame, path)) {
-    frame.SetSettingsFileName(path);
+  if (!WriteSettings(frame, path)) {
+    return false;
   }
+  frame.SetSettingsFileName(path);
+  return true;
 }
 
 void ShowSettingsMessage(const char* text)
@@ -56,9 +61,10 @@ void TexmillFrame::SaveSettingsFile(const wxString& fileName)
 void TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
+  texmill::SurfaceSetting surface = texmill::SurfaceSetting::Unchanged;
   const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
     fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
-    seamless);
+    seamless, &surface);
   switch (result) {
   case texmill::LoadSettingsResult::LoadFailed:
     ShowSettingsMessage(texmill::kSettingsLoadFailedText);
@@ -72,25 +78,38 @@ void TexmillFrame::LoadSettingsFile(const wxString& fileName)
   if (seamless != texmill::SeamlessSetting::Unchanged) {
     m_checkSeamless->SetValue(seamless == texmill::SeamlessSetting::Checked);
   }
+  if (surface != texmill::SurfaceSetting::Unchanged) {
+    m_radioSurface->SetSelection(texmill::SurfaceSelection(surface));
+    // Seamless tiling exists for the plane only.
+    m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
+  }
+  SetModified(false);
   // Renders the loaded project on the next tick when Auto Render is on.
   m_state.changed = true;
 }
 
 void TexmillFrame::OnOpenSettings(wxCommandEvent&)
 {
+  if (!AskToSaveChanges()) {
+    return;
+  }
   const wxString path = AskSettingsFileName(*this, wxFD_OPEN);
   if (!path.empty()) {
     LoadSettingsFile(path);
   }
 }
 
-void TexmillFrame::OnSaveSettings(wxCommandEvent&)
+bool TexmillFrame::SaveProject()
 {
   if (!m_settingsFileName.empty()) {
-    WriteSettings(*this, m_settingsFileName);
-    return;
+    return WriteSettings(*this, m_settingsFileName);
   }
-  SaveSettingsWithDialog(*this, wxFD_SAVE);
+  return SaveSettingsWithDialog(*this, wxFD_SAVE);
+}
+
+void TexmillFrame::OnSaveSettings(wxCommandEvent&)
+{
+  SaveProject();
 }
 
 void TexmillFrame::OnSaveSettingsAs(wxCommandEvent&)

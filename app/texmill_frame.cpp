@@ -255,6 +255,8 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_imageFileName.clear();
   m_imageFileType = wxBITMAP_TYPE_BMP;
   m_settingsFileName.clear();
+  m_modified = false;
+  m_baseTitle = _("Texmill");
 
   m_status.reset(new texmill::StatusBarSink(this));
   m_colourList.reset(new texmill::ListBoxColours(m_listColours));
@@ -368,6 +370,7 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_MENUEXPORTTERRAIN, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportTerrain));
   Connect(ID_MENUEXPORTRAW, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportRaw));
   Connect(ID_MENUQUIT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnQuit));
+  Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(TexmillFrame::OnClose));
   Connect(ID_MENUADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAddModule));
   Connect(ID_MENUDELETEMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnDeleteModule));
   Connect(ID_MENUAUTORENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAutoRender));
@@ -402,10 +405,13 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
   }
 }
 
-void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent&)
+void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent& event)
 {
   if (m_tree->GetSelection().IsOk()) {
     m_state.changed = true;
+  }
+  if (!event.IsEditCancelled()) {
+    SetModified(true);
   }
 }
 
@@ -461,11 +467,13 @@ void TexmillFrame::OnSurfaceSelected(wxCommandEvent&)
   // its place.
   m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
   m_state.changed = true;
+  SetModified(true);
 }
 
 void TexmillFrame::OnSeamlessClicked(wxCommandEvent&)
 {
   m_state.changed = true;
+  SetModified(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -474,6 +482,46 @@ void TexmillFrame::OnSeamlessClicked(wxCommandEvent&)
 void TexmillFrame::OnQuit(wxCommandEvent&)
 {
   Close();
+}
+
+void TexmillFrame::OnClose(wxCloseEvent& event)
+{
+  // Quit, Alt+F4 and the window's close box all come here.
+  if (event.CanVeto() && !AskToSaveChanges()) {
+    event.Veto();
+    return;
+  }
+  event.Skip();
+}
+
+bool TexmillFrame::AskToSaveChanges()
+{
+  if (!m_modified) {
+    return true;
+  }
+  wxMessageDialog dialog(this, _("Save changes to the project?"), _("Texmill"),
+                         wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
+  dialog.SetYesNoCancelLabels(_("&Save"), _("&Discard"), _("&Cancel"));
+  switch (dialog.ShowModal()) {
+  case wxID_YES:
+    return SaveProject();
+  case wxID_NO:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TexmillFrame::SetModified(bool modified)
+{
+  m_modified = modified;
+  ShowTitle(m_baseTitle);
+}
+
+void TexmillFrame::ShowTitle(const wxString& title)
+{
+  m_baseTitle = title;
+  SetTitle(m_modified ? title + " *" : title);
 }
 
 void TexmillFrame::OnAutoRender(wxCommandEvent&)

@@ -130,6 +130,23 @@ public:
   void ExportTerrain();
   void ExportRaw();
 
+  /// Saves as "Save Settings" does: to the remembered file, or to one asked
+  /// for. True when the project was written.
+  bool SaveProject();
+
+  // --- Unsaved changes -------------------------------------------------------
+  /// The project changed since it was started, loaded or saved: labels,
+  /// modules, colour list, surface or Seamless. The title then ends with
+  /// " *".
+  bool IsModified() const { return m_modified; }
+  void SetModified(bool modified);
+  /// Shows the title, with " *" while the project has unsaved changes.
+  void ShowTitle(const wxString& title);
+  /// With unsaved changes, asks "Save changes to the project?" (Save,
+  /// Discard, Cancel). True when the caller may go on: nothing to save,
+  /// saved, or discarded.
+  bool AskToSaveChanges();
+
   // --- About box ---------------------------------------------------------------
   void ShowAbout();
 
@@ -175,6 +192,7 @@ public:
   void OnContextDeleteModule(wxCommandEvent& event);
   // Window
   void OnQuit(wxCommandEvent& event);
+  void OnClose(wxCloseEvent& event);
   void OnAutoRender(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnEditItem(wxCommandEvent& event);
@@ -292,6 +310,8 @@ private:
   wxString m_imageFileName;
   int m_imageFileType;
   wxString m_settingsFileName;
+  bool m_modified = false;
+  wxString m_baseTitle;
   wxImage m_image;
   wxBitmap m_previewBitmap;
   wxTimer m_timer;

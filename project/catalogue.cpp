@@ -210,6 +210,66 @@ wxString SourceLine(std::size_t index, const wxString& label)
   return line;
 }
 
+namespace
+{
+
+// The labels of the module items, in tree order.
+std::vector<wxString> ModuleLabels(const ProjectTree& tree, TreeItem modules)
+{
+  std::vector<wxString> labels;
+  for (TreeItem item = tree.GetFirstChild(modules); item.IsOk(); item = tree.GetNextSibling(item)) {
+    labels.push_back(tree.GetLabel(item));
+  }
+  return labels;
+}
+
+// Index and name of a line written as SourceLine writes it; false for any
+// other form, which is then left as it is.
+bool SplitSourceLine(const wxString& line, std::size_t& index, wxString& name)
+{
+  wxString value;
+  if (!line.StartsWith("SourceModule=", &value)) {
+    return false;
+  }
+  const int space = value.Find(' ');
+  if (space <= 0) {
+    return false;
+  }
+  const wxString digits = value.Left(static_cast<std::size_t>(space));
+  unsigned long n = 0;
+  if (!digits.IsNumber() || digits.Find('-') != wxNOT_FOUND || digits.Find('+') != wxNOT_FOUND ||
+      !digits.ToULong(&n)) {
+    return false;
+  }
+  index = n;
+  name = value.Mid(static_cast<std::size_t>(space) + 1);
+  return true;
+}
+
+// Source lines name a module by its position: when modules move, every
+// line that named a module rightly (index and label) is made to name it at
+// its new position. before: the module labels before the move; newIndex
+// maps an old position to the new one.
+template <class NewIndex>
+void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<wxString>& before, NewIndex newIndex)
+{
+  for (TreeItem module = tree.GetFirstChild(modules); module.IsOk(); module = tree.GetNextSibling(module)) {
+    for (TreeItem line = tree.GetFirstChild(module); line.IsOk(); line = tree.GetNextSibling(line)) {
+      std::size_t index = 0;
+      wxString name;
+      if (!SplitSourceLine(tree.GetLabel(line), index, name) || index >= before.size() || before[index] != name) {
+        continue;
+      }
+      const std::size_t moved = newIndex(index);
+      if (moved != index) {
+        tree.SetLabel(line, SourceLine(moved, name));
+      }
+    }
+  }
+}
+
+} // namespace
+
 AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma)
 {
   const wxArrayString listTexts = ModuleListTexts();
@@ -244,6 +304,7 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
     return AddModuleResult::Unchanged;
   }
 
+  const std::vector<wxString> labelsBefore = ModuleLabels(tree, modules);
   const TreeItem item = tree.InsertItem(modules, position, typeName);
   if (!item.IsOk()) {
     return AddModuleResult::Unchanged;
@@ -261,6 +322,9 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
     }
   }
 
+  // The new item has no lines yet; those below it move down by one.
+  RenumberSourceLines(tree, modules, labelsBefore,
+                      [position](std::size_t index) { return index >= position ? index + 1 : index; });
   for (std::size_t index : sources) {
     tree.AppendItem(item, SourceLine(index, candidates[index]));
   }
@@ -288,7 +352,21 @@ bool DeleteSelectedModule(ProjectTree& tree)
       return false;
     }
   }
+  const TreeItem modules = tree.GetFirstChild(tree.GetRoot());
+  if (tree.GetParent(item) != modules) {
+    tree.Delete(item);
+    return true;
+  }
+  const std::vector<wxString> labelsBefore = ModuleLabels(tree, modules);
+  std::size_t position = 0;
+  while (tree.GetChild(modules, position) != item) {
+    ++position;
+  }
   tree.Delete(item);
+  // Lines that named the deleted module stay as they are: the next render
+  // reports them.
+  RenumberSourceLines(tree, modules, labelsBefore,
+                      [position](std::size_t index) { return index > position ? index - 1 : index; });
   return true;
 }
 

@@ -105,7 +105,9 @@ enum class AddModuleResult
 /// sources among the module items down to the selected one, and inserts the
 /// new module item below the selected one (or after the last) with its
 /// source lines and default lines; the new item ends bold, expanded, scrolled
-/// to and selected. On every path that does not complete the module the
+/// to and selected. Source lines of other modules that named a module now
+/// below the new one ("SourceModule=i Label", right index and label) follow
+/// it to its new position. On every path that does not complete the module the
 /// tree is left as it was. Does not render: the caller renders the selection
 /// after Added or TypeCancelled when Auto Render is on.
 AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma);
@@ -113,7 +115,9 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
 /// The delete-module command: deletes the selected item with its branch when
 /// it is bold and is neither the root nor a protected section ("Modules",
 /// "Renderer", "PlanarVedodir", "SphericalVedodir", "CylindricalVedodir",
-/// "Colors"). Returns true when it deleted something, so that the caller
+/// "Colors"). Source lines that named a module below a deleted module item
+/// follow it to its new position; lines that named the deleted module stay
+/// as they are. Returns true when it deleted something, so that the caller
 /// sets its changed flag.
 bool DeleteSelectedModule(ProjectTree& tree);
 

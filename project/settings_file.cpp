@@ -24,6 +24,8 @@ const char* const kItemElement = "Item";
 const char* const kColourElement = "ColorItem";
 const char* const kDataAttribute = "Data";
 const char* const kColourAttribute = "Color";
+const char* const kSurfaceAttribute = "Surface";
+const char* const kSurfaceNames[] = {"Plane", "Cylinder", "Sphere"};
 const char* const kMissingData = "NULL";
 
 // Reads the whole file, refusing it when it is larger than the limit. Reads
@@ -225,9 +227,36 @@ bool Describe(const wxXmlNode* root, SettingsDescription& out)
   return true;
 }
 
+SurfaceSetting SurfaceFromName(const wxString& name)
+{
+  const SurfaceSetting surfaces[] = {SurfaceSetting::Plane, SurfaceSetting::Cylinder, SurfaceSetting::Sphere};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (name == kSurfaceNames[i]) {
+      return surfaces[i];
+    }
+  }
+  return SurfaceSetting::Unchanged;
+}
+
 } // namespace
 
-bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours)
+int SurfaceSelection(SurfaceSetting surface)
+{
+  switch (surface) {
+  case SurfaceSetting::Plane:
+    return 0;
+  case SurfaceSetting::Cylinder:
+    return 1;
+  case SurfaceSetting::Sphere:
+    return 2;
+  case SurfaceSetting::Unchanged:
+    break;
+  }
+  return -1;
+}
+
+bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
+                      int surface)
 {
   const TreeItem root = tree.GetRoot();
   if (!root.IsOk()) {
@@ -240,6 +269,7 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   wxXmlNode* rootElement = new wxXmlNode(wxXML_ELEMENT_NODE, kRootElement);
   doc.SetRoot(rootElement);
   rootElement->AddAttribute(kDataAttribute, tree.GetLabel(root));
+  rootElement->AddAttribute(kSurfaceAttribute, kSurfaceNames[surface == 0 ? 0 : surface == 1 ? 1 : 2]);
 
   // Depth first without recursion. Children are put after the last one
   // written, since appending would walk all earlier siblings each time.
@@ -305,6 +335,8 @@ bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)
   }
   const wxXmlNode* root = doc.GetRoot();
   out.projectLabel = root->GetAttribute(kDataAttribute, kMissingData);
+  // An older file has no surface; an unknown name is read as none.
+  out.surface = SurfaceFromName(root->GetAttribute(kSurfaceAttribute, wxString()));
   return Describe(root, out);
 }
 
@@ -341,7 +373,8 @@ SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& 
 
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
-                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless)
+                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
+                                    SurfaceSetting* surface)
 {
   SettingsDescription settings;
   if (!ReadSettingsFile(fileName, settings)) {
@@ -351,6 +384,9 @@ LoadSettingsResult LoadSettingsFile(const wxString& fileName,
     return LoadSettingsResult::BadLabel;
   }
   seamless = ApplySettings(settings, tree, colours);
+  if (surface != nullptr) {
+    *surface = settings.surface;
+  }
   return LoadSettingsResult::Loaded;
 }
 

@@ -43,6 +43,20 @@ enum class SeamlessSetting
   Checked
 };
 
+/// The render surface a settings file names, in the order of the surface
+/// radio box after Unchanged.
+enum class SurfaceSetting
+{
+  Unchanged, ///< no (known) Surface attribute: leave the radio box as it is
+  Plane,
+  Cylinder,
+  Sphere
+};
+
+/// The radio box selection for a surface (0 plane, 1 cylinder, 2 sphere),
+/// -1 for Unchanged.
+int SurfaceSelection(SurfaceSetting surface);
+
 /// A settings file's content, read but not yet applied.
 struct SettingsDescription
 {
@@ -59,12 +73,18 @@ struct SettingsDescription
   wxArrayString colours; ///< the colour entries in document order
   /// From the last item labelled "EnableSeamless=false" or "=true".
   SeamlessSetting seamless = SeamlessSetting::Unchanged;
+  /// From the root element's Surface attribute: "Plane", "Cylinder" or
+  /// "Sphere".
+  SurfaceSetting surface = SurfaceSetting::Unchanged;
 };
 
-/// Writes the project (tree and colour list) to the file, indented by one
-/// blank per level. Returns false, with nothing shown to the user, when the
-/// tree has no root or the file could not be written.
-bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours);
+/// Writes the project (tree, colour list and surface, the selection of the
+/// surface radio box: 0 plane, 1 cylinder, anything else sphere, as the
+/// render takes it) to the file, indented by one blank per level. Returns
+/// false, with nothing shown to the user, when the tree has no root or the
+/// file could not be written.
+bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
+                      int surface);
 
 /// Reads and parses the file into out. Returns false when the file is
 /// missing, unreadable, too large, too deep, not well-formed XML or has no
@@ -86,10 +106,12 @@ enum class LoadSettingsResult
 
 /// Read, label check and apply in one: the project changes only when the
 /// result is Loaded. acceptLabel is the window's project-label reader (it
-/// stores size and name when it accepts). seamless is set only on Loaded.
+/// stores size and name when it accepts). seamless, and surface when given,
+/// are set only on Loaded.
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
-                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless);
+                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
+                                    SurfaceSetting* surface = nullptr);
 
 } // namespace texmill
 

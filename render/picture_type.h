@@ -19,10 +19,22 @@ enum class PictureType
   Jpeg = 17
 };
 
-/// Searches the whole path, directories included and case-sensitively, for
-/// "jpeg" or "jpg", then "png", "bmp" and "tif"; the first found decides.
-/// Anything else is GIF.
-PictureType PictureTypeFromFileName(const wxString& fileName);
+/// The file a picture is written to, and in which format.
+struct PictureFile
+{
+  wxString fileName;
+  PictureType type = PictureType::Png;
+};
+
+/// The format from the extension of the file's own name (the text after its
+/// last "."), without regard to case: ".jpg"/".jpeg", ".png", ".bmp",
+/// ".tif"/".tiff", ".gif". Folders do not count. A name without extension
+/// gets ".png" appended. False for any other extension, out untouched.
+bool PictureFileFromName(const wxString& fileName, PictureFile& out);
+
+/// The status line that refuses a file name PictureFileFromName refused,
+/// naming the supported extensions.
+wxString UnsupportedPictureLine(const wxString& fileName);
 
 } // namespace texmill
 

@@ -130,6 +130,7 @@ struct TypeCase
 {
   const char* what;
   const char* name; ///< below the scratch folder
+  const char* written; ///< the file written, below the scratch folder
   Kind kind;
   int colourTolerance;   ///< how far a channel may move in the file
   bool keepsTransparent; ///< the transparent corner stays transparent
@@ -148,10 +149,10 @@ TEST_P(PictureFile, IsWrittenInTheTypeTheNameAsksFor)
 {
   const TypeCase& c = GetParam();
   std::filesystem::create_directories(std::filesystem::path(PathOf(c.name)).parent_path());
-  const std::string path = PathOf(c.name);
+  const std::string path = PathOf(c.written);
 
   auto seen = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf(c.name)));
 
   EXPECT_EQ(StatusText(), "Image file saved to " + wxString(path));
   EXPECT_EQ(frame->GetImageFileName(), wxString(path));
@@ -176,15 +177,19 @@ TEST_P(PictureFile, IsWrittenInTheTypeTheNameAsksFor)
 
 INSTANTIATE_TEST_SUITE_P(
   Names, PictureFile,
-  ::testing::Values(TypeCase{"Jpg", "out.jpg", Kind::Jpeg, 48, false},
-                    TypeCase{"Jpeg", "out.jpeg", Kind::Jpeg, 48, false},
-                    TypeCase{"Png", "out.png", Kind::Png, 0, true},
-                    TypeCase{"Bmp", "out.bmp", Kind::Bmp, 0, false},
-                    TypeCase{"Tif", "out.tif", Kind::Tif, 0, true},
-                    TypeCase{"Gif", "out.gif", Kind::Gif, 16, true},
-                    TypeCase{"NoExtensionIsGif", "vedodir", Kind::Gif, 16, true},
-                    TypeCase{"UpperCaseIsGif", "picture.PNG", Kind::Gif, 16, true},
-                    TypeCase{"FolderNameCounts", "png/out.bmp", Kind::Png, 0, true}),
+  ::testing::Values(TypeCase{"Jpg", "out.jpg", "out.jpg", Kind::Jpeg, 48, false},
+                    TypeCase{"Jpeg", "out.jpeg", "out.jpeg", Kind::Jpeg, 48, false},
+                    TypeCase{"Png", "out.png", "out.png", Kind::Png, 0, true},
+                    TypeCase{"Bmp", "out.bmp", "out.bmp", Kind::Bmp, 0, false},
+                    TypeCase{"Tif", "out.tif", "out.tif", Kind::Tif, 0, true},
+                    TypeCase{"Tiff", "out.tiff", "out.tiff", Kind::Tif, 0, true},
+                    TypeCase{"Gif", "out.gif", "out.gif", Kind::Gif, 16, true},
+                    TypeCase{"NoExtensionGetsPng", "vedodir", "vedodir.png", Kind::Png, 0, true},
+                    TypeCase{"UpperCaseCounts", "picture.PNG", "picture.PNG", Kind::Png, 0, true},
+                    TypeCase{"UpperCaseJpeg", "picture.JPEG", "picture.JPEG", Kind::Jpeg, 48, false},
+                    TypeCase{"FolderNameIgnored", "jpg_renders/texture.png", "jpg_renders/texture.png", Kind::Png, 0,
+                             true},
+                    TypeCase{"FolderNameIgnoredToo", "bmp/texture.gif", "bmp/texture.gif", Kind::Gif, 16, true}),
   [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.what); });
 
 // A picture of many colours still makes a GIF: it is reduced to a palette.
@@ -324,6 +329,24 @@ TEST_F(ImageSaving, UnwritableFileIsReportedAndNotRemembered)
   auto again = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGE), ExpectFileDialog(again, PathOf("x"), wxID_CANCEL));
   EXPECT_EQ(again->count, 1);
+}
+
+// Any other extension is refused with a line that names the supported ones;
+// nothing is written or remembered.
+TEST_F(ImageSaving, UnsupportedExtensionIsRefused)
+{
+  for (const char* name : {"x.webp", "out.jpg.txt", "texture."}) {
+    SCOPED_TRACE(name);
+    const std::string path = PathOf(name);
+    auto seen = std::make_shared<FileDialogSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, path));
+    EXPECT_EQ(StatusText(), "Error: Could not write the image file " + wxString(path) +
+                                ": the type is not supported. Supported types: .png, .jpg, .jpeg, .bmp, .tif, "
+                                ".tiff, .gif.");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".png"));
+    EXPECT_TRUE(frame->GetImageFileName().empty());
+  }
 }
 
 // A remembered file that can no longer be written is reported as well.

@@ -3,7 +3,9 @@
 
 #include "files_test_util.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/textctrl.h>
 #include <wx/radiobox.h>
 #include <wx/xml/xml.h>
 
@@ -472,3 +474,299 @@ TEST_F(SettingsFile, UnwritableFileIsReportedAndNotRemembered)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The surface travels with the project
+
+namespace
+{
+
+void ChooseSurface(TexmillFrame* frame, int selection)
+{
+  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  surface->SetSelection(selection);
+  wxCommandEvent event(wxEVT_COMMAND_RADIOBOX_SELECTED, ID_RADIOBOXSURFACE);
+  event.SetInt(selection);
+  event.SetEventObject(surface);
+  surface->ProcessWindowEvent(event);
+}
+
+} // namespace
+
+TEST_F(SettingsFile, TheSurfaceIsSavedAndLoadedWithTheProject)
+{
+  const struct
+  {
+    int selection;
+    const char* attribute;
+  } cases[] = {{1, "Cylinder"}, {2, "Sphere"}, {0, "Plane"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    ChooseSurface(frame, c.selection);
+    const std::string path = PathOf(std::string(c.attribute) + ".xml");
+    frame->SaveSettingsFile(path);
+    wxXmlDocument doc;
+    ASSERT_TRUE(doc.Load(path));
+    EXPECT_EQ(doc.GetRoot()->GetAttribute("Surface"), c.attribute);
+
+    // Another surface, then the file's comes back, Seamless shown with it.
+    ChooseSurface(frame, (c.selection + 1) % 3);
+    frame->LoadSettingsFile(path);
+    EXPECT_EQ(frame->GetSurfaceRadioBox()->GetSelection(), c.selection);
+    EXPECT_EQ(frame->GetSeamlessCheckBox()->IsShown(), c.selection == 0);
+  }
+
+  // A file from before the attribute leaves the surface as it is.
+  const std::string old = PathOf("old.xml");
+  WriteText(old, SmallProject("Project Old 8x8", "EnableSeamless=false"));
+  ChooseSurface(frame, 2);
+  frame->LoadSettingsFile(old);
+  EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Old 8x8");
+  EXPECT_EQ(frame->GetSurfaceRadioBox()->GetSelection(), 2);
+  EXPECT_FALSE(frame->GetSeamlessCheckBox()->IsShown());
+}
+
+// ---------------------------------------------------------------------------
+// Unsaved changes are asked about
+
+namespace
+{
+
+struct PromptSeen
+{
+  int count = 0;
+  wxString message;
+  wxString yes, no, cancel;
+  long style = 0;
+};
+
+// Answers "Save changes to the project?" and keeps what it showed.
+class ExpectSavePrompt : public wxExpectModalBase<wxMessageDialog, ExpectSavePrompt>
+{
+public:
+  ExpectSavePrompt(std::shared_ptr<PromptSeen> seen, int answer) : m_seen(std::move(seen)), m_answer(answer) {}
+
+protected:
+  int OnInvoked(wxMessageDialog* dialog) const override
+  {
+    ++m_seen->count;
+    m_seen->message = dialog->GetMessage();
+    m_seen->yes = dialog->GetYesLabel();
+    m_seen->no = dialog->GetNoLabel();
+    m_seen->cancel = dialog->GetCancelLabel();
+    m_seen->style = dialog->GetMessageDialogStyle();
+    return m_answer;
+  }
+
+private:
+  std::shared_ptr<PromptSeen> m_seen;
+  int m_answer;
+};
+
+// A button label without its mnemonic mark ("&" here, "_" in GTK).
+wxString Plain(wxString label)
+{
+  label.Replace("&", "");
+  label.Replace("_", "");
+  return label;
+}
+
+void ExpectThePrompt(const PromptSeen& seen)
+{
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.message, "Save changes to the project?");
+  EXPECT_EQ(Plain(seen.yes), "Save");
+  EXPECT_EQ(Plain(seen.no), "Discard");
+  EXPECT_EQ(Plain(seen.cancel), "Cancel");
+  EXPECT_EQ(seen.style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+}
+
+} // namespace
+
+class SavePrompt : public SettingsFile
+{
+protected:
+  void Click(wxButton* button)
+  {
+    wxCommandEvent event(wxEVT_COMMAND_BUTTON_CLICKED, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+  }
+
+  /// A change through a handler, as the user makes it.
+  void ClickSeamless()
+  {
+    wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+    seamless->SetValue(!seamless->GetValue());
+    wxCommandEvent event(wxEVT_COMMAND_CHECKBOX_CLICKED, ID_CHECKBOXSEAM);
+    event.SetInt(seamless->GetValue() ? 1 : 0);
+    event.SetEventObject(seamless);
+    seamless->ProcessWindowEvent(event);
+  }
+};
+
+TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
+{
+  EXPECT_FALSE(frame->IsModified());
+  EXPECT_EQ(frame->GetTitle(), "Texmill");
+  // Renders change nothing the user made.
+  Click(frame->GetRenderButton());
+  EXPECT_FALSE(frame->IsModified());
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+    {"Seamless", [this] { ClickSeamless(); }},
+    {"surface", [this] { ChooseSurface(frame, 1); }},
+    {"label", [this] {
+       Tree()->SelectItem(Item("Seed=0"));
+       wxTreeEvent event(wxEVT_TREE_END_LABEL_EDIT, Tree(), Item("Seed=0"));
+       event.SetLabel("Seed=1");
+       Tree()->ProcessWindowEvent(event);
+     }},
+    {"colour", [this] {
+       frame->GetColourTextCtrl()->ChangeValue("0.5=rgba(1,2,3,255)");
+       Click(frame->GetAddPointButton());
+     }},
+    {"module deleted", [this] {
+       Tree()->SelectItem(Item("Perlin"));
+       SendMenuCommand(frame, ID_MENUDELETEMODULE);
+     }},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.first);
+    frame->SetModified(false);
+    EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+    edit.second();
+    EXPECT_TRUE(frame->IsModified());
+    EXPECT_EQ(frame->GetTitle(), "Texmill - Default *");
+  }
+
+  // Saving clears the mark, and so does loading.
+  const std::string path = PathOf("saved.xml");
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS), ExpectFileDialog(seen, path));
+  EXPECT_FALSE(frame->IsModified());
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+  ClickSeamless();
+  frame->SetModified(false);
+  ClickSeamless();
+  frame->LoadSettingsFile(path);
+  EXPECT_FALSE(frame->IsModified());
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+}
+
+TEST_F(SavePrompt, NothingIsAskedWithoutChanges)
+{
+  // Open goes straight to its file dialog.
+  auto open = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectFileDialog(open, PathOf("x.xml"), wxID_CANCEL));
+  EXPECT_EQ(open->count, 1);
+  // Quit closes the window.
+  SendMenuCommand(frame, ID_MENUQUIT);
+  EXPECT_TRUE(WaitFor([this] { return !frame; }));
+}
+
+TEST_F(SavePrompt, QuitAsksAndFollowsTheAnswer)
+{
+  // The menu's Quit and the window's own close (Alt+F4, the close box).
+  const std::vector<std::pair<const char*, std::function<void(TexmillFrame*)>>> ways = {
+    {"Quit", [](TexmillFrame* f) { SendMenuCommand(f, ID_MENUQUIT); }},
+    {"close", [](TexmillFrame* f) { f->Close(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.first);
+    // Cancel: the window stays, with its changes.
+    ClickSeamless();
+    auto cancelled = std::make_shared<PromptSeen>();
+    wxTEST_DIALOG(way.second(frame), ExpectSavePrompt(cancelled, wxID_CANCEL));
+    ExpectThePrompt(*cancelled);
+    PumpEvents(100);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsModified());
+
+    // Save to the remembered file: written, then the window goes.
+    if (std::string(way.first) == "close") {
+      const std::string path = PathOf("remembered.xml");
+      frame->SetSettingsFileName(path);
+      auto saved = std::make_shared<PromptSeen>();
+      wxTEST_DIALOG(way.second(frame), ExpectSavePrompt(saved, wxID_YES));
+      ExpectThePrompt(*saved);
+      EXPECT_TRUE(Exists(path));
+      EXPECT_TRUE(WaitFor([this] { return !frame; }));
+      return;
+    }
+
+    // Save without a file: the file dialog asks; cancelling it keeps the window.
+    auto unsaved = std::make_shared<PromptSeen>();
+    auto noFile = std::make_shared<FileDialogSeen>();
+    wxTEST_DIALOG(way.second(frame), ExpectSavePrompt(unsaved, wxID_YES),
+                  ExpectFileDialog(noFile, PathOf("never.xml"), wxID_CANCEL));
+    ExpectThePrompt(*unsaved);
+    EXPECT_EQ(noFile->count, 1);
+    PumpEvents(100);
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(Exists(PathOf("never.xml")));
+
+    // Discard: the window goes.
+    auto discarded = std::make_shared<PromptSeen>();
+    wxTEST_DIALOG(way.second(frame), ExpectSavePrompt(discarded, wxID_NO));
+    ExpectThePrompt(*discarded);
+    EXPECT_TRUE(WaitFor([this] { return !frame; }));
+    // A fresh window for the next way.
+    frame = new TexmillFrame(nullptr, wxID_ANY, false);
+    frame->GetAutoRenderTimer().Stop();
+    frame->Show();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
+  }
+}
+
+TEST_F(SavePrompt, SaveAnswerAsksForAFileWhenThereIsNone)
+{
+  ClickSeamless();
+  const std::string path = PathOf("chosen.xml");
+  auto seen = std::make_shared<PromptSeen>();
+  auto file = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUQUIT), ExpectSavePrompt(seen, wxID_YES), ExpectFileDialog(file, path));
+  ExpectThePrompt(*seen);
+  EXPECT_TRUE(Exists(path));
+  EXPECT_TRUE(WaitFor([this] { return !frame; }));
+}
+
+TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
+{
+  const std::string other = PathOf("other.xml");
+  WriteText(other, SmallProject("Project Other 8x8", "EnableSeamless=false"));
+
+  // Cancel: no file dialog, the project stays.
+  ClickSeamless();
+  auto cancelled = std::make_shared<PromptSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectSavePrompt(cancelled, wxID_CANCEL));
+  ExpectThePrompt(*cancelled);
+  EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Default 512x512");
+  EXPECT_TRUE(frame->IsModified());
+
+  // Save: the project is written first, then the file dialog opens.
+  const std::string saved = PathOf("mine.xml");
+  frame->SetSettingsFileName(saved);
+  auto save = std::make_shared<PromptSeen>();
+  auto openAfterSave = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_CONTEXTOPENSETTINGS), ExpectSavePrompt(save, wxID_YES),
+                ExpectFileDialog(openAfterSave, other));
+  ExpectThePrompt(*save);
+  EXPECT_TRUE(Exists(saved));
+  EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Other 8x8");
+  EXPECT_FALSE(frame->IsModified());
+
+  // Discard: nothing written, the file opens.
+  std::filesystem::remove(saved);
+  ClickSeamless();
+  auto discard = std::make_shared<PromptSeen>();
+  auto openAfterDiscard = std::make_shared<FileDialogSeen>();
+  WriteText(other, SmallProject("Project Third 8x8", "EnableSeamless=false"));
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectSavePrompt(discard, wxID_NO),
+                ExpectFileDialog(openAfterDiscard, other));
+  ExpectThePrompt(*discard);
+  EXPECT_FALSE(Exists(saved));
+  EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Third 8x8");
+  EXPECT_FALSE(frame->IsModified());
+}

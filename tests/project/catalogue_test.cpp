@@ -433,7 +433,8 @@ TEST(AddModule, LaterModulesCountButAreNotOffered)
 
   EXPECT_EQ(Strings(dialogs.shown[1].choices), std::vector<std::string>{"m0"});
   EXPECT_EQ(Children(p.tree, p.modules), (std::vector<std::string>{"m0", "Abs", "m1", "m2", "m3"}));
-  EXPECT_EQ(Children(p.tree, p.items[3]), (std::vector<std::string>{"Seed=0", "SourceModule=2 m2"}));
+  // m2 moved down by one, and the line that named it follows.
+  EXPECT_EQ(Children(p.tree, p.items[3]), (std::vector<std::string>{"Seed=0", "SourceModule=3 m2"}));
 
   // A combiner may be added below m0 although only m0 can be offered; a
   // single choice there cannot complete it.
@@ -607,4 +608,72 @@ TEST(DeleteModule, OnlyBoldUnprotectedItemsGo)
   tree.SelectItem(abs);
   EXPECT_TRUE(DeleteSelectedModule(tree));
   EXPECT_EQ(tree.GetChildCount(modules), 0u);
+}
+
+// Perlin, Billow and an Add on both; Voronoi added below Perlin.
+TEST(AddModule, SourceLinesBelowTheNewModuleFollowTheirModules)
+{
+  Project p({"Perlin", "Billow", "Add", "Abs"});
+  p.tree.AppendItem(p.items[2], "SourceModule=0 Perlin");
+  p.tree.AppendItem(p.items[2], "SourceModule=1 Billow");
+  p.tree.AppendItem(p.items[3], "SourceModule=2 Add");
+  // Lines that were already wrong, or not written as the catalogue writes
+  // them, are left alone.
+  const std::vector<std::string> leftAlone = {"SourceModule=1 Perlin", "SourceModule=7 Billow", "SourceModule=Billow",
+                                              "SourceModule= 1 Billow", "SourceModule=+1 Billow",
+                                              "SourceModule=-1 Billow", "Source=1 Billow", "SourceModule=1 billow",
+                                              "SourceModule=1"};
+  for (const std::string& line : leftAlone) {
+    p.tree.AppendItem(p.items[3], line);
+  }
+  p.tree.SelectItem(p.items[0]);
+  FakeDialogs dialogs;
+  dialogs.AnswerType("Voronoi");
+  ASSERT_EQ(AddModule(p.tree, dialogs, false), AddModuleResult::Added);
+
+  EXPECT_EQ(Children(p.tree, p.modules), (std::vector<std::string>{"Perlin", "Voronoi", "Billow", "Add", "Abs"}));
+  EXPECT_EQ(Children(p.tree, p.items[2]),
+            (std::vector<std::string>{"Seed=0", "SourceModule=0 Perlin", "SourceModule=2 Billow"}));
+  std::vector<std::string> absLines = {"Seed=0", "SourceModule=3 Add"};
+  absLines.insert(absLines.end(), leftAlone.begin(), leftAlone.end());
+  EXPECT_EQ(Children(p.tree, p.items[3]), absLines);
+
+  // A module with sources gets lines for its new place; the others move on.
+  p.tree.SelectItem(p.items[2]);
+  FakeDialogs abs;
+  abs.AnswerType("Abs");
+  abs.sourceAnswer = 3;
+  ASSERT_EQ(AddModule(p.tree, abs, false), AddModuleResult::Added);
+  EXPECT_EQ(Children(p.tree, p.tree.GetChild(p.modules, 4)), std::vector<std::string>{"SourceModule=3 Add"});
+  EXPECT_EQ(Children(p.tree, p.items[3]), absLines);
+
+  // A cancelled source dialog changes no line.
+  p.tree.SelectItem(p.items[0]);
+  FakeDialogs cancelled;
+  cancelled.AnswerType("Abs");
+  const std::string before = Dump(p.tree);
+  EXPECT_EQ(AddModule(p.tree, cancelled, false), AddModuleResult::Unchanged);
+  EXPECT_EQ(Dump(p.tree), before);
+}
+
+TEST(DeleteModule, SourceLinesBelowTheDeletedModuleFollowTheirModules)
+{
+  Project p({"Perlin", "Voronoi", "Billow", "Add"});
+  p.tree.AppendItem(p.items[3], "SourceModule=0 Perlin");
+  p.tree.AppendItem(p.items[3], "SourceModule=2 Billow");
+  p.tree.AppendItem(p.items[3], "SourceModule=1 Voronoi"); // names the deleted module: stays
+  p.tree.AppendItem(p.items[3], "SourceModule=2 Perlin");  // already wrong: stays
+  p.tree.SelectItem(p.items[1]);
+  ASSERT_TRUE(DeleteSelectedModule(p.tree));
+  EXPECT_EQ(Children(p.tree, p.modules), (std::vector<std::string>{"Perlin", "Billow", "Add"}));
+  EXPECT_EQ(Children(p.tree, p.items[3]),
+            (std::vector<std::string>{"Seed=0", "SourceModule=0 Perlin", "SourceModule=1 Billow",
+                                      "SourceModule=1 Voronoi", "SourceModule=2 Perlin"}));
+
+  // Deleting the last module moves nothing.
+  p.tree.SelectItem(p.items[3]);
+  const TreeItem billow = p.items[2];
+  p.tree.AppendItem(billow, "SourceModule=0 Perlin");
+  ASSERT_TRUE(DeleteSelectedModule(p.tree));
+  EXPECT_EQ(Children(p.tree, billow), (std::vector<std::string>{"Seed=0", "SourceModule=0 Perlin"}));
 }

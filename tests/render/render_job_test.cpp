@@ -1,5 +1,6 @@
 #include "render/render_job.h"
 
+#include "project/catalogue.h"
 #include "project/default_project.h"
 #include "render/colour_list.h"
 #include "render/preview.h"
@@ -647,4 +648,71 @@ TEST(PreviewSizeTest, SidesTimesZoomTruncated)
     EXPECT_EQ(size.width, c.shownWidth) << c.width << " at " << c.zoom;
     EXPECT_EQ(size.height, c.shownHeight) << c.height << " at " << c.zoom;
   }
+}
+
+namespace
+{
+
+// Chooses a type by name and answers every source dialog with the given
+// entries.
+class PickDialogs : public ModuleDialogs
+{
+public:
+  PickDialogs(const char* type, std::vector<int> sources) : m_type(type), m_sources(std::move(sources)) {}
+  int ChooseType(const wxString&, const wxString&, const wxArrayString& texts) override
+  {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (TypeNameFromListText(texts[i]) == m_type) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  int ChooseSource(const wxString&, const wxString&, const wxArrayString&) override { return m_sources.at(0); }
+  bool ChooseSources(const wxString&, const wxString&, const wxArrayString&, wxArrayInt& chosen) override
+  {
+    for (int i : m_sources) {
+      chosen.Add(i);
+    }
+    return true;
+  }
+
+private:
+  wxString m_type;
+  std::vector<int> m_sources;
+};
+
+} // namespace
+
+TEST_F(RenderJobTest, InsertingAModuleKeepsTheModulesBelowItWorking)
+{
+  SetSize("Project Insert 8x8");
+  PickDialogs billow("Billow", {});
+  ASSERT_EQ(AddModule(view.tree, billow, false), AddModuleResult::Added);
+  PickDialogs add("Add", {0, 1});
+  ASSERT_EQ(AddModule(view.tree, add, false), AddModuleResult::Added);
+  Render();
+  ASSERT_EQ(view.status.GetStatusText(), kDone);
+  const std::vector<unsigned char> before = view.rgb;
+
+  // Voronoi goes in below Perlin; the Add still adds Perlin and Billow.
+  view.tree.SelectItem(view.tree.GetFirstChild(Modules()));
+  PickDialogs voronoi("Voronoi", {});
+  ASSERT_EQ(AddModule(view.tree, voronoi, false), AddModuleResult::Added);
+  const TreeItem addItem = view.tree.GetChild(Modules(), 3);
+  ASSERT_EQ(view.tree.GetLabel(addItem), "Add");
+  view.tree.SelectItem(addItem);
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_EQ(view.tree.GetChildCount(Modules()), 4u);
+  EXPECT_EQ(view.rgb, before);
+
+  // Deleting it again brings the lines back.
+  view.tree.SelectItem(view.tree.GetChild(Modules(), 1));
+  ASSERT_TRUE(DeleteSelectedModule(view.tree));
+  EXPECT_EQ(view.tree.GetLabel(view.tree.GetChild(addItem, 1)), "SourceModule=1 Billow");
+  view.tree.SelectItem(addItem);
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_EQ(view.rgb, before);
 }
