@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -715,4 +716,30 @@ TEST_F(RenderJobTest, InsertingAModuleKeepsTheModulesBelowItWorking)
   Render();
   EXPECT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.rgb, before);
+}
+
+TEST_F(RenderJobTest, ALightColourThatIsNotRgbaIsRefusedAndLightsWhite)
+{
+  SetSize("Project Light 8x8");
+  SetRendererChild(2, "LightColor=rgba(255,255,255,255)");
+  Render();
+  ASSERT_EQ(view.status.GetStatusText(), kDone);
+  const std::vector<unsigned char> white = view.rgb;
+  SetRendererChild(2, "LightColor=rgba(255,0,0,255)");
+  Render();
+  ASSERT_NE(view.rgb, white);
+
+  for (const char* colour : {"red", "rgba(255,0,0)", "255,0,0,255", "rgba(255,0,0,255,0)"}) {
+    SCOPED_TRACE(colour);
+    SetRendererChild(2, (wxString("LightColor=") + colour).utf8_str());
+    const std::size_t before = view.status.GetHistory().size();
+    Render();
+    EXPECT_EQ(view.status.GetStatusText(), kDone);
+    EXPECT_EQ(view.rgb, white);
+    const std::vector<wxString>& history = view.status.GetHistory();
+    EXPECT_NE(std::find(history.begin() + static_cast<std::ptrdiff_t>(before), history.end(),
+                        wxString("Error: Bad module parameter. Failed to parse color values from \"") + colour +
+                            "\". Color ignored."),
+              history.end());
+  }
 }
