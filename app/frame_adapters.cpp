@@ -283,10 +283,18 @@ void GaugeProgress::RestartInterval()
 
 void GaugeProgress::RunLoopIfDue()
 {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - m_lastYield < kYieldInterval || wxTheApp == nullptr) {
+  if (std::chrono::steady_clock::now() - m_lastYield < kYieldInterval) {
     return;
   }
+  RunLoop();
+}
+
+void GaugeProgress::RunLoop()
+{
+  if (wxTheApp == nullptr) {
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
   Flush();
   // onlyIfNeeded: a handler that runs during this yield may start another
   // long loop that yields in turn; a nested full yield would assert.

@@ -111,6 +111,8 @@ public:
   /// Runs the event loop when the interval has passed since it last ran,
   /// for long steps outside the cell loops.
   void RunLoopIfDue();
+  /// Puts the latest value into the gauge and runs the event loop now.
+  void RunLoop();
   /// Counts the interval from now, for a caller that comes straight from
   /// the event loop.
   void RestartInterval();
@@ -130,6 +132,20 @@ private:
   unsigned long m_loopRuns;
   std::chrono::steady_clock::duration m_loopTime;
   unsigned m_callsToClockRead;
+};
+
+/// The gauge as a render's runner drives it while a step works on other
+/// threads: the runner paces its calls, so every Yield runs the event loop.
+class GaugeLoop : public noise::utils::Progress
+{
+public:
+  explicit GaugeLoop(GaugeProgress& gauge) : m_gauge(gauge) {}
+  void SetValue(int value) override { m_gauge.SetValue(value); }
+  void SetRange(int range) override { m_gauge.SetRange(range); }
+  void Yield() override { m_gauge.RunLoop(); }
+
+private:
+  GaugeProgress& m_gauge;
 };
 
 /// Runs the program's file dialog ("filedlg", empty folder and name, the

@@ -93,6 +93,7 @@ public:
   texmill::StatusSink& GetStatusSink() override { return m_frame.GetStatus(); }
   texmill::ColourListView& GetColourList() override { return m_frame.GetColourList(); }
   noise::utils::Progress& GetProgress() override { return m_frame.GetProgress(); }
+  texmill::RenderRunner& GetRunner() override { return m_frame.GetRunner(); }
 
   int GetSurface() const override { return m_frame.GetSurfaceRadioBox()->GetSelection(); }
   bool IsSeamless() const override { return m_frame.GetSeamlessCheckBox()->GetValue(); }
@@ -230,6 +231,17 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
   FrameRenderView view(*this);
   texmill::RenderSelectedNode(mode, m_state, view);
   GetGaugeProgress().Flush();
+  if (m_closeAfterRender && !m_state.rendering) {
+    m_closeAfterRender = false;
+    Close(true);
+  }
+}
+
+void TexmillFrame::CancelRender()
+{
+  if (m_state.rendering) {
+    m_runner->GetWorkControl().Cancel();
+  }
 }
 
 void TexmillFrame::RefreshPreview()

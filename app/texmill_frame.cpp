@@ -261,6 +261,8 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_status.reset(new texmill::StatusBarSink(this));
   m_colourList.reset(new texmill::ListBoxColours(m_listColours));
   m_progress.reset(new texmill::GaugeProgress(m_gauge));
+  m_gaugeLoop.reset(new texmill::GaugeLoop(*m_progress));
+  m_runner.reset(new texmill::ThreadedRunner(*m_gaugeLoop));
   m_readers.reset(new texmill::ValueReaders(*m_status));
 
   // 21. Auto-render timer.
@@ -389,6 +391,9 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_CONTEXTRENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnContextRender));
   Connect(ID_CONTEXTSAVEIMAGEAS, wxEVT_COMMAND_MENU_SELECTED,
           wxCommandEventHandler(TexmillFrame::OnContextSaveImageAs));
+  // Seen by the frame before the focused control, whichever it is.
+  Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(TexmillFrame::OnCharHook));
+  Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(TexmillFrame::OnClose));
 }
 
 // ---------------------------------------------------------------------------
@@ -543,6 +548,31 @@ void TexmillFrame::ShowAbout()
                         "Procedural textures from coherent noise,\n"
                         "built on libnoise and wxWidgets."),
                wxString("Texmill"), wxICON_INFORMATION);
+}
+
+void TexmillFrame::OnCharHook(wxKeyEvent& event)
+{
+  if (event.GetKeyCode() == WXK_ESCAPE && m_state.rendering) {
+    CancelRender();
+    return;
+  }
+  event.Skip();
+}
+
+void TexmillFrame::OnClose(wxCloseEvent& event)
+{
+  if (!m_state.rendering) {
+    event.Skip();
+    return;
+  }
+  // The render's steps run on other threads and the render itself further
+  // up this thread's stack: it is stopped, and the window closes once it
+  // has unwound (see RenderSelectedNode).
+  CancelRender();
+  m_closeAfterRender = true;
+  if (event.CanVeto()) {
+    event.Veto();
+  }
 }
 
 void TexmillFrame::OnTimer(wxTimerEvent&)

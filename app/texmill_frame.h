@@ -93,6 +93,9 @@ public:
   texmill::ColourListView& GetColourList() { return *m_colourList; }
   noise::utils::Progress& GetProgress() { return *m_progress; }
   texmill::GaugeProgress& GetGaugeProgress() { return *m_progress; }
+  /// Runs a render's long steps on other threads (all hardware threads by
+  /// default) while the event loop goes on.
+  texmill::ThreadedRunner& GetRunner() { return *m_runner; }
   texmill::ValueReaders& GetReaders() { return *m_readers; }
   bool IsDecimalComma() const { return m_decimalComma; }
 
@@ -100,6 +103,9 @@ public:
   /// mode: "Default", "Grayscale", "Normals", "Terr" or "Raw".
   void RenderSelectedNode(const wxString& mode);
   void RefreshPreview();
+  /// Stops the running render, if any: its workers stop within
+  /// milliseconds and it ends with "Render cancelled.".
+  void CancelRender();
 
   // Value readers: forward to the ValueReaders. A failure shows its line and
   // marks the readers as failed; it leaves the render guard alone.
@@ -197,6 +203,8 @@ public:
   void OnAbout(wxCommandEvent& event);
   void OnEditItem(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  void OnClose(wxCloseEvent& event);
 
   // --- Controls ------------------------------------------------------------------
   wxPanel* GetSourcePanel() const { return m_panelSrc; }
@@ -298,6 +306,8 @@ private:
   std::unique_ptr<texmill::StatusBarSink> m_status;
   std::unique_ptr<texmill::ListBoxColours> m_colourList;
   std::unique_ptr<texmill::GaugeProgress> m_progress;
+  std::unique_ptr<texmill::GaugeLoop> m_gaugeLoop;
+  std::unique_ptr<texmill::ThreadedRunner> m_runner;
   std::unique_ptr<texmill::ValueReaders> m_readers;
 
   // State.
@@ -318,6 +328,9 @@ private:
   wxMenu m_contextMenu;
 
   std::function<void(const wxString&)> m_autoRenderHook;
+  /// The window was asked to close while a render ran: it closes when the
+  /// render has stopped.
+  bool m_closeAfterRender = false;
 
   wxDECLARE_EVENT_TABLE();
 };

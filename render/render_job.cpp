@@ -3,6 +3,7 @@
 #include "project/default_project.h"
 #include "render/colour_list.h"
 #include "render/module_graph.h"
+#include "render/render_runner.h"
 #include "render/value_readers.h"
 
 #include <wx/intl.h>
@@ -168,6 +169,40 @@ void CopyToPicture(const ColorImage& image, RenderPicture& picture, bool grey)
   }
 }
 
+// One more graph per further thread: libnoise modules keep state (Cache
+// does), so no two threads may share one. Built from the same tree, which
+// has not changed since the first graph (no event ran in between), with its
+// lines going nowhere: the first build has said all there is to say.
+std::vector<ModuleGraph> BuildGraphCopies(ProjectTree& tree, int count)
+{
+  std::vector<ModuleGraph> copies(static_cast<std::size_t>(count));
+  MemoryStatus silent;
+  wxArrayString names;
+  for (ModuleGraph& copy : copies) {
+    ValueReaders readers(silent);
+    if (BuildModuleGraph(tree, readers, names, copy) != GraphResult::Built || copy.GetTarget() == nullptr) {
+      throw noise::ExceptionUnknown();
+    }
+  }
+  return copies;
+}
+
+// The normal map's colours into the picture; its alpha stays opaque.
+void CopyNormalsToPicture(const ColorImage& image, RenderPicture& picture)
+{
+  const int width = std::min(image.GetWidth(), picture.rgb.width);
+  const int height = std::min(image.GetHeight(), picture.rgb.height);
+  for (int y = 0; y < height; ++y) {
+    const Color* cell = image.Row(y);
+    unsigned char* rgb = picture.rgb.data + static_cast<std::size_t>(y) * picture.rgb.width * 3;
+    for (int x = 0; x < width; ++x, ++cell, rgb += 3) {
+      rgb[0] = cell->red;
+      rgb[1] = cell->green;
+      rgb[2] = cell->blue;
+    }
+  }
+}
+
 void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 {
   ProjectTree& tree = view.GetProjectTree();
@@ -305,14 +340,25 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   const int height = static_cast<int>(state.height);
   const wxString terrainFileName = state.terrainFileName;
   const wxString rawFileName = state.rawFileName;
-  noise::utils::Progress& progress = view.GetProgress();
+
+  // The long steps run through the runner, which in the window keeps the
+  // event loop going meanwhile; they touch nothing but what this function
+  // owns. The current picture is replaced only once its step is done, so
+  // a cancelled render leaves it as it was.
+  RenderRunner& runner = view.GetRunner();
+  const int threads = runner.GetThreadCount();
+  noise::utils::WorkControl& work = runner.GetWorkControl();
+  const std::vector<ModuleGraph> copies = BuildGraphCopies(tree, threads - 1);
+  NoiseMapBuilder::Sources sources{target};
+  for (const ModuleGraph& copy : copies) {
+    sources.push_back(copy.GetTarget());
+  }
 
   NoiseMap map;
   builder->SetTargetSize(width, height);
   builder->SetTarget(map);
-  builder->SetSource(*target);
   status.SetStatusText(buildingText);
-  builder->BuildMap(progress);
+  runner.Run([&] { builder->BuildMap(sources, work); });
 
   if (normals) {
     colours.Resize(width, height);
@@ -322,8 +368,10 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     normalRenderer.SetTarget(colours);
     normalRenderer.SetBumpHeight(kNormalBumpHeight);
     status.SetStatusText(_("Rendering Normal Map..."));
+    noise::utils::RgbPicture none;
+    runner.Run([&] { normalRenderer.Render(work, threads, none); });
     RenderPicture picture = NewCheckedPicture(view, width, height);
-    normalRenderer.Render(progress, picture.rgb);
+    CopyNormalsToPicture(colours, picture);
   } else if (terrain) {
     noise::utils::TerrainWriter writer;
     writer.SetSource(map);
@@ -345,7 +393,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   } else {
     renderer.SetSource(map);
     status.SetStatusText(_("Rendering Vedodir..."));
-    renderer.Render(progress);
+    runner.Run([&] { renderer.Render(work, threads); });
     RenderPicture picture = NewCheckedPicture(view, width, height);
     CopyToPicture(colours, picture, mode == kModeGrayscale);
   }
@@ -362,10 +410,14 @@ void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& vi
     return;
   }
   RenderSession session(state, view);
+  // A cancel request belongs to the render it was made for.
+  view.GetRunner().GetWorkControl().Reset();
   wxString error;
   try {
     RunRender(mode, state, view);
     return;
+  } catch (const RenderCancelled&) {
+    error = _("Render cancelled.");
   } catch (const RenderStopped& stopped) {
     error = stopped.line;
   } catch (const noise::ExceptionOutOfMemory&) {

@@ -12,6 +12,7 @@
 #include "project/colour_list_view.h"
 #include "project/memory_tree.h"
 #include "project/project_tree.h"
+#include "render/render_runner.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -71,8 +72,10 @@ public:
   virtual ProjectTree& GetProjectTree() = 0;
   virtual StatusSink& GetStatusSink() = 0;
   virtual ColourListView& GetColourList() = 0;
-  /// Drives the gauge and lets the event loop run between cells.
+  /// Drives the gauge and lets the event loop run while a step works.
   virtual noise::utils::Progress& GetProgress() = 0;
+  /// Runs the long steps: the map build and the picture.
+  virtual RenderRunner& GetRunner() = 0;
 
   /// Surface radio box: 0 plane, 1 cylinder, anything else sphere.
   virtual int GetSurface() const = 0;
@@ -93,7 +96,9 @@ public:
 /// Runs one render in the given mode. Returns at once while another render
 /// runs. Every outcome, including failures of the noise library, ends with
 /// one status line, the render button enabled and the guard cleared;
-/// nothing is thrown.
+/// nothing is thrown. A cancel request to the view's runner during the
+/// render ends it with "Render cancelled.", the current picture and any
+/// export file untouched.
 void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& view);
 
 /// A RenderView held in memory: the default project, the default colour
@@ -107,6 +112,12 @@ public:
   StatusSink& GetStatusSink() override { return status; }
   ColourListView& GetColourList() override { return colours; }
   noise::utils::Progress& GetProgress() override { return *progress; }
+  /// Runs the steps on a thread while this view's progress is called.
+  RenderRunner& GetRunner() override
+  {
+    runner.SetProgress(*progress);
+    return runner;
+  }
   int GetSurface() const override { return surface; }
   bool IsSeamless() const override { return seamless; }
   void UncheckAutoRender() override { autoRender = false; }
@@ -127,6 +138,7 @@ public:
   MemoryColourList colours;
   noise::utils::NullProgress nullProgress;
   noise::utils::Progress* progress = &nullProgress;
+  ThreadedRunner runner{nullProgress};
   int surface = 0;
   bool seamless = false;
   bool autoRender = true;

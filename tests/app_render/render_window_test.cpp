@@ -123,9 +123,9 @@ TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
   EXPECT_TRUE(frame->IsSizeWarning());
   EXPECT_TRUE(frame->GetAutoRenderItem()->IsChecked());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
-  // The gauge keeps the texture renderer's last step: every 100th cell.
+  // The gauge ends full: the texture step counted every cell.
   EXPECT_EQ(frame->GetGauge()->GetRange(), 512 * 512);
-  EXPECT_EQ(frame->GetGauge()->GetValue(), 512 * 512 - 44);
+  EXPECT_EQ(frame->GetGauge()->GetValue(), 512 * 512);
 
   const wxImage& image = frame->GetCurrentImage();
   ASSERT_TRUE(image.IsOk());

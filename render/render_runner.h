@@ -1,0 +1,83 @@
+// render_runner.h: how the long steps of a render (building the map, making
+// the picture) are run, on how many threads, and how they are cancelled.
+
+#ifndef TEXMILL_RENDER_RENDER_RUNNER_H
+#define TEXMILL_RENDER_RENDER_RUNNER_H
+
+#include "noisemap/noiseutils.h"
+
+#include <functional>
+
+namespace texmill
+{
+
+/// A render stopped by a cancel request.
+struct RenderCancelled
+{
+};
+
+/// Runs the long steps of a render. Each step counts its cells in the
+/// runner's WorkControl and stops early when that is cancelled.
+class RenderRunner
+{
+public:
+  virtual ~RenderRunner() {}
+
+  /// Threads a step may use; at least 1. One thread is the single-threaded
+  /// path: the step starts no thread of its own.
+  virtual int GetThreadCount() const = 0;
+  noise::utils::WorkControl& GetWorkControl() { return m_work; }
+
+  /// Runs step and returns once it has ended, throwing what it threw.
+  /// Throws RenderCancelled when a cancel request came before or during it.
+  void Run(const std::function<void()>& step);
+
+protected:
+  virtual void RunStep(const std::function<void()>& step) = 0;
+
+private:
+  noise::utils::WorkControl m_work;
+};
+
+/// Runs each step on the calling thread, which works as the first of the
+/// step's threads.
+class DirectRunner : public RenderRunner
+{
+public:
+  explicit DirectRunner(int threads = noise::utils::HardwareThreadCount());
+  int GetThreadCount() const override { return m_threads; }
+  void SetThreadCount(int threads);
+
+protected:
+  void RunStep(const std::function<void()>& step) override { step(); }
+
+private:
+  int m_threads;
+};
+
+/// Runs each step on a thread of its own (the first of the step's
+/// threads) while the calling thread waits: every few milliseconds, and at
+/// least once a step, it puts the count into the progress (SetRange,
+/// SetValue) and calls its Yield, which may run an event loop. When Yield
+/// throws, the step is cancelled and waited for, and the exception goes on.
+class ThreadedRunner : public RenderRunner
+{
+public:
+  explicit ThreadedRunner(noise::utils::Progress& progress, int threads = noise::utils::HardwareThreadCount());
+  int GetThreadCount() const override { return m_threads; }
+  void SetThreadCount(int threads);
+  void SetProgress(noise::utils::Progress& progress) { m_progress = &progress; }
+
+protected:
+  void RunStep(const std::function<void()>& step) override;
+
+private:
+  void ShowCount(int& shownTotal);
+
+  noise::utils::Progress* m_progress;
+  int m_threads;
+};
+
+} // namespace texmill
+
+#endif

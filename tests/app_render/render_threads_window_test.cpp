@@ -1,0 +1,165 @@
+// The window's renders on worker threads: same pictures and files on one
+// thread or all, Escape cancelling wherever the focus is, closing and
+// deleting during a render.
+
+#include "tests/app_render/render_test_util.h"
+
+#include <wx/gauge.h>
+#include <wx/radiobox.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using texmill_test::Click;
+using texmill_test::WaitFor;
+
+namespace
+{
+
+std::string TempPath(const char* name)
+{
+  return ::testing::TempDir() + name + std::to_string(::getpid());
+}
+
+std::vector<char> Bytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<unsigned char> Pixels(const wxImage& image)
+{
+  if (!image.IsOk()) {
+    return {};
+  }
+  const std::size_t n = static_cast<std::size_t>(image.GetWidth()) * image.GetHeight();
+  std::vector<unsigned char> bytes(image.GetData(), image.GetData() + n * 3);
+  if (image.HasAlpha()) {
+    bytes.insert(bytes.end(), image.GetAlpha(), image.GetAlpha() + n);
+  }
+  return bytes;
+}
+
+} // namespace
+
+class WindowThreads : public texmill_test::LocaleFrameTest
+{
+protected:
+  void ExpectReady(const char* what)
+  {
+    EXPECT_FALSE(frame->IsRendering()) << what;
+    EXPECT_TRUE(frame->GetRenderButton()->IsEnabled()) << what;
+  }
+};
+
+TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
+{
+  SetRootLabel("Project Threads 120x70");
+  const std::string file = TempPath("window-threads");
+  frame->SetTerrainFileName(file);
+  frame->SetRawFileName(file);
+  for (int surface : {0, 1, 2}) {
+    frame->GetSurfaceRadioBox()->SetSelection(surface);
+    for (const char* mode : {"Default", "Normals", "Terr", "Raw"}) {
+      std::vector<unsigned char> pictures[2];
+      std::vector<char> files[2];
+      const int counts[2] = {1, noise::utils::HardwareThreadCount() + 2};
+      for (int i = 0; i < 2; ++i) {
+        frame->GetRunner().SetThreadCount(counts[i]);
+        std::remove(file.c_str());
+        frame->RenderSelectedNode(mode);
+        ASSERT_EQ(Status(), "Done.") << mode;
+        pictures[i] = Pixels(frame->GetCurrentImage());
+        files[i] = Bytes(file);
+      }
+      EXPECT_TRUE(pictures[0] == pictures[1]) << mode << " on surface " << surface;
+      EXPECT_TRUE(files[0] == files[1]) << mode << " on surface " << surface;
+    }
+  }
+  std::remove(file.c_str());
+  frame->GetRunner().SetThreadCount(noise::utils::HardwareThreadCount());
+}
+
+TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
+{
+  SetRootLabel("Project Small 64x48");
+  frame->RenderSelectedNode("Default");
+  ASSERT_EQ(Status(), "Done.");
+  const std::vector<unsigned char> before = Pixels(frame->GetCurrentImage());
+
+  SetRootLabel("Project Large 4096x4096");
+  frame->SetSizeWarning(false);
+  frame->GetTreeCtrl()->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreeCtrl(); }));
+  const std::string file = TempPath("cancelled-window-export");
+  std::remove(file.c_str());
+
+  for (const char* mode : {"Default", "Terr"}) {
+    frame->SetTerrainFileName(file);
+    // Pressed once the render's event loop runs, as a user would.
+    bool pressed = false;
+    frame->CallAfter([&pressed] { pressed = wxUIActionSimulator().Char(WXK_ESCAPE); });
+    if (std::string(mode) == "Default") {
+      Click(frame->GetRenderButton());
+    } else {
+      frame->RenderSelectedNode(mode);
+    }
+    ASSERT_TRUE(pressed) << mode;
+    EXPECT_EQ(Status(), "Render cancelled.") << mode;
+    EXPECT_LT(frame->GetGauge()->GetValue(), 4096 * 4096) << mode << ": the workers stopped early";
+    EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == before) << mode << ": the previous picture stays";
+    EXPECT_FALSE(std::ifstream(file).good()) << mode << ": no file";
+    ExpectReady(mode);
+  }
+
+  // Escape without a render goes on to the focused control as before.
+  EXPECT_EQ(frame->GetTreeCtrl(), wxWindow::FindFocus());
+
+  SetRootLabel("Project Small 40x30");
+  frame->RenderSelectedNode("Default");
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(40, 30));
+}
+
+TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole)
+{
+  SetRootLabel("Project Large 1024x1024");
+  frame->SetSizeWarning(false);
+  bool deleted = false;
+  frame->CallAfter([&] {
+    frame->GetProject().SelectItem(FirstModule());
+    frame->DeleteModule();
+    deleted = true;
+  });
+  Click(frame->GetRenderButton());
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  EXPECT_FALSE(Project().GetFirstChild(Project().GetChild(Root(), 0)).IsOk()) << "the module is gone";
+  ExpectReady("after the render");
+}
+
+TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
+{
+  SetRootLabel("Project Large 4096x4096");
+  frame->SetSizeWarning(false);
+  bool closeAsked = false;
+  bool stillRendering = false;
+  frame->CallAfter([&] {
+    closeAsked = true;
+    frame->Close();
+    stillRendering = frame->IsRendering();
+  });
+  Click(frame->GetRenderButton());
+  ASSERT_TRUE(closeAsked);
+  EXPECT_TRUE(stillRendering) << "the window waits for the render";
+  EXPECT_EQ(Status(), "Render cancelled.");
+  EXPECT_TRUE(frame->IsBeingDeleted() || wxPendingDelete.Member(frame)) << "the window closes afterwards";
+  // The toolkit deletes it when the loop next goes idle.
+  frame = nullptr;
+  texmill_test::PumpEvents(100);
+}

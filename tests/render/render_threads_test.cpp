@@ -1,0 +1,203 @@
+// Renders made on several threads against one, and renders cancelled while
+// their steps run.
+
+#include "render/render_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using namespace texmill;
+
+namespace
+{
+
+std::string TempPath(const char* name)
+{
+  return ::testing::TempDir() + name + std::to_string(::getpid());
+}
+
+bool Exists(const std::string& path)
+{
+  return std::ifstream(path).good();
+}
+
+std::vector<char> Bytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// What one render left: picture, alpha and the exported files' bytes.
+struct Output
+{
+  wxString status;
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+  std::vector<unsigned char> alpha;
+  std::vector<char> file;
+};
+
+/// Renders the default project with a Turbulence and a Cache over its
+/// Perlin (modules that keep state), in the mode, on the surface, with the
+/// given number of threads.
+Output RenderWith(int threads, const char* mode, int surface, bool seamless)
+{
+  MemoryRenderView view;
+  view.tree.SetLabel(view.tree.GetRoot(), "Project Threads 97x31");
+  const TreeItem modules = view.tree.GetChild(view.tree.GetRoot(), 0);
+  const TreeItem turbulence = view.tree.AppendItem(modules, "Turbulence");
+  for (const char* p : {"SourceModule=0 Perlin", "Frequency=2.0", "Power=0.4", "Roughness=3", "Seed=1"}) {
+    view.tree.AppendItem(turbulence, p);
+  }
+  const TreeItem cache = view.tree.AppendItem(modules, "Cache");
+  view.tree.AppendItem(cache, "SourceModule=1 Turbulence");
+  view.surface = surface;
+  view.seamless = seamless;
+  view.runner.SetThreadCount(threads);
+  RenderState state;
+  state.sizeWarning = false;
+  const std::string file = TempPath("threads-export");
+  state.terrainFileName = file;
+  state.rawFileName = file;
+  std::remove(file.c_str());
+  RenderSelectedNode(mode, state, view);
+
+  Output out;
+  out.status = view.status.GetStatusText();
+  out.width = view.imageWidth;
+  out.height = view.imageHeight;
+  out.rgb = view.rgb;
+  out.alpha = view.alpha;
+  out.file = Bytes(file);
+  std::remove(file.c_str());
+  return out;
+}
+
+TEST(RenderThreads, EveryThreadCountGivesTheSamePicturesAndFiles)
+{
+  const struct
+  {
+    int surface;
+    bool seamless;
+  } surfaces[] = {{0, false}, {0, true}, {1, false}, {2, false}};
+  for (const char* mode : {"Default", "Grayscale", "Normals", "Terr", "Raw"}) {
+    for (const auto& s : surfaces) {
+      const Output one = RenderWith(1, mode, s.surface, s.seamless);
+      ASSERT_EQ(one.status, "Done.") << mode;
+      const bool picture = std::string(mode) != "Terr" && std::string(mode) != "Raw";
+      EXPECT_EQ(picture ? one.width > 0 : !one.file.empty(), true) << mode;
+      for (int threads : {2, 3, 7}) {
+        const Output many = RenderWith(threads, mode, s.surface, s.seamless);
+        const std::string what = std::string(mode) + ", surface " + std::to_string(s.surface) +
+                                 (s.seamless ? " seamless" : "") + ", " + std::to_string(threads) + " threads";
+        EXPECT_EQ(many.status, "Done.") << what;
+        EXPECT_EQ(many.width, one.width) << what;
+        EXPECT_EQ(many.height, one.height) << what;
+        EXPECT_TRUE(many.rgb == one.rgb) << what;
+        EXPECT_TRUE(many.alpha == one.alpha) << what;
+        EXPECT_TRUE(many.file == one.file) << what;
+      }
+    }
+  }
+}
+
+/// Runs a function each time the runner lets the caller's loop run.
+class HandlerProgress : public noise::utils::Progress
+{
+public:
+  explicit HandlerProgress(std::function<void()> handler) : m_handler(std::move(handler)) {}
+  void SetValue(int value) override { last = value; }
+  void SetRange(int range) override { ranges.push_back(range); }
+  void Yield() override { m_handler(); }
+  int last = 0;
+  std::vector<int> ranges;
+
+private:
+  std::function<void()> m_handler;
+};
+
+TEST(RenderThreads, ACancelledRenderKeepsThePictureWritesNoFileAndLeavesTheWindowReady)
+{
+  for (const char* mode : {"Default", "Normals", "Terr", "Raw"}) {
+    MemoryRenderView view;
+    RenderState state;
+    state.sizeWarning = false;
+    view.tree.SetLabel(view.tree.GetRoot(), "Project Small 16x16");
+    RenderSelectedNode("Default", state, view);
+    ASSERT_EQ(view.status.GetStatusText(), "Done.");
+    const std::vector<unsigned char> picture = view.rgb;
+
+    const std::string file = TempPath("cancelled-export");
+    std::remove(file.c_str());
+    state.terrainFileName = file;
+    state.rawFileName = file;
+    view.tree.SetLabel(view.tree.GetRoot(), "Project Large 2000x2000");
+    const std::size_t linesBefore = view.status.GetHistory().size();
+    bool cancelled = false;
+    HandlerProgress progress([&] {
+      if (!cancelled) {
+        view.runner.GetWorkControl().Cancel();
+        cancelled = true;
+      }
+    });
+    view.progress = &progress;
+    RenderSelectedNode(mode, state, view);
+
+    EXPECT_TRUE(cancelled) << mode;
+    EXPECT_EQ(view.status.GetStatusText(), "Render cancelled.") << mode;
+    // The build's line, then the cancel: no picture or export step began.
+    const auto& history = view.status.GetHistory();
+    ASSERT_EQ(history.size(), linesBefore + 2) << mode;
+    EXPECT_EQ(history[linesBefore], "Building Planar Map ...") << mode;
+    EXPECT_LT(progress.last, 2000 * 2000) << mode << ": the build stopped early";
+    EXPECT_EQ(view.imageWidth, 16) << mode;
+    EXPECT_TRUE(view.rgb == picture) << mode;
+    EXPECT_FALSE(Exists(file)) << mode;
+    EXPECT_FALSE(state.rendering) << mode;
+    EXPECT_TRUE(view.buttonEnabled) << mode;
+
+    // The next render starts afresh.
+    view.progress = &view.nullProgress;
+    view.tree.SetLabel(view.tree.GetRoot(), "Project Small 24x24");
+    RenderSelectedNode("Default", state, view);
+    EXPECT_EQ(view.status.GetStatusText(), "Done.") << mode;
+    EXPECT_EQ(view.imageWidth, 24) << mode;
+  }
+}
+
+TEST(RenderThreads, ACancelDuringThePictureStepKeepsThePreviousPicture)
+{
+  MemoryRenderView view;
+  RenderState state;
+  state.sizeWarning = false;
+  view.tree.SetLabel(view.tree.GetRoot(), "Project Small 16x16");
+  RenderSelectedNode("Default", state, view);
+  const std::vector<unsigned char> picture = view.rgb;
+
+  view.tree.SetLabel(view.tree.GetRoot(), "Project Large 1500x1500");
+  HandlerProgress progress([&] {
+    if (view.status.GetStatusText() == "Rendering Vedodir...") {
+      view.runner.GetWorkControl().Cancel();
+    }
+  });
+  view.progress = &progress;
+  RenderSelectedNode("Default", state, view);
+  EXPECT_EQ(view.status.GetStatusText(), "Render cancelled.");
+  const auto& history = view.status.GetHistory();
+  ASSERT_GE(history.size(), 2u);
+  EXPECT_EQ(history[history.size() - 2], "Rendering Vedodir...");
+  EXPECT_EQ(progress.ranges, std::vector<int>({1500 * 1500, 1500 * 1500})) << "both steps counted";
+  EXPECT_LT(progress.last, 1500 * 1500) << "the picture step stopped early";
+  EXPECT_EQ(view.imageWidth, 16);
+  EXPECT_TRUE(view.rgb == picture);
+  EXPECT_FALSE(state.rendering);
+}
+
+} // namespace
