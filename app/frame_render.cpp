@@ -232,8 +232,9 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
   texmill::RenderSelectedNode(mode, m_state, view);
   GetGaugeProgress().Flush();
   if (m_closeAfterRender && !m_state.rendering) {
+    // Closing was asked for, and agreed to, during the render.
     m_closeAfterRender = false;
-    Close(true);
+    Destroy();
   }
 }
 

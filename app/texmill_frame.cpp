@@ -393,7 +393,6 @@ void TexmillFrame::ConnectHandlers()
           wxCommandEventHandler(TexmillFrame::OnContextSaveImageAs));
   // Seen by the frame before the focused control, whichever it is.
   Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(TexmillFrame::OnCharHook));
-  Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(TexmillFrame::OnClose));
 }
 
 // ---------------------------------------------------------------------------
@@ -496,6 +495,17 @@ void TexmillFrame::OnClose(wxCloseEvent& event)
     event.Veto();
     return;
   }
+  if (m_state.rendering) {
+    // The render's steps run on other threads and the render itself further
+    // up this thread's stack: it is stopped, and the window goes once it
+    // has unwound (see RenderSelectedNode).
+    CancelRender();
+    m_closeAfterRender = true;
+    if (event.CanVeto()) {
+      event.Veto();
+    }
+    return;
+  }
   event.Skip();
 }
 
@@ -557,22 +567,6 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
     return;
   }
   event.Skip();
-}
-
-void TexmillFrame::OnClose(wxCloseEvent& event)
-{
-  if (!m_state.rendering) {
-    event.Skip();
-    return;
-  }
-  // The render's steps run on other threads and the render itself further
-  // up this thread's stack: it is stopped, and the window closes once it
-  // has unwound (see RenderSelectedNode).
-  CancelRender();
-  m_closeAfterRender = true;
-  if (event.CanVeto()) {
-    event.Veto();
-  }
 }
 
 void TexmillFrame::OnTimer(wxTimerEvent&)

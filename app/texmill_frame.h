@@ -204,7 +204,6 @@ public:
   void OnEditItem(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnCharHook(wxKeyEvent& event);
-  void OnClose(wxCloseEvent& event);
 
   // --- Controls ------------------------------------------------------------------
   wxPanel* GetSourcePanel() const { return m_panelSrc; }
