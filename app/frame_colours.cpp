@@ -45,7 +45,7 @@ void TexmillFrame::OnColourListDoubleClick(wxCommandEvent&)
 {
   DialogColourChooser chooser(this);
   if (texmill::EditColourPoint(*m_colourList, chooser, *m_readers)) {
-    m_state.changed = true;
+    ProjectChanged();
     SetModified(true);
   }
 }
@@ -57,7 +57,7 @@ void TexmillFrame::OnAddColourPoint(wxCommandEvent&)
     m_textColour->SetValue(DefaultNumberText("0.0=rgba(128,128,128,255)"));
   }
   if (result.changed) {
-    m_state.changed = true;
+    ProjectChanged();
     SetModified(true);
   }
 }
@@ -66,7 +66,7 @@ void TexmillFrame::OnRemoveColourPoint(wxCommandEvent&)
 {
   const unsigned before = m_colourList->GetCount();
   if (texmill::RemoveColourPoint(*m_colourList)) {
-    m_state.changed = true;
+    ProjectChanged();
   }
   if (m_colourList->GetCount() != before) {
     SetModified(true);

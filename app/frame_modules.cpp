@@ -78,7 +78,7 @@ void TexmillFrame::AddModule()
 void TexmillFrame::DeleteModule()
 {
   if (texmill::DeleteSelectedModule(*m_project)) {
-    m_state.changed = true;
+    ProjectChanged();
     SetModified(true);
   }
 }

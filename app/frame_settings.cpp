@@ -85,7 +85,7 @@ void TexmillFrame::LoadSettingsFile(const wxString& fileName)
   }
   SetModified(false);
   // Renders the loaded project on the next tick when Auto Render is on.
-  m_state.changed = true;
+  ProjectChanged();
 }
 
 void TexmillFrame::OnOpenSettings(wxCommandEvent&)

@@ -268,6 +268,8 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   // 21. Auto-render timer.
   m_timer.SetOwner(this, ID_AUTORENDERTIMER);
   m_timer.Start(2000, wxTIMER_CONTINUOUS);
+  m_changeTimer.SetOwner(this, ID_CHANGETIMER);
+  Connect(ID_CHANGETIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnChangeTimer), nullptr, this);
   Connect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
 
   // 22. Show the root, the Modules and Renderer sections opened.
@@ -283,6 +285,7 @@ TexmillFrame::~TexmillFrame()
   // Before anything else goes, so that no tick reaches a half-destroyed
   // window.
   m_timer.Stop();
+  m_changeTimer.Stop();
   Disconnect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
 }
 
@@ -412,7 +415,7 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
 void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent& event)
 {
   if (m_tree->GetSelection().IsOk()) {
-    m_state.changed = true;
+    ProjectChanged();
   }
   if (!event.IsEditCancelled()) {
     SetModified(true);
@@ -425,7 +428,7 @@ void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent&)
   // the user is what starts the first automatic render.
   if (m_firstSelection) {
     m_firstSelection = false;
-    m_state.changed = true;
+    ProjectChanged();
   }
 }
 
@@ -470,13 +473,13 @@ void TexmillFrame::OnSurfaceSelected(wxCommandEvent&)
   // Seamless tiling exists for the plane only. No relayout: the box keeps
   // its place.
   m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
-  m_state.changed = true;
+  ProjectChanged();
   SetModified(true);
 }
 
 void TexmillFrame::OnSeamlessClicked(wxCommandEvent&)
 {
-  m_state.changed = true;
+  ProjectChanged();
   SetModified(true);
 }
 
@@ -571,6 +574,11 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
 
 void TexmillFrame::OnTimer(wxTimerEvent&)
 {
+  AutoRender();
+}
+
+void TexmillFrame::AutoRender()
+{
   if (!m_autoRenderItem->IsChecked() || !m_state.changed) {
     return;
   }
@@ -578,6 +586,33 @@ void TexmillFrame::OnTimer(wxTimerEvent&)
   if (m_autoRenderHook) {
     m_autoRenderHook("Default");
   } else {
+    m_autoRendering = true;
     RenderSelectedNode("Default");
+    m_autoRendering = false;
   }
+}
+
+void TexmillFrame::ProjectChanged()
+{
+  m_state.changed = true;
+  // The change timer serves the auto-render timer: stopped, neither runs.
+  if (!m_autoRenderItem->IsChecked() || !m_timer.IsRunning()) {
+    return;
+  }
+  // An automatic render of the project as it was is no longer wanted; a
+  // render the user asked for runs on.
+  if (m_state.rendering && m_autoRendering) {
+    CancelRender();
+  }
+  m_changeTimer.StartOnce(kChangeDelayMs);
+}
+
+void TexmillFrame::OnChangeTimer(wxTimerEvent&)
+{
+  if (m_state.rendering) {
+    // The render being cancelled, or one the user asked for, ends first.
+    m_changeTimer.StartOnce(kChangeDelayMs);
+    return;
+  }
+  AutoRender();
 }

@@ -79,6 +79,10 @@ extern const long ID_CONTEXTSAVEIMAGEAS;
 
 /// The auto-render timer's fixed identifier.
 const int ID_AUTORENDERTIMER = 1500;
+/// The timer that starts an automatic render once changes pause.
+const int ID_CHANGETIMER = 1501;
+/// How long after the last change an automatic render starts.
+const int kChangeDelayMs = 300;
 
 class TexmillFrame : public wxFrame
 {
@@ -106,6 +110,10 @@ public:
   /// Stops the running render, if any: its workers stop within
   /// milliseconds and it ends with "Render cancelled.".
   void CancelRender();
+  /// Marks the project changed; with Auto Render on, an automatic render
+  /// follows kChangeDelayMs after the last change, and a running automatic
+  /// render is cancelled.
+  void ProjectChanged();
 
   // Value readers: forward to the ValueReaders. A failure shows its line and
   // marks the readers as failed; it leaves the render guard alone.
@@ -203,6 +211,7 @@ public:
   void OnAbout(wxCommandEvent& event);
   void OnEditItem(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
+  void OnChangeTimer(wxTimerEvent& event);
   void OnCharHook(wxKeyEvent& event);
 
   // --- Controls ------------------------------------------------------------------
@@ -222,6 +231,7 @@ public:
   wxMenuItem* GetAutoRenderItem() const { return m_autoRenderItem; }
   wxMenu& GetContextMenu() { return m_contextMenu; }
   wxTimer& GetAutoRenderTimer() { return m_timer; }
+  wxTimer& GetChangeTimer() { return m_changeTimer; }
   // The sizers a preview refresh fits to the window.
   wxBoxSizer* GetMainColumnSizer() const { return m_mainColumn; }
   wxBoxSizer* GetTreeColumnSizer() const { return m_treeColumn; }
@@ -272,6 +282,8 @@ private:
   void BuildMenuBar();
   void BuildContextMenu();
   void ConnectHandlers();
+  /// The automatic render: when Auto Render is on and the project changed.
+  void AutoRender();
   /// Opens the label editor of the selected tree item, if any.
   void EditSelectedLabel();
   /// Runs one reader; the readers' failure mark keeps what it held before
@@ -324,6 +336,9 @@ private:
   wxImage m_image;
   wxBitmap m_previewBitmap;
   wxTimer m_timer;
+  wxTimer m_changeTimer;
+  /// The running render was started by the auto-render timers.
+  bool m_autoRendering = false;
   wxMenu m_contextMenu;
 
   std::function<void(const wxString&)> m_autoRenderHook;

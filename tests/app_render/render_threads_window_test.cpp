@@ -8,6 +8,7 @@
 #include <wx/radiobox.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -162,4 +163,66 @@ TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
   // The toolkit deletes it when the loop next goes idle.
   frame = nullptr;
   texmill_test::PumpEvents(100);
+}
+
+TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
+{
+  SetRootLabel("Project Large 1024x1024");
+  frame->SetSizeWarning(false);
+  frame->GetAutoRenderItem()->Check(true);
+  // Running, so that changes start automatic renders; its own tick is too
+  // far off to matter here.
+  frame->GetAutoRenderTimer().Start(600000);
+  const texmill::TreeItem seed = Project().GetChild(FirstModule(), 5);
+  ASSERT_EQ(Project().GetLabel(seed), texmill_test::InLocale("Seed=0"));
+
+  // Handled during the automatic render's event-loop passes: the user edits.
+  bool edited = false;
+  wxTimer editor;
+  editor.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!edited && frame->IsRendering()) {
+      Project().SetLabel(seed, "Seed=7");
+      frame->ProjectChanged();
+      edited = true;
+    }
+  });
+  editor.Start(10);
+  std::vector<wxString> lines;
+  frame->ProjectChanged();
+  ASSERT_TRUE(WaitFor(
+    [&] {
+      if (lines.empty() || lines.back() != Status()) {
+        lines.push_back(Status());
+      }
+      return edited && !frame->IsRendering() && Status() == "Done.";
+    },
+    60000));
+  editor.Stop();
+  frame->GetAutoRenderTimer().Stop();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), wxString("Render cancelled.")), lines.end());
+  EXPECT_FALSE(frame->IsChanged());
+
+  // The picture shows the edit: the same as a render of the edited project.
+  const std::vector<unsigned char> automatic = Pixels(frame->GetCurrentImage());
+  frame->RenderSelectedNode("Default");
+  EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == automatic);
+}
+
+TEST_F(WindowThreads, AnEditDoesNotCancelARenderTheUserAskedFor)
+{
+  SetRootLabel("Project Large 1024x1024");
+  frame->SetSizeWarning(false);
+  frame->GetAutoRenderItem()->Check(true);
+  frame->GetAutoRenderTimer().Start(600000);
+  bool edited = false;
+  frame->CallAfter([&] {
+    frame->ProjectChanged();
+    edited = true;
+  });
+  Click(frame->GetRenderButton());
+  frame->GetAutoRenderTimer().Stop();
+  frame->GetChangeTimer().Stop();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
 }
