@@ -13,17 +13,17 @@ struct MemoryTree::Node
   bool red = false;
   bool expanded = false;
   Node* parent = nullptr;
+  /// Position among the parent's children, kept up to date so that walking
+  /// the siblings takes one step each.
+  std::size_t index = 0;
   std::vector<std::unique_ptr<Node>> children;
 
-  std::size_t IndexInParent() const
+  /// Renumbers the children from the given position on.
+  void Renumber(std::size_t from)
   {
-    const auto& siblings = parent->children;
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
-      if (siblings[i].get() == this) {
-        return i;
-      }
+    for (std::size_t i = from; i < children.size(); ++i) {
+      children[i]->index = i;
     }
-    return siblings.size();
   }
 
   std::size_t CountBranch() const
@@ -82,7 +82,7 @@ TreeItem MemoryTree::GetNextSibling(TreeItem item) const
   if (n == nullptr || n->parent == nullptr) {
     return TreeItem();
   }
-  std::size_t i = n->IndexInParent() + 1;
+  const std::size_t i = n->index + 1;
   if (i >= n->parent->children.size()) {
     return TreeItem();
   }
@@ -195,6 +195,7 @@ TreeItem MemoryTree::InsertItem(TreeItem parent, std::size_t index, const wxStri
   Node* raw = node.get();
   index = std::min(index, p->children.size());
   p->children.insert(p->children.begin() + static_cast<std::ptrdiff_t>(index), std::move(node));
+  p->Renumber(index);
   return TreeItem(raw);
 }
 
@@ -211,8 +212,10 @@ void MemoryTree::Delete(TreeItem item)
     m_root.reset();
     return;
   }
-  auto& siblings = n->parent->children;
-  siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(n->IndexInParent()));
+  Node* parent = n->parent;
+  const std::size_t index = n->index;
+  parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(index));
+  parent->Renumber(index);
 }
 
 void MemoryTree::DeleteAllItems()

@@ -69,105 +69,174 @@ bool IsNameStart(char c)
 // A quick look at the raw text before the parser builds a document: the
 // document's nodes free their children recursively, so very deep nesting
 // would overflow the stack, and a huge number of nodes would exhaust memory.
+// The parser also takes time in the square of a token's length (it reads a
+// token that spans many input chunks again for each chunk) and of the pieces
+// of a text run (each line break and reference is appended to the text read
+// so far), so long tokens and broken-up text are refused too.
 // The scan follows just enough of the syntax to count start tags, end tags,
 // attributes, comments, processing instructions and text runs. It never
 // counts less than the parser would build; whatever it cannot follow is
 // refused, as the parser would refuse it too. An internal DTD subset is
 // refused because its entities could expand into any amount of markup.
-bool PreScan(const std::string& text)
+class PreScanner
 {
-  if (text.find('\0') != std::string::npos) {
-    return false; // not UTF-8 text (UTF-16, binary)
-  }
-  const std::size_t n = text.size();
-  std::size_t depth = 0;
-  std::size_t nodes = 0;
-  std::size_t i = 0;
-  auto startsWith = [&](std::size_t at, const char* s) { return text.compare(at, std::char_traits<char>::length(s), s) == 0; };
-  auto skipPast = [&](std::size_t from, const char* end) {
-    const std::size_t at = text.find(end, from);
-    return at == std::string::npos ? n + 1 : at + std::char_traits<char>::length(end);
-  };
+public:
+  explicit PreScanner(const std::string& text) : m_text(text), m_n(text.size()) {}
 
-  while (i < n) {
-    std::size_t lt = text.find('<', i);
-    if (lt == std::string::npos) {
-      lt = n;
+  bool Scan()
+  {
+    if (m_text.find('\0') != std::string::npos) {
+      return false; // not UTF-8 text (UTF-16, binary)
     }
-    for (std::size_t k = i; k < lt; ++k) {
-      if (!IsXmlBlank(text[k])) {
-        ++nodes;
+    std::size_t i = 0;
+    while (i < m_n) {
+      std::size_t lt = m_text.find('<', i);
+      if (lt == std::string::npos) {
+        lt = m_n;
+      }
+      if (!Text(i, lt)) {
+        return false;
+      }
+      if (lt == m_n) {
         break;
       }
-    }
-    if (lt == n) {
-      break;
-    }
-    i = lt + 1;
-    if (startsWith(i, "!--")) {
-      i = skipPast(i + 3, "-->");
-      ++nodes;
-    } else if (startsWith(i, "![CDATA[")) {
-      i = skipPast(i + 8, "]]>");
-      ++nodes;
-    } else if (startsWith(i, "?")) {
-      i = skipPast(i + 1, "?>");
-      ++nodes;
-    } else if (startsWith(i, "!DOCTYPE")) {
-      char quote = 0;
-      for (; i < n; ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-          quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
+      i = lt + 1;
+      if (StartsWith(i, "!--")) {
+        i = Past(i + 3, "-->", kSettingsMaxRunLength);
+        ++m_nodes;
+      } else if (StartsWith(i, "![CDATA[")) {
+        const std::size_t end = Past(i + 8, "]]>", kSettingsMaxRunLength);
+        // The parser makes a node of every section and adds its pieces as
+        // it does a text run's.
+        if (end <= m_n && !Pieces(i + 8, end - 3)) {
           return false;
-        } else if (c == '>') {
-          break;
         }
-      }
-      ++i;
-    } else if (startsWith(i, "/")) {
-      if (depth == 0) {
-        return false;
-      }
-      --depth;
-      i = skipPast(i + 1, ">");
-    } else if (i < n && IsNameStart(text[i])) {
-      char quote = 0;
-      std::size_t j = i;
-      for (; j < n; ++j) {
-        const char c = text[j];
-        if (quote != 0) {
-          quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '=') {
-          ++nodes; // an attribute
-        } else if (c == '<') {
+        i = end;
+        ++m_nodes;
+      } else if (StartsWith(i, "?")) {
+        i = Past(i + 1, "?>", kSettingsMaxRunLength);
+        ++m_nodes;
+      } else if (StartsWith(i, "!DOCTYPE")) {
+        const std::size_t end = TagEnd(i, false);
+        if (end == m_n) {
           return false;
-        } else if (c == '>') {
-          break;
         }
-      }
-      if (j == n) {
+        i = end + 1;
+      } else if (StartsWith(i, "/")) {
+        if (m_depth == 0) {
+          return false;
+        }
+        --m_depth;
+        i = Past(i + 1, ">", kSettingsMaxRunLength);
+      } else if (i < m_n && IsNameStart(m_text[i])) {
+        const std::size_t end = TagEnd(i, true);
+        if (end == m_n) {
+          return false;
+        }
+        ++m_nodes;
+        if (m_text[end - 1] != '/' && ++m_depth > kSettingsMaxDepth) {
+          return false;
+        }
+        i = end + 1;
+      } else {
         return false;
       }
-      ++nodes;
-      if (text[j - 1] != '/' && ++depth > kSettingsMaxDepth) {
+      if (i > m_n || m_nodes > kSettingsMaxNodes) {
         return false;
       }
-      i = j + 1;
-    } else {
-      return false;
     }
-    if (i > n || nodes > kSettingsMaxNodes) {
-      return false;
-    }
+    return true;
   }
-  return true;
-}
+
+private:
+  bool StartsWith(std::size_t at, const char* s) const
+  {
+    return m_text.compare(at, std::char_traits<char>::length(s), s) == 0;
+  }
+
+  // Just past the end mark, or beyond the text when it is missing or when
+  // more than limit characters come before it.
+  std::size_t Past(std::size_t from, const char* end, std::size_t limit) const
+  {
+    const std::size_t at = m_text.find(end, from);
+    if (at == std::string::npos || at - from > limit) {
+      return m_n + 1;
+    }
+    return at + std::char_traits<char>::length(end);
+  }
+
+  // The ">" that closes the tag or declaration starting at 'from', or the
+  // text's end when there is none, when a "<" comes first, when an
+  // attribute value (or a declaration, when not element) is too long, or
+  // when an internal subset opens. Counts an element's attributes.
+  std::size_t TagEnd(std::size_t from, bool element)
+  {
+    char quote = 0;
+    std::size_t valueStart = 0;
+    for (std::size_t j = from; j < m_n; ++j) {
+      const char c = m_text[j];
+      if (j - from > kSettingsMaxTagLength) {
+        return m_n;
+      }
+      if (quote != 0) {
+        if (c == quote) {
+          quote = 0;
+        } else if (element && j - valueStart >= kSettingsMaxRunLength) {
+          return m_n;
+        }
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+        valueStart = j + 1;
+      } else if (c == '=' && element) {
+        ++m_nodes; // an attribute
+      } else if (c == '<' && element) {
+        return m_n;
+      } else if (c == '[' && !element) {
+        return m_n;
+      } else if (c == '>') {
+        return j;
+      }
+    }
+    return m_n;
+  }
+
+  // A text run between markup: too long, or broken into too many pieces in
+  // all, is refused; a run that holds more than layout makes a node.
+  bool Text(std::size_t from, std::size_t to)
+  {
+    if (to - from > kSettingsMaxRunLength) {
+      return false;
+    }
+    for (std::size_t k = from; k < to; ++k) {
+      if (!IsXmlBlank(m_text[k])) {
+        ++m_nodes;
+        return Pieces(from, to);
+      }
+    }
+    return true;
+  }
+
+  // Adds the parser's cost of joining the run's pieces: each piece after
+  // the first copies the text read before it.
+  bool Pieces(std::size_t from, std::size_t to)
+  {
+    std::size_t pieces = 0;
+    for (std::size_t k = from; k < to; ++k) {
+      const char c = m_text[k];
+      pieces += c == '\n' || c == '\r' || c == '&' ? 1 : 0;
+    }
+    m_textCost += pieces * (to - from);
+    return m_textCost <= kSettingsMaxTextCost;
+  }
+
+  const std::string& m_text;
+  const std::size_t m_n;
+  std::size_t m_depth = 0;
+  std::size_t m_nodes = 0;
+  std::size_t m_textCost = 0;
+};
+
+bool PreScan(const std::string& text) { return PreScanner(text).Scan(); }
 
 // Text between elements that only lays the file out.
 bool IsLayout(const wxXmlNode* node)
@@ -320,12 +389,18 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
 bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)
 {
   out = SettingsDescription();
+  std::string bytes;
+  return ReadWholeFile(fileName, bytes) && ReadSettingsText(bytes, out);
+}
+
+bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
+{
+  out = SettingsDescription();
   // The window shows its own message box; the toolkit must not log the
   // parse error through a dialog of its own.
   wxLogNull quiet;
 
-  std::string bytes;
-  if (!ReadWholeFile(fileName, bytes) || !PreScan(bytes)) {
+  if (bytes.size() > kSettingsMaxFileSize || !PreScan(bytes)) {
     return false;
   }
   wxMemoryInputStream stream(bytes.data(), bytes.size());
@@ -376,8 +451,20 @@ LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
                                     SurfaceSetting* surface)
 {
+  std::string bytes;
+  if (!ReadWholeFile(fileName, bytes)) {
+    return LoadSettingsResult::LoadFailed;
+  }
+  return LoadSettingsText(bytes, acceptLabel, tree, colours, seamless, surface);
+}
+
+LoadSettingsResult LoadSettingsText(const std::string& bytes,
+                                    const std::function<bool(const wxString&)>& acceptLabel,
+                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
+                                    SurfaceSetting* surface)
+{
   SettingsDescription settings;
-  if (!ReadSettingsFile(fileName, settings)) {
+  if (!ReadSettingsText(bytes, settings)) {
     return LoadSettingsResult::LoadFailed;
   }
   if (!acceptLabel(settings.projectLabel)) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace texmill
@@ -34,6 +35,16 @@ constexpr std::size_t kSettingsMaxDepth = 256;
 /// Files with more nodes and attributes than this are refused, so that a
 /// hostile file cannot make the reader build a huge document.
 constexpr std::size_t kSettingsMaxNodes = 500000;
+/// Files with a longer attribute value, text run, comment, CDATA section or
+/// processing instruction are refused: the parser's time grows with the
+/// square of such lengths. No real label comes near.
+constexpr std::size_t kSettingsMaxRunLength = 64u * 1024u;
+/// Longest tag: one value of the longest length and room for the names.
+constexpr std::size_t kSettingsMaxTagLength = kSettingsMaxRunLength + 1024u;
+/// Budget for text that the parser receives in pieces (at line breaks and
+/// references) and joins by copying: the sum over text runs of the run's
+/// length times its extra pieces. Real files have no such text.
+constexpr std::size_t kSettingsMaxTextCost = std::size_t(1) << 26;
 
 /// What the Seamless check box should show after a load.
 enum class SeamlessSetting
@@ -90,6 +101,8 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
 /// missing, unreadable, too large, too deep, not well-formed XML or has no
 /// root element; out is then unspecified. Does not log through the toolkit.
 bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out);
+/// The same for a file's bytes already in memory.
+bool ReadSettingsText(const std::string& bytes, SettingsDescription& out);
 
 /// Replaces the tree and the colour list with the description: the root
 /// bold and blue, the items (bold where the description says so), the
@@ -109,6 +122,11 @@ enum class LoadSettingsResult
 /// stores size and name when it accepts). seamless, and surface when given,
 /// are set only on Loaded.
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
+                                    const std::function<bool(const wxString&)>& acceptLabel,
+                                    ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
+                                    SurfaceSetting* surface = nullptr);
+/// The same for a file's bytes already in memory.
+LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
                                     SurfaceSetting* surface = nullptr);

@@ -240,6 +240,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   switch (BuildModuleGraph(tree, readers, state.moduleNames, graph)) {
   case GraphResult::Empty:
     state.changed = changedBefore;
+    status.SetStatusText(_("Nothing to render: the project has no modules."));
     return;
   case GraphResult::NotGenerator:
   case GraphResult::ModuleFailed:

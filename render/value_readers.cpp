@@ -215,8 +215,7 @@ bool ValueReaders::ParseProjectLabel(const wxString& label, ProjectLabel& out)
 {
   const int firstSpace = label.Find(' ');
   const int lastSpace = label.Find(' ', true);
-  const int lastX = label.Find('x', true);
-  if (firstSpace == wxNOT_FOUND || lastSpace == wxNOT_FOUND || lastX == wxNOT_FOUND) {
+  if (firstSpace == wxNOT_FOUND || lastSpace == wxNOT_FOUND) {
     return false;
   }
   // The built-in label is not translated, so neither is its first word.
@@ -225,11 +224,17 @@ bool ValueReaders::ParseProjectLabel(const wxString& label, ProjectLabel& out)
   }
   const size_t first = static_cast<size_t>(firstSpace);
   const size_t last = static_cast<size_t>(lastSpace);
+  // The size is the last word alone: an "x" in the name does not count.
+  const wxString size = label.Mid(last + 1);
+  const int lastX = size.Find('x', true);
+  if (lastX == wxNOT_FOUND) {
+    return false;
+  }
   const size_t x = static_cast<size_t>(lastX);
   const wxString name =
       first == last ? label.Mid(first + 1) : label.Mid(first + 1, last - first - 1);
-  const wxString widthText = x > last ? label.Mid(last + 1, x - last - 1) : label.Mid(last + 1);
-  const wxString heightText = label.Mid(x + 1);
+  const wxString widthText = size.Left(x);
+  const wxString heightText = size.Mid(x + 1);
 
   // A size out of bounds rejects the label instead of becoming 1 pixel.
   const wxString boundsPrefix = _("Error: Bad module parameter. Value parsed from ");

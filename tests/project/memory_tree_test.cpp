@@ -27,3 +27,32 @@ TEST(MemoryTree, InsertDeleteAndSelection)
   EXPECT_FALSE(tree.GetNextSibling(c).IsOk());
   EXPECT_FALSE(tree.GetChild(root, 5).IsOk());
 }
+
+// Siblings walk in order after inserts at the front, in the middle and at
+// the end, and after deletes anywhere.
+TEST(MemoryTree, SiblingWalkFollowsInsertsAndDeletes)
+{
+  MemoryTree tree;
+  TreeItem root = tree.AddRoot("root");
+  auto walk = [&] {
+    std::string seen;
+    for (TreeItem i = tree.GetFirstChild(root); i.IsOk(); i = tree.GetNextSibling(i)) {
+      seen += tree.GetLabel(i).utf8_string();
+    }
+    return seen;
+  };
+  tree.AppendItem(root, "c");
+  tree.InsertItem(root, 0, "a");
+  TreeItem b = tree.InsertItem(root, 1, "b");
+  tree.InsertItem(root, 99, "e");
+  tree.InsertItem(root, 3, "d");
+  EXPECT_EQ(walk(), "abcde");
+  tree.Delete(tree.GetFirstChild(root));
+  EXPECT_EQ(walk(), "bcde");
+  tree.Delete(tree.GetChild(root, 2));
+  EXPECT_EQ(walk(), "bce");
+  EXPECT_EQ(tree.GetNextSibling(b), tree.GetChild(root, 1));
+  tree.Delete(tree.GetChild(root, 2));
+  EXPECT_EQ(walk(), "bc");
+  EXPECT_FALSE(tree.GetNextSibling(tree.GetChild(root, 1)).IsOk());
+}

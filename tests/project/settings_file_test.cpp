@@ -353,6 +353,15 @@ TEST_F(SettingsFile, BrokenFilesChangeNothing)
   }
   wide += tail;
   std::string entities = "<!DOCTYPE t [<!ENTITY a '<Item><Item><Item></Item></Item></Item>'>]>" + head + "&a;&a;" + tail;
+  // One past the longest run the parser takes in reasonable time.
+  const std::string overRun(kSettingsMaxRunLength + 1, 'a');
+  // Text broken into pieces at every line break: within the length limit,
+  // over the budget for pieces.
+  std::string brokenText = head + "<Item>";
+  for (std::size_t k = 0; k < kSettingsMaxRunLength / 2; ++k) {
+    brokenText += "a\n";
+  }
+  brokenText += "</Item>" + tail;
 
   const struct
   {
@@ -370,6 +379,17 @@ TEST_F(SettingsFile, BrokenFilesChangeNothing)
       {"over the size limit", tooLarge},
       {"too many nodes", wide},
       {"entities", entities},
+      {"long attribute", head + "<Item Data='" + overRun + "'/>" + tail},
+      {"long label", "<TexmillSettings Data='Project " + overRun + " 8x8'>" + tail},
+      {"long colour", head + "<ColorItem Color=\"" + overRun + "\"/>" + tail},
+      {"long text", head + "<Item>" + overRun + "</Item>" + tail},
+      {"long layout", head + std::string(kSettingsMaxRunLength + 1, '\n') + tail},
+      {"long comment", head + "<!--" + overRun + "-->" + tail},
+      {"long CDATA", head + "<![CDATA[" + overRun + "]]>" + tail},
+      {"long processing instruction", "<?p " + overRun + "?>" + head + tail},
+      {"long end tag", head + "<Item></Item" + std::string(kSettingsMaxRunLength + 1, ' ') + ">" + tail},
+      {"long tag", head + "<Item A='" + overRun.substr(2000) + "' B='" + overRun.substr(2000) + "'/>" + tail},
+      {"text in many pieces", brokenText},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,6 +418,24 @@ TEST_F(SettingsFile, BrokenFilesChangeNothing)
   SeamlessSetting seamless = SeamlessSetting::Unchanged;
   EXPECT_EQ(Load(Path("missing.xml"), tree, colours, seamless), LoadSettingsResult::LoadFailed);
   EXPECT_EQ(Load(wxString::FromUTF8(m_dir.string()), tree, colours, seamless), LoadSettingsResult::LoadFailed);
+}
+
+// Runs of the longest length the limits let through still load.
+TEST_F(SettingsFile, LongestRunsWithinTheLimitsLoad)
+{
+  const std::string run(kSettingsMaxRunLength, 'a');
+  const std::string text = "<?p " + run.substr(3) + "?><TexmillSettings Data='Project " + run.substr(16) +
+                           " 8x8'>" + std::string(kSettingsMaxRunLength, '\n') + "<Item Data='" + run +
+                           "'><!--" + run + "--></Item><Item>" + run + "</Item><ColorItem Color='" + run +
+                           "'/></TexmillSettings>";
+  MemoryTree tree;
+  MemoryColourList colours;
+  SeamlessSetting seamless = SeamlessSetting::Unchanged;
+  ASSERT_EQ(Load(Write("long.xml", text), tree, colours, seamless), LoadSettingsResult::Loaded);
+  EXPECT_EQ(tree.GetLabel(tree.GetChild(tree.GetRoot(), 0)), wxString(run));
+  EXPECT_EQ(tree.GetLabel(tree.GetChild(tree.GetRoot(), 1)), "NULL");
+  ASSERT_EQ(colours.GetCount(), 1u);
+  EXPECT_EQ(colours.GetString(0), wxString(run));
 }
 
 // Real projects are shallow, but a deep one within the limit still loads.

@@ -294,7 +294,10 @@ TEST_F(Readers, ParseProjectLabel)
       {"Project Default 512x512", true, "Default", 512, 512, ""},
       {"Project  64x32", true, "", 64, 32, ""},                  // adjacent spaces: empty name
       {"Project 640x480", true, "640x480", 640, 480, ""},        // one space: name is the rest
-      {"Project box 300", true, "box", 300, 300, ""},            // last "x" before the last space
+      // The size is the last word alone; an "x" before it does not count.
+      {"Project box 300", false, "", 0, 0, ""},
+      {"Project x 32767X65535", false, "", 0, 0, ""},
+      {"Project x y 8x4", true, "x y", 8, 4, ""},
       {"Project A 12abcx7", true, "A", 12, 7, ""},
       {"Project A 99999999999x0", true, "A", 2147483647u, 0, ""},
       {"Project Default 512-512", false, "", 0, 0, ""},

@@ -309,14 +309,14 @@ TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
 
 TEST_F(RenderJobTest, EarlyEndsRestoreTheButtonAndKeepTheTree)
 {
-  // Empty Modules section: quietly, changed flag untouched.
+  // Empty Modules section: says so, changed flag untouched.
   while (view.tree.GetFirstChild(Modules()).IsOk()) {
     view.tree.Delete(view.tree.GetFirstChild(Modules()));
   }
   view.status.SetStatusText("before");
   state.changed = true;
   Render();
-  EXPECT_EQ(view.status.GetStatusText(), "before");
+  EXPECT_EQ(view.status.GetStatusText(), "Nothing to render: the project has no modules.");
   EXPECT_TRUE(state.changed);
   ExpectIdle();
 
