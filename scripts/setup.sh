@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs whatever Texmill needs to build, test and run on Debian 12, and
+# Installs whatever Texmill needs to build, test and run on Debian 12 (clang
+# and its runtime libraries with libFuzzer for the fuzz targets), and
 # generates the de_DE.UTF-8 locale for the decimal-comma tests. On a ready
 # machine it only checks, which takes a second or two.
 set -euo pipefail
 
 packages=(g++ make cmake pkg-config libwxgtk3.2-dev libnoise-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth locales)
+          xvfb xauth locales
+          clang libclang-rt-14-dev)
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
