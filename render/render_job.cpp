@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -138,6 +139,27 @@ void CheckSize(unsigned width, unsigned height)
                         width, height, noise::utils::RASTER_MAX_WIDTH));
 }
 
+wxString MemoryText(std::uint64_t bytes)
+{
+  const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  return mib >= 1024.0 ? wxString::Format("%.1f GB", mib / 1024.0) : wxString::Format("%.1f MB", mib);
+}
+
+// Refuses a render that would not fit in the memory the machine has left,
+// before anything is allocated: it would end in swapping or in the
+// out-of-memory killer instead.
+void CheckMemory(const RenderView& view, bool picture, unsigned width, unsigned height)
+{
+  const std::uint64_t needed = RenderMemoryNeeded(picture, width, height);
+  const std::uint64_t available = view.GetAvailableMemory();
+  if (available == 0 || needed <= available) {
+    return;
+  }
+  Stop(wxString::Format(_("Error: An image of %ux%u pixels needs about %s of memory, but only %s is "
+                          "available. Render stopped."),
+                        width, height, MemoryText(needed), MemoryText(available)));
+}
+
 RenderPicture NewCheckedPicture(RenderView& view, int width, int height)
 {
   RenderPicture picture = view.NewPicture(width, height);
@@ -227,11 +249,18 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     tree.SetLabel(root, kDefaultProjectLabel);
   }
 
-  if ((state.width > kQuickRenderSize || state.height > kQuickRenderSize) && state.sizeWarning) {
-    view.UncheckAutoRender();
-    state.sizeWarning = false;
-    status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
-    return;
+  if (state.width > kQuickRenderSize || state.height > kQuickRenderSize) {
+    if (state.sizeWarning) {
+      view.UncheckAutoRender();
+      state.sizeWarning = false;
+      status.SetStatusText(
+          _("Warning: An image of this size will take some time to render. Auto-update disabled."));
+      return;
+    }
+    // This large render was asked for after its warning; the next one asks
+    // again. Set now, so that a handler running during the render (Auto
+    // Render chosen) has the last word.
+    state.sizeWarning = true;
   }
 
   // A size refused in the label must not count against the first module.
@@ -337,6 +366,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   // Everything the rest needs is taken now: handlers that run during the
   // yields below may change the state, but only for the next render.
   CheckSize(state.width, state.height);
+  CheckMemory(view, texture || normals, state.width, state.height);
   const int width = static_cast<int>(state.width);
   const int height = static_cast<int>(state.height);
   const wxString terrainFileName = state.terrainFileName;
@@ -404,6 +434,40 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 }
 
 } // namespace
+
+std::uint64_t MachineAvailableMemory()
+{
+  std::uint64_t available = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit) {
+    if (key == "MemAvailable:") {
+      available = kib * 1024;
+      break;
+    }
+  }
+  // A memory limit on the process group (cgroup v2) counts too.
+  std::ifstream maxFile("/sys/fs/cgroup/memory.max");
+  std::ifstream currentFile("/sys/fs/cgroup/memory.current");
+  std::uint64_t limit = 0;
+  std::uint64_t current = 0;
+  if (maxFile >> limit && currentFile >> current) {
+    const std::uint64_t left = limit > current ? limit - current : 0;
+    available = available == 0 ? left : std::min(available, left);
+  }
+  return available;
+}
+
+std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height)
+{
+  // Rows are padded to 4 cells; 4 bytes a cell for the map, and for a
+  // picture 4 for the colour image and 4 for the current image (RGB and
+  // alpha).
+  const std::uint64_t cells = ((static_cast<std::uint64_t>(width) + 3) / 4 * 4) * height;
+  return cells * (picture ? 12 : 4);
+}
 
 void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& view)
 {

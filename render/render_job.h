@@ -45,7 +45,8 @@ struct RenderState
   bool rendering = false;
   /// The project changed since the last render.
   bool changed = false;
-  /// Warn (once) before the first render larger than 512 x 512.
+  /// Warn before the next render larger than 512 x 512; each such render
+  /// is warned about once before it goes ahead.
   bool sizeWarning = true;
   /// Label of every module item the last render visited.
   wxArrayString moduleNames;
@@ -62,6 +63,14 @@ struct RenderPicture
   noise::utils::RgbPicture rgb;
   unsigned char* alpha = nullptr;
 };
+
+/// The memory the machine has available now, as the system reckons it
+/// (and below the process group's limit, when one is set); 0 when unknown.
+std::uint64_t MachineAvailableMemory();
+
+/// Bytes a render of width x height keeps at its peak: the noise map and,
+/// for pictures, the colour image and the current image.
+std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height);
 
 /// What a render needs from the window.
 class RenderView
@@ -91,6 +100,8 @@ public:
   virtual RenderPicture NewPicture(int width, int height) = 0;
   /// Shows the current image in the preview at the zoom factor.
   virtual void RefreshPreview() = 0;
+  /// Bytes of memory a render may take; 0 when unknown (no check).
+  virtual std::uint64_t GetAvailableMemory() const { return MachineAvailableMemory(); }
 };
 
 /// Runs one render in the given mode. Returns at once while another render
@@ -125,6 +136,10 @@ public:
   void SetTitle(const wxString& text) override { title = text; }
   RenderPicture NewPicture(int width, int height) override;
   void RefreshPreview() override { ++refreshCount; }
+  std::uint64_t GetAvailableMemory() const override
+  {
+    return availableMemory != 0 ? availableMemory : MachineAvailableMemory();
+  }
 
   struct Pixel
   {
@@ -149,6 +164,8 @@ public:
   std::vector<unsigned char> rgb;
   std::vector<unsigned char> alpha;
   int refreshCount = 0;
+  /// Memory the render may take; 0: what the machine has available.
+  std::uint64_t availableMemory = 0;
 };
 
 } // namespace texmill

@@ -190,7 +190,7 @@ TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
   EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
 }
 
-TEST_F(RenderJobTest, LargeSizeWarnsOnceThenRenders)
+TEST_F(RenderJobTest, LargeSizeWarnsBeforeEveryLargeRender)
 {
   SetSize("Project Default 1024x512");
   SetOnlyModule("Const", {"ConstValue=0.0"});
@@ -208,6 +208,62 @@ TEST_F(RenderJobTest, LargeSizeWarnsOnceThenRenders)
   EXPECT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.imageWidth, 1024);
   EXPECT_EQ(view.imageHeight, 512);
+
+  // The next large render asks again; a small one does not.
+  EXPECT_TRUE(state.sizeWarning);
+  SetSize("Project Default 16x16");
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  SetSize("Project Default 512x1024");
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(),
+            "Warning: An image of this size will take some time to render. Auto-update disabled.");
+  EXPECT_EQ(view.imageWidth, 16);
+}
+
+// A render that would not fit in the memory left is refused before it
+// allocates anything, with the size and the memory it needs.
+TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
+{
+  SetSize("Project Default 1024x512");
+  SetOnlyModule("Const", {"ConstValue=0.0"});
+  state.sizeWarning = false;
+  view.availableMemory = 1024 * 1024;
+  const struct
+  {
+    const char* mode;
+    const char* line;
+  } cases[] = {
+      {"Default", "Error: An image of 1024x512 pixels needs about 6.0 MB of memory, but only 1.0 MB is available. "
+                  "Render stopped."},
+      {"Normals", "Error: An image of 1024x512 pixels needs about 6.0 MB of memory, but only 1.0 MB is available. "
+                  "Render stopped."},
+      {"Raw", "Error: An image of 1024x512 pixels needs about 2.0 MB of memory, but only 1.0 MB is available. "
+              "Render stopped."},
+  };
+  for (const auto& c : cases) {
+    state.rawFileName = "/dev/null";
+    state.changed = true;
+    state.sizeWarning = false;
+    Render(c.mode);
+    EXPECT_EQ(view.status.GetStatusText(), c.line) << c.mode;
+    EXPECT_EQ(view.imageWidth, 0) << c.mode;
+    EXPECT_FALSE(state.changed) << c.mode;
+    ExpectIdle();
+  }
+
+  // Enough memory: the same render goes through.
+  view.availableMemory = 6 * 1024 * 1024;
+  state.sizeWarning = false;
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_EQ(view.imageWidth, 1024);
+
+  EXPECT_EQ(RenderMemoryNeeded(true, 1, 1), 48u); // rows padded to 4 cells
+  EXPECT_EQ(RenderMemoryNeeded(false, 5, 2), 64u);
+  EXPECT_EQ(RenderMemoryNeeded(true, 32767, 32767), std::uint64_t{12} * 32768u * 32767u);
+  // The machine's own figure is there on Linux.
+  EXPECT_GT(MachineAvailableMemory(), 0u);
 }
 
 TEST_F(RenderJobTest, BrokenProjectLabelIsResetAndSizeKept)
