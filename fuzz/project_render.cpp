@@ -72,9 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> lines = Lines(data, size);
   MemoryRenderView view;
   RenderState state;
-  // A refused label leaves the size as it was: start small.
-  state.width = 16;
-  state.height = 16;
+  // A refused label leaves the size as it was: start small enough for a
+  // sphere to double the width.
+  state.width = 8;
+  state.height = 8;
 
   // Second line: surface digit, Seamless digit, file digit, mode digit or
   // mode text.
