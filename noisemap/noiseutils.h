@@ -318,7 +318,8 @@ public:
   GradientColor& operator=(const GradientColor&) = delete;
 
   /// Throws ExceptionInvalidParam (gradient unchanged) when a point already
-  /// has this exact position.
+  /// has this exact position. Points added in increasing order take constant
+  /// time each.
   void AddPoint(double gradientPos, const Color& gradientColor);
   void ClearPoints();
   /// Needs at least two points. The reference is valid until the next call.
@@ -330,6 +331,7 @@ public:
 private:
   int m_gradientPointCount;
   GradientPoint* m_pGradientPoints;
+  int m_capacity; ///< points the array can hold
   mutable Color m_workingColor;
 };
 

@@ -167,10 +167,11 @@ inline PackedColor LookUpGradient(const GradientPoint* points, int count, double
     return PackedOf(Color());
   }
 
-  int i = 0;
-  while (i < count && !(points[i].pos > pos)) {
-    ++i;
-  }
+  // The first point beyond pos (none for NaN), found by halving: a long
+  // gradient is looked up for every cell.
+  const int i = static_cast<int>(
+      std::upper_bound(points, points + count, pos, [](double v, const GradientPoint& p) { return v < p.pos; }) -
+      points);
   const int last = count - 1;
   const int index0 = std::clamp(i - 1, 0, last);
   const int index1 = std::clamp(i, 0, last);
@@ -222,7 +223,8 @@ struct LightTerms
 
 // ----------------------------------------------------------- GradientColor
 
-GradientColor::GradientColor() : m_gradientPointCount(0), m_pGradientPoints(nullptr), m_workingColor()
+GradientColor::GradientColor()
+    : m_gradientPointCount(0), m_pGradientPoints(nullptr), m_capacity(0), m_workingColor()
 {
 }
 
@@ -233,25 +235,29 @@ GradientColor::~GradientColor()
 
 void GradientColor::AddPoint(double gradientPos, const Color& gradientColor)
 {
-  int insertionPos = 0;
-  for (; insertionPos < m_gradientPointCount; ++insertionPos) {
-    const double pos = m_pGradientPoints[insertionPos].pos;
-    if (gradientPos < pos) {
-      break;
-    }
-    if (gradientPos == pos) {
-      throw noise::ExceptionInvalidParam();
-    }
+  // The first point with a larger position; the one before it must differ.
+  GradientPoint* const end = m_pGradientPoints + m_gradientPointCount;
+  GradientPoint* const at = std::upper_bound(m_pGradientPoints, end, gradientPos,
+                                             [](double pos, const GradientPoint& p) { return pos < p.pos; });
+  if (at != m_pGradientPoints && (at - 1)->pos == gradientPos) {
+    throw noise::ExceptionInvalidParam();
   }
+  const int insertionPos = static_cast<int>(at - m_pGradientPoints);
 
-  GradientPoint* points = detail::AllocateCells<GradientPoint>(static_cast<std::size_t>(m_gradientPointCount) + 1);
-  std::copy(m_pGradientPoints, m_pGradientPoints + insertionPos, points);
+  // The array grows by doubling, so a long list is not copied on every
+  // insert.
+  if (m_gradientPointCount == m_capacity) {
+    const int capacity = m_capacity == 0 ? 8 : m_capacity * 2;
+    GradientPoint* points = detail::AllocateCells<GradientPoint>(static_cast<std::size_t>(capacity));
+    std::copy(m_pGradientPoints, end, points);
+    delete[] m_pGradientPoints;
+    m_pGradientPoints = points;
+    m_capacity = capacity;
+  }
+  GradientPoint* const points = m_pGradientPoints;
+  std::copy_backward(points + insertionPos, points + m_gradientPointCount, points + m_gradientPointCount + 1);
   points[insertionPos].pos = gradientPos;
   points[insertionPos].color = gradientColor;
-  std::copy(m_pGradientPoints + insertionPos, m_pGradientPoints + m_gradientPointCount, points + insertionPos + 1);
-
-  delete[] m_pGradientPoints;
-  m_pGradientPoints = points;
   ++m_gradientPointCount;
 }
 
@@ -260,6 +266,7 @@ void GradientColor::ClearPoints()
   delete[] m_pGradientPoints;
   m_pGradientPoints = nullptr;
   m_gradientPointCount = 0;
+  m_capacity = 0;
 }
 
 const Color& GradientColor::GetColor(double gradientPos) const

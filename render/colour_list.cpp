@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace texmill
@@ -217,8 +219,9 @@ GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& r
   renderer.ClearColorPoints();
   // Every position taken so far, not only the last one: a list loaded from
   // a file may repeat a position further down, and the gradient refuses
-  // duplicates by throwing.
-  std::vector<double> taken;
+  // duplicates by throwing. The first entry of a position wins.
+  std::set<double> taken;
+  std::vector<std::pair<double, noise::utils::Color>> points;
   for (unsigned i = 0; i < list.GetCount(); ++i) {
     const wxString entry = list.GetString(i);
     const double position = readers.ParseDouble(_("Pos=") + EntryPositionText(entry));
@@ -226,7 +229,7 @@ GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& r
     if (!std::isfinite(position)) {
       continue;
     }
-    if (std::find(taken.begin(), taken.end(), position) != taken.end()) {
+    if (taken.count(position) != 0) {
       continue;
     }
     // A refused colour has already shown its line; leaving it out is better
@@ -235,8 +238,14 @@ GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& r
     if (!colour.IsValid()) {
       continue;
     }
-    renderer.AddColorPoint(position, colour.ToColor());
-    taken.push_back(position);
+    taken.insert(position);
+    points.emplace_back(position, colour.ToColor());
+  }
+  // In increasing order each point goes to the end of the gradient.
+  std::sort(points.begin(), points.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& point : points) {
+    renderer.AddColorPoint(point.first, point.second);
   }
   fill.points = static_cast<int>(taken.size());
   return fill;

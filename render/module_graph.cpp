@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -207,16 +208,17 @@ bool HasNaN(const std::vector<double>& values, std::size_t start, std::size_t st
   return false;
 }
 
+// The values hold no NaN (checked before), so they sort.
 bool HasRepeats(const std::vector<double>& values, std::size_t start, std::size_t step)
 {
+  // Sorted, equal values stand side by side.
+  std::vector<double> sorted;
+  sorted.reserve(values.size() / step + 1);
   for (std::size_t i = start; i < values.size(); i += step) {
-    for (std::size_t j = i + step; j < values.size(); j += step) {
-      if (values[i] == values[j]) {
-        return true;
-      }
-    }
+    sorted.push_back(values[i]);
   }
-  return false;
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 ModulePtr BuildCurve(ModuleReader& r)
@@ -236,6 +238,10 @@ ModulePtr BuildCurve(ModuleReader& r)
     // libnoise cannot evaluate a curve of fewer than four points.
     r.Fail(_("Error: Bad module parameter. The curve requires at least 4 control points (8 "
              "values). Render stopped."));
+  } else if (values.size() > 2 * static_cast<std::size_t>(kMaxControlPoints)) {
+    r.Fail(wxString::Format(_("Error: Bad module parameter. The curve takes at most %d control points "
+                              "(%d values). Render stopped."),
+                            kMaxControlPoints, 2 * kMaxControlPoints));
   } else if (HasNaN(values, 0, 2)) {
     r.Fail(_("Error: Bad module parameter. A control point input value is not a number. Render "
              "stopped."));
@@ -257,7 +263,11 @@ ModulePtr BuildTerrace(ModuleReader& r)
   bool ok = false;
   const std::vector<double> values = r.Points(2, ok);
   if (ok) {
-    if (HasNaN(values, 0, 1)) {
+    if (values.size() > static_cast<std::size_t>(kMaxControlPoints)) {
+      r.Fail(wxString::Format(
+          _("Error: Bad module parameter. The terrace takes at most %d control points. Render stopped."),
+          kMaxControlPoints));
+    } else if (HasNaN(values, 0, 1)) {
       r.Fail(_("Error: Bad module parameter. A control point value is not a number. Render "
                "stopped."));
     } else if (HasRepeats(values, 0, 1)) {

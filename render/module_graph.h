@@ -15,6 +15,11 @@
 namespace texmill
 {
 
+/// Most control points a Curve or Terrace takes: libnoise inserts each
+/// point by copying all before it, so far longer lists would take minutes;
+/// real ones hold a few dozen.
+constexpr int kMaxControlPoints = 1024;
+
 /// The modules of one render, in the order they were built; owns them.
 class ModuleGraph
 {

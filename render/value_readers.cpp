@@ -177,16 +177,18 @@ int ValueReaders::ParseSourceModule(const wxString& label, const wxArrayString& 
 
 std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int minCount)
 {
-  wxString rest = ValueOf(label);
+  const wxString value = ValueOf(label);
   // A decimal comma cannot stand in a comma-separated list, so a value that
   // holds a ";" is cut at ";" instead: "-1,0;-1,0;1,0;1,0" as the
   // decimal-comma program writes it. Values without ";" are cut at ",".
-  const wxUniChar separator = rest.Find(';') != wxNOT_FOUND ? wxUniChar(';') : wxUniChar(',');
+  const wxUniChar separator = value.Find(';') != wxNOT_FOUND ? wxUniChar(';') : wxUniChar(',');
   std::vector<double> values;
   bool pieceFailed = false;
-  for (;;) {
-    const int cut = rest.Find(separator);
-    const wxString piece = cut == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(cut));
+  // Each piece is found from where the last one ended, so that a long list
+  // is read in one pass.
+  for (size_t start = 0;;) {
+    const size_t cut = value.find(separator, start);
+    const wxString piece = value.substr(start, cut == wxString::npos ? wxString::npos : cut - start);
     // Each piece is read whole: an "=" inside it is not a key separator.
     double d = 0.0;
     if (ConvertNumber(piece, d)) {
@@ -198,10 +200,10 @@ std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int 
            _(". Render stopped."));
       pieceFailed = true;
     }
-    if (cut == wxNOT_FOUND) {
+    if (cut == wxString::npos) {
       break;
     }
-    rest = rest.Mid(static_cast<size_t>(cut) + 1);
+    start = cut + 1;
   }
   if (values.size() < static_cast<size_t>(minCount < 0 ? 0 : minCount)) {
     Fail(wxString::Format(

@@ -48,6 +48,31 @@ TEST(GradientColor, AddPointKeepsPointsSortedAndRefusesDuplicates)
   EXPECT_EQ(g.GetPointCount(), 1);
 }
 
+// Long gradients in any order: every point lands in its place, and a
+// repeated position is still refused once the array has grown.
+TEST(GradientColor, ManyPointsInAnyOrderStaySorted)
+{
+  const int count = 1000;
+  std::vector<double> expected;
+  for (int i = 0; i < count; ++i) {
+    expected.push_back(i / 10.0);
+  }
+  for (int order = 0; order < 3; ++order) {
+    GradientColor g;
+    for (int k = 0; k < count; ++k) {
+      // Ascending, descending, and stepping through by a stride prime to
+      // the count.
+      const int i = order == 0 ? k : order == 1 ? count - 1 - k : (k * 7) % count;
+      g.AddPoint(i / 10.0, Color(static_cast<std::uint8_t>(i % 256), 0, 0, 255));
+    }
+    EXPECT_EQ(Positions(g), expected) << order;
+    EXPECT_EQ(g.GetPointArray()[300].color, Color(300 % 256, 0, 0, 255)) << order;
+    EXPECT_THROW(g.AddPoint(50.0, kWhite), noise::ExceptionInvalidParam);
+    EXPECT_EQ(g.GetPointCount(), count);
+    EXPECT_EQ(g.GetColor(50.05), Color(244, 0, 0, 255)) << order; // halfway between 500 and 501
+  }
+}
+
 TEST(GradientColor, GetColorInterpolatesEachChannelWithSinglePrecisionT)
 {
   GradientColor gray;

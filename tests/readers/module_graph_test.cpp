@@ -518,6 +518,20 @@ TEST_F(Graph, LibraryLimitsFailTheModuleInsteadOfAborting)
       "Error: Bad module parameter. A control point input value is not a number. Render stopped.";
   const wxString terraceRepeat = "Error: Bad module parameter. The control point values must differ. Render stopped.";
   const wxString terraceNaN = "Error: Bad module parameter. A control point value is not a number. Render stopped.";
+  // One point over the most libnoise is given.
+  auto pointList = [](int values) {
+    std::string list = "ControlPoints=";
+    for (int i = 0; i < values; ++i) {
+      list += (i > 0 ? "," : "") + std::to_string(i);
+    }
+    return list;
+  };
+  const std::string longCurve = pointList(2 * kMaxControlPoints + 2);
+  const std::string longTerrace = pointList(kMaxControlPoints + 1);
+  const wxString curveLong =
+      "Error: Bad module parameter. The curve takes at most 1024 control points (2048 values). Render stopped.";
+  const wxString terraceLong =
+      "Error: Bad module parameter. The terrace takes at most 1024 control points. Render stopped.";
   struct Case
   {
     const char* label;
@@ -541,6 +555,8 @@ TEST_F(Graph, LibraryLimitsFailTheModuleInsteadOfAborting)
       {"Curve", {"SourceModule=0 Perlin", "ControlPoints=-1,-1,nan,0,0.5,0.5,1,1"}, curveNaN},
       {"Terrace", {"SourceModule=0 Perlin", "ControlPoints=-1.0,0.0,-1.0", "InvertTerraces=true"}, terraceRepeat},
       {"Terrace", {"SourceModule=0 Perlin", "ControlPoints=nan,0.0", "InvertTerraces=true"}, terraceNaN},
+      {"Curve", {"SourceModule=0 Perlin", longCurve.c_str()}, curveLong},
+      {"Terrace", {"SourceModule=0 Perlin", longTerrace.c_str(), "InvertTerraces=true"}, terraceLong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label + std::string(" ") + c.params.begin()[c.params.size() - 1]);
@@ -568,8 +584,14 @@ TEST_F(Graph, LibraryLimitsFailTheModuleInsteadOfAborting)
                        "LowerBound=0", "UpperBound=1e-300"});
   AddModule("Curve", {"SourceModule=2 Select", "ControlPoints=3,0,2,0,1,0,0,nan"});
   AddModule("Terrace", {"SourceModule=3 Curve", "ControlPoints=-inf,inf", "InvertTerraces=False"});
+  const std::string fullCurve = pointList(2 * kMaxControlPoints);
+  const std::string fullTerrace = pointList(kMaxControlPoints);
+  AddModule("Curve", {"SourceModule=4 Terrace", fullCurve.c_str()});
+  AddModule("Terrace", {"SourceModule=5 Curve", fullTerrace.c_str(), "InvertTerraces=true"});
   ASSERT_EQ(Build(), GraphResult::Built) << status.GetStatusText();
-  ASSERT_EQ(graph.GetModuleCount(), 5u);
+  ASSERT_EQ(graph.GetModuleCount(), 7u);
+  EXPECT_EQ(As<Curve>(5).GetControlPointCount(), kMaxControlPoints);
+  EXPECT_EQ(As<Terrace>(6).GetControlPointCount(), kMaxControlPoints);
   graph.GetTarget()->GetValue(0.1, 0.2, 0.3);
 }
 

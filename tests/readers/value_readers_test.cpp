@@ -278,6 +278,22 @@ TEST_F(Readers, ParseControlPoints)
   readers.ParseControlPoints("ControlPoints=a,,b", 2);
   const std::vector<wxString> expected = {DoubleLine("a"), DoubleLine(""), DoubleLine("b"), CountLine(2)};
   EXPECT_EQ(status.GetHistory(), expected);
+
+  // A long list comes back whole and in order, with either separator.
+  for (const char* separator : {",", ";"}) {
+    std::string label = "ControlPoints=";
+    for (int i = 0; i < 100000; ++i) {
+      label += (i > 0 ? separator : "") + std::to_string(i);
+    }
+    MemoryStatus fresh;
+    ValueReaders r(fresh);
+    const std::vector<double> values = r.ParseControlPoints(wxString(label), 2);
+    ASSERT_EQ(values.size(), 100000u) << separator;
+    EXPECT_EQ(values[0], 0.0);
+    EXPECT_EQ(values[54321], 54321.0);
+    EXPECT_EQ(values.back(), 99999.0);
+    EXPECT_FALSE(r.HasFailed());
+  }
 }
 
 TEST_F(Readers, ParseProjectLabel)

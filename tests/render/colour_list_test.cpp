@@ -269,6 +269,10 @@ TEST_F(ColourListTest, GradientTakesOneReadablePointPerDistinctPosition)
       {"colour name left out", {"-1.0=rgba(10,20,30,255)", "0.5=red", "1.0=rgba(40,50,60,255)"},
        {{-1.0, a}, {1.0, b}}},
       {"either separator", {"-0,5=rgba(10,20,30,255)", "0.5=rgba(40,50,60,255)"}, {{-0.5, a}, {0.5, b}}},
+      {"out of order, first of a position wins",
+       {"1.0=rgba(40,50,60,255)", "-1.0=rgba(10,20,30,255)", "0.0=rgba(70,80,90,100)", "-1.0=rgba(0,0,0,0)",
+        "1=rgba(0,0,0,0)"},
+       {{-1.0, a}, {0.0, c}, {1.0, b}}},
   };
   for (const GradientCase& gc : cases) {
     SCOPED_TRACE(gc.name);
