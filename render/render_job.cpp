@@ -98,6 +98,31 @@ private:
   TreeItem m_item;
 };
 
+// Passes the readers' lines on to the window and keeps each one as a note:
+// a value that could not be read is replaced and the render goes on, so the
+// line would be overwritten at once. "Done." is followed by the notes.
+class NotingStatus : public StatusSink
+{
+public:
+  NotingStatus(StatusSink& status, wxString& notes) : m_status(status), m_notes(notes) {}
+
+  void SetStatusText(const wxString& text) override
+  {
+    m_status.SetStatusText(text);
+    // The render goes on past such a line, so it must not say it stopped.
+    wxString note = text;
+    if (note.EndsWith(_(" Render stopped."), &note)) {
+      note += _(" Value ignored.");
+    }
+    m_notes += " " + note;
+  }
+  wxString GetStatusText() const override { return m_status.GetStatusText(); }
+
+private:
+  StatusSink& m_status;
+  wxString& m_notes;
+};
+
 // Lower below upper, both finite: anything else cannot be sampled.
 bool Ordered(double lower, double upper)
 {
@@ -229,8 +254,9 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 {
   ProjectTree& tree = view.GetProjectTree();
   StatusSink& status = view.GetStatusSink();
-  ValueReaders readers(status);
   wxString notes;
+  NotingStatus noting(status, notes);
+  ValueReaders readers(noting);
   // This render shows the project as it is now; an edit made while it runs
   // sets the flag again and is shown by the next one.
   const bool changedBefore = state.changed;

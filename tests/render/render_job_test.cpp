@@ -633,6 +633,44 @@ TEST_F(RenderJobTest, ColourProblemsDoNotStopHeightFieldAndNormalRenders)
   EXPECT_EQ(view.status.GetStatusText(), kDone);
 }
 
+// A value that cannot be read is replaced and the render goes on; "Done."
+// is followed by its line as a note, in the order they came.
+TEST_F(RenderJobTest, IgnoredValuesAreNotedAfterDone)
+{
+  SetSize("Project Notes 8x8");
+  const wxString azimuth =
+      " Error: Bad module parameter. Failed to parse double value from \"abc\". Value ignored.";
+  const wxString bound =
+      " Error: Bad module parameter. Failed to parse double value from \"x1\". Value ignored.";
+  const wxString position =
+      " Error: Bad module parameter. Failed to parse double value from \"abc\". Value ignored.";
+  view.tree.SetLabel(view.tree.GetChild(Renderer(), 0), "LightAzimuth=abc");
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone + azimuth);
+
+  view.tree.SetLabel(view.tree.GetChild(Renderer(), 0), "LightAzimuth=45.0");
+  const TreeItem planar = view.tree.GetChild(Renderer(), 6);
+  view.tree.SetLabel(view.tree.GetChild(planar, 1), "LowerXBound=x1");
+  view.colours.Insert("abc=rgba(0,0,0,255)", 1);
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone + position + bound);
+  EXPECT_EQ(view.imageWidth, 8);
+
+  // The ignored values keep their substitutes as before: the unreadable
+  // position is 0, the bound 0 (still below the upper bound).
+  view.colours.Clear();
+  view.colours.Append("-1.0=rgba(255,255,255,255)");
+  view.colours.Append("1.0=rgba(0,0,0,255)");
+  view.tree.SetLabel(view.tree.GetChild(planar, 1), "LowerXBound=0.0");
+  Render();
+  const std::vector<unsigned char> substituted = view.rgb;
+  view.tree.SetLabel(view.tree.GetChild(planar, 1), "LowerXBound=x1");
+  Render();
+  EXPECT_EQ(view.rgb, substituted);
+  EXPECT_EQ(view.status.GetStatusText(), kDone + bound);
+  ExpectIdle();
+}
+
 struct ExportCase
 {
   const char* mode;
