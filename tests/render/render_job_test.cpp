@@ -828,12 +828,12 @@ TEST_F(RenderJobTest, ALightColourThatIsNotRgbaIsRefusedAndLightsWhite)
     SetRendererChild(2, (wxString("LightColor=") + colour).utf8_str());
     const std::size_t before = view.status.GetHistory().size();
     Render();
-    EXPECT_EQ(view.status.GetStatusText(), kDone);
+    const wxString line =
+        wxString("Error: Bad module parameter. Failed to parse color values from \"") + colour + "\". Color ignored.";
+    // The render goes on and ends with the line as a note.
+    EXPECT_EQ(view.status.GetStatusText(), kDone + " " + line);
     EXPECT_EQ(view.rgb, white);
     const std::vector<wxString>& history = view.status.GetHistory();
-    EXPECT_NE(std::find(history.begin() + static_cast<std::ptrdiff_t>(before), history.end(),
-                        wxString("Error: Bad module parameter. Failed to parse color values from \"") + colour +
-                            "\". Color ignored."),
-              history.end());
+    EXPECT_NE(std::find(history.begin() + static_cast<std::ptrdiff_t>(before), history.end(), line), history.end());
   }
 }
