@@ -54,7 +54,7 @@ void TexmillFrame::OnAddColourPoint(wxCommandEvent&)
 {
   const texmill::AddPointResult result = texmill::AddColourPoint(*m_colourList, m_textColour->GetValue(), *m_readers);
   if (result.resetEntry) {
-    m_textColour->SetValue(DefaultNumberText("0.0=rgba(128,128,128,255)"));
+    m_textColour->SetValue(texmill::DefaultEntryText(m_decimalComma));
   }
   if (result.changed) {
     ProjectChanged();

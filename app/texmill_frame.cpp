@@ -1,6 +1,7 @@
 #include "app/texmill_frame.h"
 
 #include "project/default_project.h"
+#include "render/colour_list.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -139,14 +140,14 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   // 6. Render colour list.
   m_listColours = new wxListBox(m_panelColours, ID_LISTBOXCOLORS, wxDefaultPosition, wxSize(350, 83), 0, nullptr, 0,
                                 wxDefaultValidator, "ID_LISTBOXCOLORS");
-  m_listColours->Append(DefaultNumberText("-1.0=rgba(255,255,255,255)"));
-  m_listColours->Append(DefaultNumberText("1.0=rgba(0,0,0,255)"));
+  m_listColours->Append(texmill::DefaultFirstEntry(m_decimalComma));
+  m_listColours->Append(texmill::DefaultLastEntry(m_decimalComma));
   m_listColours->SetToolTip(_("Doubleclick an item to pick RGB values."));
   colourBox->Add(m_listColours, 1, wxEXPAND, 5);
 
   // 7. Colour entry row.
   wxBoxSizer* entryRow = new wxBoxSizer(wxHORIZONTAL);
-  m_textColour = new wxTextCtrl(m_panelColours, ID_TEXTCTRLCOLOR, DefaultNumberText("0.0=rgba(128,128,128,255)"),
+  m_textColour = new wxTextCtrl(m_panelColours, ID_TEXTCTRLCOLOR, texmill::DefaultEntryText(m_decimalComma),
                                 wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "ID_TEXTCTRLCOLOR");
   entryRow->Add(m_textColour, 1, wxALIGN_CENTER, 5);
   m_buttonAdd = new wxButton(m_panelColours, ID_BUTTONCOLORADD, _("Add Point"), wxDefaultPosition, wxDefaultSize, 0,
@@ -273,11 +274,7 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   Connect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
 
   // 22. Show the root, the Modules and Renderer sections opened.
-  m_project->CollapseAll();
-  const texmill::TreeItem root = m_project->GetRoot();
-  m_project->Expand(root);
-  m_project->Expand(m_project->GetChild(root, 0));
-  m_project->Expand(m_project->GetChild(root, 1));
+  texmill::ExpandRootAndSections(*m_project);
 }
 
 TexmillFrame::~TexmillFrame()
@@ -287,11 +284,6 @@ TexmillFrame::~TexmillFrame()
   m_timer.Stop();
   m_changeTimer.Stop();
   Disconnect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
-}
-
-wxString TexmillFrame::DefaultNumberText(const char* text) const
-{
-  return texmill::DefaultText(wxGetTranslation(text).utf8_str(), m_decimalComma);
 }
 
 void TexmillFrame::BuildMenuBar()

@@ -276,9 +276,6 @@ public:
   void SetAutoRenderHook(std::function<void(const wxString&)> hook) { m_autoRenderHook = std::move(hook); }
 
 private:
-  /// A built-in text passed through translation and written in this
-  /// build's number format.
-  wxString DefaultNumberText(const char* text) const;
   void BuildMenuBar();
   void BuildContextMenu();
   void ConnectHandlers();

@@ -4,6 +4,8 @@
 #include "noisemap/noiseutils.h"
 #include "noisemap/noisemap_internal.h"
 
+#include <libnoise/mathconsts.h>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -17,7 +19,6 @@ namespace utils
 namespace
 {
 
-const double kDegToRad = 0.017453292519943295;
 const int kBuilderProgressPeriod = 1000;
 
 /// The checks shared by the builders, in the order their failures are
@@ -202,7 +203,7 @@ bool NoiseMapBuilderCylinder::Build(Rows& rows, const Sources& sources)
                   m_upperHeightBound};
   return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
     return [&source](double angle, double height) {
-      const double a = angle * kDegToRad;
+      const double a = angle * noise::DEG_TO_RAD;
       return source.GetValue(std::cos(a), height, std::sin(a));
     };
   });
@@ -246,8 +247,8 @@ bool NoiseMapBuilderSphere::Build(Rows& rows, const Sources& sources)
   const Area area{m_destWidth, m_destHeight, m_westLonBound, m_eastLonBound, m_southLatBound, m_northLatBound};
   return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
     return [&source](double lon, double lat) {
-      const double latRad = lat * kDegToRad;
-      const double lonRad = lon * kDegToRad;
+      const double latRad = lat * noise::DEG_TO_RAD;
+      const double lonRad = lon * noise::DEG_TO_RAD;
       const double r = std::cos(latRad);
       return source.GetValue(r * std::cos(lonRad), std::sin(latRad), r * std::sin(lonRad));
     };

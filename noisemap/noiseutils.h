@@ -186,6 +186,7 @@ public:
   typedef void (*NoiseMapCallback)(int row);
 
   NoiseMapBuilder();
+  virtual ~NoiseMapBuilder() = default;
 
   void SetSource(const noise::module::Module& sourceModule) { m_pSourceModule = &sourceModule; }
   void SetTarget(NoiseMap& destNoiseMap) { m_pDestNoiseMap = &destNoiseMap; }

@@ -3,6 +3,8 @@
 #include "noisemap/noiseutils.h"
 #include "noisemap/noisemap_internal.h"
 
+#include <libnoise/mathconsts.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -22,7 +24,6 @@ namespace utils
 namespace
 {
 
-const double kDegToRad = 0.017453292519943295;
 const double kSqrt2 = 1.4142135623730951;
 const int kRendererProgressPeriod = 100;
 
@@ -341,10 +342,10 @@ void VedodirRenderer::SetLightIntensity(double lightIntensity)
 double VedodirRenderer::CalcLightIntensity(double left, double right, double down, double up) const
 {
   if (m_recalcLightValues) {
-    m_cosAzimuth = std::cos(m_lightAzimuth * kDegToRad);
-    m_sinAzimuth = std::sin(m_lightAzimuth * kDegToRad);
-    m_cosElev = std::cos(m_lightElev * kDegToRad);
-    m_sinElev = std::sin(m_lightElev * kDegToRad);
+    m_cosAzimuth = std::cos(m_lightAzimuth * noise::DEG_TO_RAD);
+    m_sinAzimuth = std::sin(m_lightAzimuth * noise::DEG_TO_RAD);
+    m_cosElev = std::cos(m_lightElev * noise::DEG_TO_RAD);
+    m_sinElev = std::sin(m_lightElev * noise::DEG_TO_RAD);
     m_recalcLightValues = false;
   }
   return LightTerms(m_cosAzimuth, m_sinAzimuth, m_cosElev, m_sinElev, m_lightContrast)

@@ -69,4 +69,13 @@ void FillDefaultProject(ProjectTree& tree, bool decimalComma)
                    decimalComma);
 }
 
+void ExpandRootAndSections(ProjectTree& tree)
+{
+  tree.CollapseAll();
+  const TreeItem root = tree.GetRoot();
+  tree.Expand(root);
+  tree.Expand(tree.GetChild(root, 0));
+  tree.Expand(tree.GetChild(root, 1));
+}
+
 } // namespace texmill

@@ -23,6 +23,10 @@ wxString DefaultText(const char* text, bool decimalComma);
 /// collapse anything.
 void FillDefaultProject(ProjectTree& tree, bool decimalComma);
 
+/// Collapses the tree and opens the root, the Modules and the Renderer
+/// section: how a new or loaded project is shown.
+void ExpandRootAndSections(ProjectTree& tree);
+
 } // namespace texmill
 
 #endif

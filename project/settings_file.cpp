@@ -1,5 +1,7 @@
 #include "project/settings_file.h"
 
+#include "project/default_project.h"
+
 #include <wx/file.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -439,10 +441,7 @@ SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& 
     colours.Append(colour);
   }
 
-  tree.CollapseAll();
-  tree.Expand(root);
-  tree.Expand(tree.GetChild(root, 0));
-  tree.Expand(tree.GetChild(root, 1));
+  ExpandRootAndSections(tree);
   return settings.seamless;
 }
 

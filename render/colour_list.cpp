@@ -17,11 +17,6 @@ namespace texmill
 namespace
 {
 
-wxString Quoted(const wxString& text)
-{
-  return "\"" + text + "\"";
-}
-
 // One channel: an integer of digits alone, blanks around it allowed, no
 // more than 255.
 bool ReadChannel(const wxString& piece, long& value)
@@ -106,17 +101,17 @@ wxString FormatColourEntry(const wxString& positionText, long red, long green, l
 
 wxString DefaultEntryText(bool decimalComma)
 {
-  return wxGetTranslation(DefaultText("0.0=rgba(128,128,128,255)", decimalComma));
+  return DefaultText(wxGetTranslation("0.0=rgba(128,128,128,255)").utf8_str(), decimalComma);
 }
 
 wxString DefaultFirstEntry(bool decimalComma)
 {
-  return wxGetTranslation(DefaultText("-1.0=rgba(255,255,255,255)", decimalComma));
+  return DefaultText(wxGetTranslation("-1.0=rgba(255,255,255,255)").utf8_str(), decimalComma);
 }
 
 wxString DefaultLastEntry(bool decimalComma)
 {
-  return wxGetTranslation(DefaultText("1.0=rgba(0,0,0,255)", decimalComma));
+  return DefaultText(wxGetTranslation("1.0=rgba(0,0,0,255)").utf8_str(), decimalComma);
 }
 
 void ResetColourList(ColourListView& list, bool decimalComma)

@@ -90,8 +90,8 @@ public:
     const Module* source = m_graph.GetModule(static_cast<std::size_t>(index));
     if (source == nullptr) {
       // The name matches a module item that built nothing.
-      m_readers.ReportFailure(_("Error: Bad module parameter. Failed to parse source module from ") + "\"" +
-                              ValueReaders::ValueOf(label) + "\"" + _(". Render stopped."));
+      m_readers.ReportFailure(_("Error: Bad module parameter. Failed to parse source module from ") +
+                              Quoted(ValueReaders::ValueOf(label)) + _(". Render stopped."));
       m_fault = m_module;
     }
     return source;

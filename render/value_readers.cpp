@@ -46,9 +46,12 @@ int ConvertInt(const wxString& value)
   return static_cast<int>(n);
 }
 
-wxString Quoted(const wxString& value) { return "\"" + value + "\""; }
-
 } // namespace
+
+wxString Quoted(const wxString& text)
+{
+  return "\"" + text + "\"";
+}
 
 bool ConvertNumber(const wxString& value, double& result)
 {

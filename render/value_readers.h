@@ -33,6 +33,9 @@ struct ProjectLabel
 /// numbers too. False, result untouched, when the text is not one number.
 bool ConvertNumber(const wxString& text, double& result);
 
+/// The text between double quotes, as error lines show a refused value.
+wxString Quoted(const wxString& text);
+
 class ValueReaders
 {
 public:
