@@ -275,18 +275,11 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     tree.SetLabel(root, kDefaultProjectLabel);
   }
 
-  if (state.width > kQuickRenderSize || state.height > kQuickRenderSize) {
-    if (state.sizeWarning) {
-      view.UncheckAutoRender();
-      state.sizeWarning = false;
-      status.SetStatusText(
-          _("Warning: An image of this size will take some time to render. Auto-update disabled."));
-      return;
-    }
-    // This large render was asked for after its warning; the next one asks
-    // again. Set now, so that a handler running during the render (Auto
-    // Render chosen) has the last word.
-    state.sizeWarning = true;
+  if ((state.width > kQuickRenderSize || state.height > kQuickRenderSize) && state.sizeWarning) {
+    view.UncheckAutoRender();
+    state.sizeWarning = false;
+    status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
+    return;
   }
 
   // A size refused in the label must not count against the first module.

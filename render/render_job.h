@@ -45,8 +45,7 @@ struct RenderState
   bool rendering = false;
   /// The project changed since the last render.
   bool changed = false;
-  /// Warn before the next render larger than 512 x 512; each such render
-  /// is warned about once before it goes ahead.
+  /// Warn (once) before the first render larger than 512 x 512.
   bool sizeWarning = true;
   /// Label of every module item the last render visited.
   wxArrayString moduleNames;

@@ -190,7 +190,7 @@ TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
   EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
 }
 
-TEST_F(RenderJobTest, LargeSizeWarnsBeforeEveryLargeRender)
+TEST_F(RenderJobTest, LargeSizeWarnsOnceThenRenders)
 {
   SetSize("Project Default 1024x512");
   SetOnlyModule("Const", {"ConstValue=0.0"});
@@ -208,17 +208,6 @@ TEST_F(RenderJobTest, LargeSizeWarnsBeforeEveryLargeRender)
   EXPECT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.imageWidth, 1024);
   EXPECT_EQ(view.imageHeight, 512);
-
-  // The next large render asks again; a small one does not.
-  EXPECT_TRUE(state.sizeWarning);
-  SetSize("Project Default 16x16");
-  Render();
-  EXPECT_EQ(view.status.GetStatusText(), kDone);
-  SetSize("Project Default 512x1024");
-  Render();
-  EXPECT_EQ(view.status.GetStatusText(),
-            "Warning: An image of this size will take some time to render. Auto-update disabled.");
-  EXPECT_EQ(view.imageWidth, 16);
 }
 
 // A render that would not fit in the memory left is refused before it
