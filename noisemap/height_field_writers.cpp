@@ -4,6 +4,7 @@
 #include "noisemap/noisemap_internal.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -95,11 +96,40 @@ void BuildTerrainHeader(unsigned char* h, int width, int height, float spacing)
   // Bytes 62 and 63, the base height, stay 0.
 }
 
+/// Keeps track of the samples a writer stores.
+class SampleTally
+{
+public:
+  void Add(std::int16_t sample)
+  {
+    m_seen.set(static_cast<std::uint16_t>(sample));
+    m_lowest = std::min<int>(m_lowest, sample);
+    m_highest = std::max<int>(m_highest, sample);
+  }
+
+  WrittenSamples Result() const
+  {
+    WrittenSamples written;
+    written.levels = static_cast<int>(m_seen.count());
+    if (written.levels > 0) {
+      written.lowest = m_lowest;
+      written.highest = m_highest;
+    }
+    return written;
+  }
+
+private:
+  std::bitset<65536> m_seen;
+  int m_lowest = 32767;
+  int m_highest = -32768;
+};
+
 } // namespace
 
 // ----------------------------------------------------------- TerrainWriter
 
-TerrainWriter::TerrainWriter() : m_destFilename(), m_metersPerPoint(30.0f), m_pSourceNoiseMap(nullptr)
+TerrainWriter::TerrainWriter()
+    : m_written(), m_destFilename(), m_metersPerPoint(30.0f), m_pSourceNoiseMap(nullptr)
 {
 }
 
@@ -121,21 +151,24 @@ void TerrainWriter::Write()
   BuildTerrainHeader(header, width, height, m_metersPerPoint);
   WriteBytes(file, header, sizeof header);
 
+  SampleTally tally;
   for (int y = 0; y < height; ++y) {
     const float* row = source.Row(y);
     for (int x = 0; x < width; ++x) {
       const std::int16_t elevation = detail::FloorToSample(static_cast<double>(row[x]) * 2.0);
+      tally.Add(elevation);
       PutLittle16(&buffer[static_cast<std::size_t>(x) * 2], static_cast<std::uint16_t>(elevation));
     }
     WriteBytes(file, buffer.data(), buffer.size());
   }
   FinishWriting(file);
+  m_written = tally.Result();
   // The destructor closes the file; an error while closing is not reported.
 }
 
 // ---------------------------------------------------- WriteRawHeightField
 
-void WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height)
+WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height)
 {
   if (width < 0 || height < 0) {
     throw noise::ExceptionInvalidParam();
@@ -147,16 +180,19 @@ void WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, 
   std::ofstream file;
   OpenForWriting(file, filename);
 
+  SampleTally tally;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // GetValue answers the border value outside the map, so a caller's
       // size larger than the map never reads beyond it.
       const std::int16_t sample = detail::FloorToSample(noiseMap.GetValue(x, y));
+      tally.Add(sample);
       PutBig16(&buffer[static_cast<std::size_t>(x) * 2], static_cast<std::uint16_t>(sample));
     }
     WriteBytes(file, buffer.data(), buffer.size());
   }
   FinishWriting(file);
+  return tally.Result();
 }
 
 } // namespace utils

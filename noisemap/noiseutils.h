@@ -1,8 +1,9 @@
 // noiseutils.h: the noise-map layer. Samples a libnoise module over a
-// surface into a grid of values and turns that grid into coloured, lit
-// textures, normal maps and height-field files.
+// surface into a grid of values, sums the grid up, and turns it into
+// coloured, lit textures, normal maps and height-field files.
 //
-// Depends on libnoise alone. Errors are reported only by throwing libnoise's
+// Depends on libnoise, and in its sources only on libpng and libtiff for
+// the 16-bit PNG and float TIFF height maps. Errors are reported only by throwing libnoise's
 // exception classes (noise::ExceptionInvalidParam, noise::ExceptionOutOfMemory,
 // noise::ExceptionUnknown). Objects of this layer never own what they are
 // given: modules, maps and images stay with their creator.
@@ -12,6 +13,7 @@
 
 #include <libnoise/noise.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -439,6 +441,15 @@ private:
   const NoiseMap* m_pSourceNoiseMap;
 };
 
+/// What a 16-bit height-field writer put into its file: the lowest and the
+/// highest sample and how many different samples there were.
+struct WrittenSamples
+{
+  int lowest = 0;
+  int highest = 0;
+  int levels = 0;
+};
+
 /// Writes a NoiseMap as a TerraGen terrain file (.ter).
 class TerrainWriter
 {
@@ -455,8 +466,11 @@ public:
   /// the row buffer cannot be allocated, ExceptionUnknown when the file
   /// cannot be opened or written.
   void Write();
+  /// The elevations the last successful Write stored.
+  const WrittenSamples& GetWrittenSamples() const { return m_written; }
 
 private:
+  WrittenSamples m_written;
   std::string m_destFilename;
   float m_metersPerPoint;
   const NoiseMap* m_pSourceNoiseMap;
@@ -467,8 +481,135 @@ private:
 /// Cells beyond the map's own size give its border value. Throws
 /// ExceptionInvalidParam for a negative width or height (no file is touched),
 /// ExceptionOutOfMemory when the row buffer cannot be allocated,
+/// ExceptionUnknown when the file cannot be opened or written. Returns the
+/// samples it stored.
+WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height);
+
+// ------------------------------------------------------------ Statistics
+
+/// Number of bins of a map's histogram.
+const int MAP_HISTOGRAM_BINS = 64;
+
+/// A summary of the values of a map. Cells that are not finite (NaN or
+/// infinite) are counted apart and left out of everything else.
+struct MapStatistics
+{
+  /// Finite cells.
+  std::int64_t cells = 0;
+  /// Cells holding NaN or an infinity.
+  std::int64_t nonFinite = 0;
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double mean = 0.0;
+  /// Of the finite cells as the whole population (divided by their count).
+  double standardDeviation = 0.0;
+  /// Bin k counts the values v with k <= (v - minimum) * (64 / (maximum -
+  /// minimum)) < k + 1, in double precision; the maximum itself counts in
+  /// the last bin. In a flat map (minimum = maximum) every finite cell
+  /// counts in bin 0.
+  std::array<std::int64_t, MAP_HISTOGRAM_BINS> histogram{};
+
+  bool IsEmpty() const { return cells == 0; }
+  bool IsFlat() const { return cells > 0 && minimum == maximum; }
+};
+
+/// The first sweep of the statistics over a band of rows: range, count and
+/// sum. Partials of disjoint bands merge into those of their union, so
+/// bands can be summed apart (on several threads) and merged in any order.
+struct MapRangeSum
+{
+  std::int64_t cells = 0;
+  std::int64_t nonFinite = 0;
+  double minimum = 0.0;
+  double maximum = 0.0;
+  double sum = 0.0;
+
+  /// Adds rows firstRow to endRow - 1 of the map.
+  void AddRows(const NoiseMap& map, int firstRow, int endRow);
+  void Merge(const MapRangeSum& other);
+};
+
+/// The second sweep over a band of rows: the squared deviations from the
+/// mean and the histogram, both of which need the first sweep over the whole
+/// map. Partials of disjoint bands merge.
+struct MapSpread
+{
+  double squares = 0.0;
+  std::array<std::int64_t, MAP_HISTOGRAM_BINS> histogram{};
+
+  void AddRows(const NoiseMap& map, int firstRow, int endRow, const MapRangeSum& whole);
+  void Merge(const MapSpread& other);
+};
+
+/// The statistics from the two sweeps over the whole map.
+MapStatistics FinishMapStatistics(const MapRangeSum& whole, const MapSpread& spread);
+
+/// Both sweeps over the whole map.
+MapStatistics ComputeMapStatistics(const NoiseMap& map);
+
+// ----------------------------------------------------------- Height maps
+
+/// The values a 16-bit height map stretches over its whole scale: low is
+/// stored as 0, high as 65535, linearly in between (rounded to the nearest
+/// step); values outside are clamped, NaN is stored as 0. A flat range (low
+/// = high) stores every cell as 0.
+struct HeightRange
+{
+  double low = 0.0;
+  double high = 0.0;
+};
+
+/// Maps values to 16-bit heights through a HeightRange.
+class HeightScale
+{
+public:
+  /// Throws ExceptionInvalidParam when low > high or either is not finite.
+  explicit HeightScale(const HeightRange& range);
+
+  std::uint16_t operator()(float value) const
+  {
+    // Written so that NaN takes the first branch.
+    const double t = (static_cast<double>(value) - m_low) * m_factor + 0.5;
+    if (!(t >= 1.0)) {
+      return 0;
+    }
+    if (t >= 65535.0) {
+      return 65535;
+    }
+    return static_cast<std::uint16_t>(t);
+  }
+
+private:
+  double m_low;
+  double m_factor;
+};
+
+/// What a 16-bit height map writer did with the cells it was given.
+struct HeightWriteReport
+{
+  /// Cells below the range (stored as 0) and above it (stored as 65535).
+  std::int64_t below = 0;
+  std::int64_t above = 0;
+  /// Cells holding NaN, stored as 0.
+  std::int64_t notANumber = 0;
+};
+
+/// Writes the map as a grayscale PNG of 16 bits a pixel, one channel, row 0
+/// at the top. Throws ExceptionInvalidParam for an empty map or a bad range
+/// (no file is touched), ExceptionOutOfMemory when buffers cannot be had,
 /// ExceptionUnknown when the file cannot be opened or written.
-void WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height);
+HeightWriteReport WriteHeightMapPng16(const NoiseMap& noiseMap, const std::string& filename,
+                                      const HeightRange& range);
+
+/// Writes the map as bare unsigned 16-bit little-endian samples, width per
+/// row, row 0 first, no header. Errors as WriteHeightMapPng16.
+HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string& filename,
+                                    const HeightRange& range);
+
+/// Writes the map's values unchanged as a TIFF of one 32-bit IEEE float
+/// sample a pixel, row 0 at the top, uncompressed; BigTIFF where the data
+/// would not fit in a classic TIFF. Errors as WriteHeightMapPng16.
+void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename);
 
 } // namespace utils
 } // namespace noise

@@ -237,4 +237,31 @@ TEST_F(HeightFieldWriter, RawWriterReportsFailures)
   }
 }
 
+// ------------------------------------------------- what the writers report
+
+TEST_F(HeightFieldWriter, WritersReportTheSamplesTheyStored)
+{
+  NoiseMap map;
+  FillMap(map, 4, 2, {-1.0f, -0.6f, 0.2f, 0.99f, 1.0f, 0.0f, kNaN, 0.4f});
+  TerrainWriter writer;
+  writer.SetSource(map);
+  writer.SetFileName(PathOf("out.ter"));
+  writer.Write();
+  // floor(2 v): -2, -2, 0, 1, 2, 0, -32768 (NaN), 0
+  const noise::utils::WrittenSamples terrain = writer.GetWrittenSamples();
+  EXPECT_EQ(terrain.lowest, -32768);
+  EXPECT_EQ(terrain.highest, 2);
+  EXPECT_EQ(terrain.levels, 5);
+
+  map.SetValue(2, 1, 0.5f);
+  // floor(v): -1, -1, 0, 0, 1, 0, 0, 0; the border (0) beyond the map
+  const noise::utils::WrittenSamples raw = WriteRawHeightField(map, PathOf("out.raw"), 5, 2);
+  EXPECT_EQ(raw.lowest, -1);
+  EXPECT_EQ(raw.highest, 1);
+  EXPECT_EQ(raw.levels, 3);
+
+  const noise::utils::WrittenSamples none = WriteRawHeightField(map, PathOf("none.raw"), 0, 2);
+  EXPECT_EQ(none.levels, 0);
+}
+
 } // namespace
