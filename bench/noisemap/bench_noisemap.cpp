@@ -5,7 +5,8 @@
 // values stored as floats); the builder adds only its checks and the
 // per-cell progress calls, so its time should stay within 1.05x of the bare
 // loop. The two renderers report their time per cell, to be compared with
-// the Perlin build per cell (goal: under 5 % of it).
+// the Perlin build per cell (goal: under 5 % of it). MapStatistics sums up
+// the same map; its time should stay within 3 % of BuildMapPlane's.
 //
 // BM_ParallelMap512/threads: the default project's Perlin module over the
 // same plane, built by the parallel builder on 1 or 2 threads (each with
@@ -212,5 +213,16 @@ void BM_TwoThreadsOverOne512(benchmark::State& state)
   state.counters["speedup"] = twoMs > 0.0 ? oneMs / twoMs : 0.0;
 }
 BENCHMARK(BM_TwoThreadsOverOne512)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_MapStatistics(benchmark::State& state)
+{
+  const noise::utils::NoiseMap& map = PerlinMap();
+  for (auto _ : state) {
+    noise::utils::MapStatistics stats = noise::utils::ComputeMapStatistics(map);
+    benchmark::DoNotOptimize(stats);
+  }
+  SetPerCell(state);
+}
+BENCHMARK(BM_MapStatistics)->Unit(benchmark::kMicrosecond);
 
 } // namespace
