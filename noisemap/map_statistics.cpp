@@ -2,8 +2,8 @@
 //
 // Two sweeps over the finished map: the histogram's bins and the deviations
 // from the mean need the range and the mean of the whole map first. Each
-// sweep works on bands of rows whose partial results merge, so it can be
-// split like the map build.
+// sweep works on areas (bands of rows) whose partial results merge, so it
+// can be split like the map build.
 
 #include "noisemap/noiseutils.h"
 
@@ -15,13 +15,37 @@ namespace noise
 namespace utils
 {
 
-void MapRangeSum::AddRows(const NoiseMap& map, int firstRow, int endRow)
+namespace
 {
-  const int width = map.GetWidth();
-  firstRow = std::max(firstRow, 0);
-  endRow = std::min(endRow, map.GetHeight());
-  for (int y = firstRow; y < endRow; ++y) {
-    const float* row = map.Row(y);
+
+/// The area's cells inside the map: columns left to endColumn - 1, rows
+/// top to endRow - 1.
+struct Clipped
+{
+  int left, endColumn, top, endRow;
+};
+
+Clipped Clip(const NoiseMap& map, const MapArea& area)
+{
+  Clipped c;
+  c.left = std::max(area.left, 0);
+  c.top = std::max(area.top, 0);
+  // In 64 bits: a caller's far-off area must not overflow.
+  c.endColumn = static_cast<int>(std::min<std::int64_t>(std::int64_t(area.left) + area.width, map.GetWidth()));
+  c.endRow = static_cast<int>(std::min<std::int64_t>(std::int64_t(area.top) + area.height, map.GetHeight()));
+  c.endColumn = std::max(c.endColumn, c.left);
+  c.endRow = std::max(c.endRow, c.top);
+  return c;
+}
+
+} // namespace
+
+void MapRangeSum::Add(const NoiseMap& map, const MapArea& area)
+{
+  const Clipped c = Clip(map, area);
+  const int width = c.endColumn - c.left;
+  for (int y = c.top; y < c.endRow; ++y) {
+    const float* row = map.Row(y) + c.left;
     // A row's sum first: long sums lose less of their small terms.
     double rowSum = 0.0;
     std::int64_t rowCells = 0;
@@ -74,22 +98,21 @@ void MapRangeSum::Merge(const MapRangeSum& other)
   sum += other.sum;
 }
 
-void MapSpread::AddRows(const NoiseMap& map, int firstRow, int endRow, const MapRangeSum& whole)
+void MapSpread::Add(const NoiseMap& map, const MapArea& area, const MapRangeSum& whole)
 {
   if (whole.cells == 0) {
     return;
   }
-  const int width = map.GetWidth();
-  firstRow = std::max(firstRow, 0);
-  endRow = std::min(endRow, map.GetHeight());
+  const Clipped c = Clip(map, area);
+  const int width = c.endColumn - c.left;
   const double mean = whole.sum / static_cast<double>(whole.cells);
   const double low = whole.minimum;
   const double span = whole.maximum - whole.minimum;
   // Flat: every value is the minimum, and goes into bin 0.
   const double binsPerUnit = span > 0.0 ? MAP_HISTOGRAM_BINS / span : 0.0;
   const int lastBin = MAP_HISTOGRAM_BINS - 1;
-  for (int y = firstRow; y < endRow; ++y) {
-    const float* row = map.Row(y);
+  for (int y = c.top; y < c.endRow; ++y) {
+    const float* row = map.Row(y) + c.left;
     double rowSquares = 0.0;
     for (int x = 0; x < width; ++x) {
       const double v = row[x];
@@ -135,10 +158,15 @@ MapStatistics FinishMapStatistics(const MapRangeSum& whole, const MapSpread& spr
 
 MapStatistics ComputeMapStatistics(const NoiseMap& map)
 {
+  return ComputeMapStatistics(map, MapArea::Whole(map));
+}
+
+MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area)
+{
   MapRangeSum whole;
-  whole.AddRows(map, 0, map.GetHeight());
+  whole.Add(map, area);
   MapSpread spread;
-  spread.AddRows(map, 0, map.GetHeight(), whole);
+  spread.Add(map, area, whole);
   return FinishMapStatistics(whole, spread);
 }
 

@@ -513,9 +513,25 @@ struct MapStatistics
   bool IsFlat() const { return cells > 0 && minimum == maximum; }
 };
 
-/// The first sweep of the statistics over a band of rows: range, count and
-/// sum. Partials of disjoint bands merge into those of their union, so
-/// bands can be summed apart (on several threads) and merged in any order.
+/// A rectangle of a map's cells; the parts outside the map are left out.
+struct MapArea
+{
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  static MapArea Whole(const NoiseMap& map) { return MapArea{0, 0, map.GetWidth(), map.GetHeight()}; }
+  /// Whole rows firstRow to endRow - 1: a band.
+  static MapArea Rows(const NoiseMap& map, int firstRow, int endRow)
+  {
+    return MapArea{0, firstRow, map.GetWidth(), endRow - firstRow};
+  }
+};
+
+/// The first sweep of the statistics over an area: range, count and sum.
+/// Partials of disjoint areas merge into those of their union, so bands
+/// can be summed apart (on several threads) and merged in any order.
 struct MapRangeSum
 {
   std::int64_t cells = 0;
@@ -524,28 +540,28 @@ struct MapRangeSum
   double maximum = 0.0;
   double sum = 0.0;
 
-  /// Adds rows firstRow to endRow - 1 of the map.
-  void AddRows(const NoiseMap& map, int firstRow, int endRow);
+  void Add(const NoiseMap& map, const MapArea& area);
   void Merge(const MapRangeSum& other);
 };
 
-/// The second sweep over a band of rows: the squared deviations from the
-/// mean and the histogram, both of which need the first sweep over the whole
-/// map. Partials of disjoint bands merge.
+/// The second sweep over an area: the squared deviations from the mean and
+/// the histogram, both of which need the first sweep over everything the
+/// statistics cover. Partials of disjoint areas merge.
 struct MapSpread
 {
   double squares = 0.0;
   std::array<std::int64_t, MAP_HISTOGRAM_BINS> histogram{};
 
-  void AddRows(const NoiseMap& map, int firstRow, int endRow, const MapRangeSum& whole);
+  void Add(const NoiseMap& map, const MapArea& area, const MapRangeSum& whole);
   void Merge(const MapSpread& other);
 };
 
-/// The statistics from the two sweeps over the whole map.
+/// The statistics from the two sweeps.
 MapStatistics FinishMapStatistics(const MapRangeSum& whole, const MapSpread& spread);
 
-/// Both sweeps over the whole map.
+/// Both sweeps over the area, by default the whole map.
 MapStatistics ComputeMapStatistics(const NoiseMap& map);
+MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area);
 
 // ----------------------------------------------------------- Height maps
 

@@ -185,7 +185,7 @@ TEST(MapStatisticsTest, BandsMergeIntoTheWhole)
   const int edges[] = {0, 1, 7, 8, 17};
   MapRangeSum bandSums[4];
   for (int b = 0; b < 4; ++b) {
-    bandSums[b].AddRows(map, edges[b], edges[b + 1]);
+    bandSums[b].Add(map, noise::utils::MapArea::Rows(map, edges[b], edges[b + 1]));
   }
   MapRangeSum merged = bandSums[2];
   merged.Merge(bandSums[0]);
@@ -193,7 +193,7 @@ TEST(MapStatisticsTest, BandsMergeIntoTheWhole)
   merged.Merge(bandSums[1]);
   MapSpread spreads[4];
   for (int b = 0; b < 4; ++b) {
-    spreads[b].AddRows(map, edges[b], edges[b + 1], merged);
+    spreads[b].Add(map, noise::utils::MapArea::Rows(map, edges[b], edges[b + 1]), merged);
   }
   MapSpread spread = spreads[3];
   spread.Merge(spreads[1]);
@@ -208,6 +208,37 @@ TEST(MapStatisticsTest, BandsMergeIntoTheWhole)
   EXPECT_NEAR(parts.mean, whole.mean, 1e-12);
   EXPECT_NEAR(parts.standardDeviation, whole.standardDeviation, 1e-12);
   EXPECT_EQ(HistogramOf(parts), HistogramOf(whole));
+}
+
+// An area covers its own cells only: the rim around a tile's part, the row
+// padding and anything beyond the map stay out.
+TEST(MapStatisticsTest, AnAreaCoversItsOwnCells)
+{
+  std::vector<float> values = RandomValues(9 * 6, 7, -1.0f, 1.0f);
+  NoiseMap map;
+  FillMap(map, 9, 6, values);
+  const struct
+  {
+    noise::utils::MapArea area;
+    int left, top, endColumn, endRow; // the cells it covers
+  } cases[] = {
+      {{2, 1, 5, 3}, 2, 1, 7, 4},
+      {{-3, -2, 5, 4}, 0, 0, 2, 2},
+      {{7, 4, 100, 100}, 7, 4, 9, 6},
+      {{0, 0, 9, 6}, 0, 0, 9, 6},
+      {{3, 3, 0, 2}, 3, 3, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.area.left << "," << c.area.top << " " << c.area.width << "x"
+                                    << c.area.height);
+    std::vector<float> inside;
+    for (int y = c.top; y < c.endRow; ++y) {
+      for (int x = c.left; x < c.endColumn; ++x) {
+        inside.push_back(values[y * 9 + x]);
+      }
+    }
+    ExpectMatches(ComputeMapStatistics(map, c.area), Independent(inside));
+  }
 }
 
 } // namespace
