@@ -231,6 +231,9 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
   FrameRenderView view(*this);
   texmill::RenderSelectedNode(mode, m_state, view);
   GetGaugeProgress().Flush();
+  if (m_statisticsWindow) {
+    m_statisticsWindow->ShowReport(m_state.lastMap.get());
+  }
   if (m_closeAfterRender && !m_state.rendering) {
     // Closing was asked for, and agreed to, during the render.
     m_closeAfterRender = false;
@@ -243,6 +246,21 @@ void TexmillFrame::CancelRender()
   if (m_state.rendering) {
     m_runner->GetWorkControl().Cancel();
   }
+}
+
+void TexmillFrame::ShowMapStatistics()
+{
+  if (!m_statisticsWindow) {
+    m_statisticsWindow = new texmill::MapStatisticsWindow(this);
+    m_statisticsWindow->ShowReport(m_state.lastMap.get());
+  }
+  m_statisticsWindow->Show();
+  m_statisticsWindow->Raise();
+}
+
+void TexmillFrame::OnMapStatistics(wxCommandEvent&)
+{
+  ShowMapStatistics();
 }
 
 void TexmillFrame::RefreshPreview()

@@ -87,6 +87,7 @@ const long ID_CONTEXTOPENSETTINGS = wxNewId();
 const long ID_CONTEXTSAVESETTINGS = wxNewId();
 const long ID_CONTEXTRENDER = wxNewId();
 const long ID_CONTEXTSAVEIMAGEAS = wxNewId();
+const long ID_MENUMAPSTATISTICS = wxNewId();
 
 // Every handler is bound with Connect at the end of the constructor.
 wxBEGIN_EVENT_TABLE(TexmillFrame, wxFrame)
@@ -320,6 +321,8 @@ void TexmillFrame::BuildMenuBar()
   view->Append(ID_MENUZOOMHALF, _("Zoom 1:&2\tAlt+3"), wxEmptyString, wxITEM_NORMAL);
   view->Append(ID_MENUZOOMONE, _("Zoom 1:&1\tAlt+2"), wxEmptyString, wxITEM_NORMAL);
   view->Append(ID_MENUZOOMDOUBLE, _("&Zoom 2:1\tAlt+1"), wxEmptyString, wxITEM_NORMAL);
+  view->AppendSeparator();
+  view->Append(ID_MENUMAPSTATISTICS, _("Map &Statistics..."), wxEmptyString, wxITEM_NORMAL);
   menuBar->Append(view, _("&View"));
 
   wxMenu* about = new wxMenu();
@@ -375,6 +378,7 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_MENUZOOMHALF, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomHalf));
   Connect(ID_MENUZOOMONE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomOne));
   Connect(ID_MENUZOOMDOUBLE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomDouble));
+  Connect(ID_MENUMAPSTATISTICS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnMapStatistics));
   Connect(ID_MENUABOUT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAbout));
   Connect(ID_CONTEXTADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnContextAddModule));
   Connect(ID_CONTEXTDELETEMODULE, wxEVT_COMMAND_MENU_SELECTED,

@@ -6,6 +6,7 @@
 #define TEXMILL_APP_TEXMILL_FRAME_H
 
 #include "app/frame_adapters.h"
+#include "app/map_statistics_window.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
@@ -16,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +78,7 @@ extern const long ID_CONTEXTOPENSETTINGS;
 extern const long ID_CONTEXTSAVESETTINGS;
 extern const long ID_CONTEXTRENDER;
 extern const long ID_CONTEXTSAVEIMAGEAS;
+extern const long ID_MENUMAPSTATISTICS;
 
 /// The auto-render timer's fixed identifier.
 const int ID_AUTORENDERTIMER = 1500;
@@ -161,6 +164,12 @@ public:
   /// saved, or discarded.
   bool AskToSaveChanges();
 
+  // --- Map statistics (frame_render.cpp) ---------------------------------------
+  /// Opens the statistics window, or raises it when it is open.
+  void ShowMapStatistics();
+  /// The open statistics window, or null.
+  texmill::MapStatisticsWindow* GetStatisticsWindow() const { return m_statisticsWindow.get(); }
+
   // --- About box ---------------------------------------------------------------
   void ShowAbout();
 
@@ -188,6 +197,7 @@ public:
   void OnZoomHalf(wxCommandEvent& event);
   void OnZoomOne(wxCommandEvent& event);
   void OnZoomDouble(wxCommandEvent& event);
+  void OnMapStatistics(wxCommandEvent& event);
   // Settings file (frame_settings.cpp); the context menu's "Open" and "Save"
   // share OnOpenSettings and OnSaveSettingsAs.
   void OnOpenSettings(wxCommandEvent& event);
@@ -342,6 +352,8 @@ private:
   /// The window was asked to close while a render ran: it closes when the
   /// render has stopped.
   bool m_closeAfterRender = false;
+  /// Closing the window destroys it, which clears the reference.
+  wxWeakRef<texmill::MapStatisticsWindow> m_statisticsWindow;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -45,6 +45,15 @@ std::string FileNameBytes(const wxString& name)
   return std::string(name.fn_str().data());
 }
 
+std::shared_ptr<const MapReport> MakeMapReport(const NoiseMap& map, const noise::utils::GradientColor& gradient)
+{
+  auto report = std::make_shared<MapReport>();
+  report->statistics = noise::utils::ComputeMapStatistics(map);
+  const noise::utils::GradientPoint* points = gradient.GetPointArray();
+  report->gradient.assign(points, points + gradient.GetPointCount());
+  return report;
+}
+
 // Whatever way a render ends, the button comes back and the guard goes.
 class RenderSession
 {
@@ -408,7 +417,13 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   builder->SetTargetSize(width, height);
   builder->SetTarget(map);
   status.SetStatusText(buildingText);
-  runner.Run([&] { builder->BuildMap(sources, work); });
+  std::shared_ptr<const MapReport> report;
+  runner.Run([&] {
+    builder->BuildMap(sources, work);
+    // Summed up once, here, so that the statistics view opens at once.
+    report = MakeMapReport(map, renderer.GetGradient());
+  });
+  state.lastMap = report;
 
   if (normals) {
     colours.Resize(width, height);

@@ -13,11 +13,13 @@
 #include "project/memory_tree.h"
 #include "project/project_tree.h"
 #include "render/render_runner.h"
+#include "render/map_report.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace texmill
@@ -53,6 +55,9 @@ struct RenderState
   wxString rawFileName;
   /// Built-in texts (the reset colour list) written with a decimal comma.
   bool decimalComma = false;
+  /// The statistics of the last map a render built, with its gradient;
+  /// null before the first.
+  std::shared_ptr<const MapReport> lastMap;
 };
 
 /// Access to a freshly made current image: packed RGB (3 bytes a pixel) and
