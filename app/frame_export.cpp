@@ -180,6 +180,31 @@ void TexmillFrame::ExportRaw()
   RenderSelectedNode("Raw");
 }
 
+void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* mode)
+{
+  const wxString path = AskExportFileName(*this, wildcard);
+  if (path.empty()) {
+    return;
+  }
+  m_state.heightFileName = path;
+  RenderSelectedNode(mode);
+}
+
+void TexmillFrame::ExportHeightPng16()
+{
+  ExportHeightMap(_("PNG Files (*.png)|*.png"), texmill::kModeHeightPng);
+}
+
+void TexmillFrame::ExportHeightR16()
+{
+  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), texmill::kModeHeightR16);
+}
+
+void TexmillFrame::ExportHeightTiff()
+{
+  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::kModeHeightTiff);
+}
+
 void TexmillFrame::OnSaveImage(wxCommandEvent&)
 {
   SaveImage();
@@ -203,4 +228,19 @@ void TexmillFrame::OnExportTerrain(wxCommandEvent&)
 void TexmillFrame::OnExportRaw(wxCommandEvent&)
 {
   ExportRaw();
+}
+
+void TexmillFrame::OnExportHeightPng16(wxCommandEvent&)
+{
+  ExportHeightPng16();
+}
+
+void TexmillFrame::OnExportHeightR16(wxCommandEvent&)
+{
+  ExportHeightR16();
+}
+
+void TexmillFrame::OnExportHeightTiff(wxCommandEvent&)
+{
+  ExportHeightTiff();
 }

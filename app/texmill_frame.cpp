@@ -88,6 +88,9 @@ const long ID_CONTEXTSAVESETTINGS = wxNewId();
 const long ID_CONTEXTRENDER = wxNewId();
 const long ID_CONTEXTSAVEIMAGEAS = wxNewId();
 const long ID_MENUMAPSTATISTICS = wxNewId();
+const long ID_MENUEXPORTPNG16 = wxNewId();
+const long ID_MENUEXPORTR16 = wxNewId();
+const long ID_MENUEXPORTTIFF = wxNewId();
 
 // Every handler is bound with Connect at the end of the constructor.
 wxBEGIN_EVENT_TABLE(TexmillFrame, wxFrame)
@@ -304,6 +307,9 @@ void TexmillFrame::BuildMenuBar()
   file->Append(ID_MENURENDERNORMALS, _("Render &Normal Map"), wxEmptyString, wxITEM_NORMAL);
   file->Append(ID_MENUEXPORTTERRAIN, _("Export &TerraGen Terrain File..."), wxEmptyString, wxITEM_NORMAL);
   file->Append(ID_MENUEXPORTRAW, _("Export Raw &Heightfield File..."), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUEXPORTPNG16, _("Export 16-bit &PNG Heightmap..."), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUEXPORTR16, _("Export R&16 Heightmap..."), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUEXPORTTIFF, _("Export 32-bit &Float TIFF Heightmap..."), wxEmptyString, wxITEM_NORMAL);
   file->AppendSeparator();
   file->Append(ID_MENUQUIT, _("&Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
   menuBar->Append(file, _("&File"));
@@ -369,6 +375,9 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_MENURENDERNORMALS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnRenderNormals));
   Connect(ID_MENUEXPORTTERRAIN, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportTerrain));
   Connect(ID_MENUEXPORTRAW, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportRaw));
+  Connect(ID_MENUEXPORTPNG16, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightPng16));
+  Connect(ID_MENUEXPORTR16, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightR16));
+  Connect(ID_MENUEXPORTTIFF, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightTiff));
   Connect(ID_MENUQUIT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnQuit));
   Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(TexmillFrame::OnClose));
   Connect(ID_MENUADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAddModule));

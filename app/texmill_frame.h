@@ -79,6 +79,9 @@ extern const long ID_CONTEXTSAVESETTINGS;
 extern const long ID_CONTEXTRENDER;
 extern const long ID_CONTEXTSAVEIMAGEAS;
 extern const long ID_MENUMAPSTATISTICS;
+extern const long ID_MENUEXPORTPNG16;
+extern const long ID_MENUEXPORTR16;
+extern const long ID_MENUEXPORTTIFF;
 
 /// The auto-render timer's fixed identifier.
 const int ID_AUTORENDERTIMER = 1500;
@@ -146,6 +149,11 @@ public:
   void SaveImageAs();
   void ExportTerrain();
   void ExportRaw();
+  /// The height maps for game engines and GIS tools: 16-bit PNG, R16 and
+  /// 32-bit float TIFF.
+  void ExportHeightPng16();
+  void ExportHeightR16();
+  void ExportHeightTiff();
 
   /// Saves as "Save Settings" does: to the remembered file, or to one asked
   /// for. True when the project was written.
@@ -209,6 +217,9 @@ public:
   void OnContextSaveImageAs(wxCommandEvent& event);
   void OnExportTerrain(wxCommandEvent& event);
   void OnExportRaw(wxCommandEvent& event);
+  void OnExportHeightPng16(wxCommandEvent& event);
+  void OnExportHeightR16(wxCommandEvent& event);
+  void OnExportHeightTiff(wxCommandEvent& event);
   // Modules (frame_modules.cpp)
   void OnAddModule(wxCommandEvent& event);
   void OnDeleteModule(wxCommandEvent& event);
@@ -272,6 +283,7 @@ public:
   void SetTerrainFileName(const wxString& name) { m_state.terrainFileName = name; }
   const wxString& GetRawFileName() const { return m_state.rawFileName; }
   void SetRawFileName(const wxString& name) { m_state.rawFileName = name; }
+  const wxString& GetHeightFileName() const { return m_state.heightFileName; }
   const wxString& GetImageFileName() const { return m_imageFileName; }
   void SetImageFileName(const wxString& name) { m_imageFileName = name; }
   int GetImageFileType() const { return m_imageFileType; }
@@ -288,6 +300,8 @@ public:
 private:
   void BuildMenuBar();
   void BuildContextMenu();
+  /// Asks for the height map's file and renders it in the mode.
+  void ExportHeightMap(const wxString& wildcard, const char* mode);
   void ConnectHandlers();
   /// The automatic render: when Auto Render is on and the project changed.
   void AutoRender();

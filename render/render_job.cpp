@@ -2,6 +2,7 @@
 
 #include "project/default_project.h"
 #include "render/colour_list.h"
+#include "render/height_export.h"
 #include "render/module_graph.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
@@ -22,6 +23,9 @@ const char* const kModeGrayscale = "Grayscale";
 const char* const kModeNormals = "Normals";
 const char* const kModeTerrain = "Terr";
 const char* const kModeRaw = "Raw";
+const char* const kModeHeightPng = "HeightPng";
+const char* const kModeHeightR16 = "HeightR16";
+const char* const kModeHeightTiff = "HeightTiff";
 
 namespace
 {
@@ -348,7 +352,18 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   const bool normals = mode == kModeNormals;
   const bool terrain = mode == kModeTerrain;
   const bool raw = mode == kModeRaw;
-  const bool texture = !normals && !terrain && !raw;
+  HeightMapRequest heightRequest;
+  bool heightMap = true;
+  if (mode == kModeHeightPng) {
+    heightRequest.form = HeightMapForm::Png16;
+  } else if (mode == kModeHeightR16) {
+    heightRequest.form = HeightMapForm::R16;
+  } else if (mode == kModeHeightTiff) {
+    heightRequest.form = HeightMapForm::FloatTiff;
+  } else {
+    heightMap = false;
+  }
+  const bool texture = !normals && !terrain && !raw && !heightMap;
   if (texture && fill.points < 2) {
     Stop(_("Error: The render colors need at least 2 different positions. Render stopped."));
   }
@@ -399,6 +414,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   const int height = static_cast<int>(state.height);
   const wxString terrainFileName = state.terrainFileName;
   const wxString rawFileName = state.rawFileName;
+  const wxString heightFileName = state.heightFileName;
 
   // The long steps run through the runner, which in the window keeps the
   // event loop going meanwhile; they touch nothing but what this function
@@ -424,6 +440,8 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     report = MakeMapReport(map, renderer.GetGradient());
   });
   state.lastMap = report;
+  // What a height-field file holds, for the status line.
+  wxString written;
 
   if (normals) {
     colours.Resize(width, height);
@@ -448,12 +466,21 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     } catch (const noise::ExceptionUnknown&) {
       Stop(_("Error: Could not write the terrain file ") + Quoted(terrainFileName) + _(". Export stopped."));
     }
+    written = DescribeTerrainFile(terrainFileName, writer.GetWrittenSamples(), kTerrainSpacing);
   } else if (raw) {
     status.SetStatusText(_("Exporting to Raw Heightfield File..."));
     try {
-      noise::utils::WriteRawHeightField(map, FileNameBytes(rawFileName), width, height);
+      written = DescribeRawFile(rawFileName,
+                                noise::utils::WriteRawHeightField(map, FileNameBytes(rawFileName), width, height));
     } catch (const noise::ExceptionUnknown&) {
       Stop(_("Error: Could not write the raw heightfield file ") + Quoted(rawFileName) + _(". Export stopped."));
+    }
+  } else if (heightMap) {
+    status.SetStatusText(_("Exporting to Height Map File..."));
+    try {
+      written = WriteHeightMap(map, report->statistics, heightRequest, FileNameBytes(heightFileName));
+    } catch (const noise::ExceptionUnknown&) {
+      Stop(_("Error: Could not write the height map file ") + Quoted(heightFileName) + _(". Export stopped."));
     }
   } else {
     renderer.SetSource(map);
@@ -464,7 +491,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   }
 
   view.RefreshPreview();
-  status.SetStatusText(_("Done.") + notes);
+  status.SetStatusText(_("Done.") + notes + written);
 }
 
 } // namespace

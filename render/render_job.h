@@ -31,6 +31,9 @@ extern const char* const kModeGrayscale; ///< "Grayscale": the texture in grey
 extern const char* const kModeNormals;   ///< "Normals": normal map
 extern const char* const kModeTerrain;   ///< "Terr": TerraGen terrain file
 extern const char* const kModeRaw;       ///< "Raw": raw height-field file
+extern const char* const kModeHeightPng;  ///< "HeightPng": 16-bit grayscale PNG height map
+extern const char* const kModeHeightR16;  ///< "HeightR16": 16-bit little-endian raw height map
+extern const char* const kModeHeightTiff; ///< "HeightTiff": 32-bit float TIFF height map
 
 /// The largest width and height rendered without the one-time warning.
 const unsigned kQuickRenderSize = 512;
@@ -53,6 +56,8 @@ struct RenderState
   wxArrayString moduleNames;
   wxString terrainFileName;
   wxString rawFileName;
+  /// The file of the 16-bit PNG, R16 and float TIFF height maps.
+  wxString heightFileName;
   /// Built-in texts (the reset colour list) written with a decimal comma.
   bool decimalComma = false;
   /// The statistics of the last map a render built, with its gradient;

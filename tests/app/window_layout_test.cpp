@@ -212,9 +212,10 @@ TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
     ID_MENUQUIT, ID_MENUADDMODULE, ID_MENUDELETEMODULE, ID_MENUAUTORENDER, ID_MENUZOOMQUARTER, ID_MENUZOOMHALF,
     ID_MENUZOOMONE, ID_MENUZOOMDOUBLE, ID_MENUABOUT, ID_STATUSBAR, ID_CONTEXTADDMODULE, ID_CONTEXTDELETEMODULE,
     ID_CONTEXTEDITITEM, ID_CONTEXTOPENSETTINGS, ID_CONTEXTSAVESETTINGS, ID_CONTEXTRENDER, ID_CONTEXTSAVEIMAGEAS,
+    ID_MENUMAPSTATISTICS, ID_MENUEXPORTPNG16, ID_MENUEXPORTR16, ID_MENUEXPORTTIFF,
   };
   const std::set<long> distinct(std::begin(ids), std::end(ids));
-  EXPECT_EQ(distinct.size(), 40u);
+  EXPECT_EQ(distinct.size(), 44u);
   for (long id : ids) {
     EXPECT_NE(id, ID_AUTORENDERTIMER);
     EXPECT_FALSE(id >= wxID_LOWEST && id <= wxID_HIGHEST) << id;
@@ -363,6 +364,9 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENURENDERNORMALS, "Render &Normal Map", 0, 0},
     {ID_MENUEXPORTTERRAIN, "Export &TerraGen Terrain File...", 0, 0},
     {ID_MENUEXPORTRAW, "Export Raw &Heightfield File...", 0, 0},
+    {ID_MENUEXPORTPNG16, "Export 16-bit &PNG Heightmap...", 0, 0},
+    {ID_MENUEXPORTR16, "Export R&16 Heightmap...", 0, 0},
+    {ID_MENUEXPORTTIFF, "Export 32-bit &Float TIFF Heightmap...", 0, 0},
     {kSeparator, nullptr, 0, 0},
     {ID_MENUQUIT, "&Quit\tAlt-F4", wxACCEL_ALT, WXK_F4},
   });
@@ -378,6 +382,8 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUZOOMHALF, "Zoom 1:&2\tAlt+3", wxACCEL_ALT, '3'},
     {ID_MENUZOOMONE, "Zoom 1:&1\tAlt+2", wxACCEL_ALT, '2'},
     {ID_MENUZOOMDOUBLE, "&Zoom 2:1\tAlt+1", wxACCEL_ALT, '1'},
+    {kSeparator, nullptr, 0, 0},
+    {ID_MENUMAPSTATISTICS, "Map &Statistics...", 0, 0},
   });
   ExpectMenu(*bar->GetMenu(3), {
     {ID_MENUABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},

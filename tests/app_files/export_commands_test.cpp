@@ -5,10 +5,13 @@
 #include "files_test_util.h"
 
 #include "noisemap/noiseutils.h"
+#include "render/map_report.h"
+#include "tests/height_map_readers.h"
 
 #include <libnoise/noise.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/radiobox.h>
 
 #include <algorithm>
@@ -33,12 +36,13 @@ const double kScale = 1000.0;
 enum class Surface
 {
   Plane = 0,
+  Cylinder = 1,
   Sphere = 2
 };
 
 // The map the render should build: the project's Perlin (libnoise's default
 // apart from the quality), optionally scaled, over the default area.
-void BuildExpectedMap(Surface surface, bool scaled, noise::utils::NoiseMap& map)
+void BuildExpectedMap(Surface surface, bool scaled, noise::utils::NoiseMap& map, bool seamless = false)
 {
   noise::module::Perlin perlin;
   perlin.SetNoiseQuality(noise::QUALITY_BEST);
@@ -54,7 +58,14 @@ void BuildExpectedMap(Surface surface, bool scaled, noise::utils::NoiseMap& map)
     builder.SetTarget(map);
     builder.SetTargetSize(kWidth, kHeight);
     builder.SetArea(-1.0, 1.0, -1.0, 1.0);
-    builder.SetSeamless(false);
+    builder.SetSeamless(seamless);
+    builder.BuildMap(progress);
+  } else if (surface == Surface::Cylinder) {
+    noise::utils::NoiseMapBuilderCylinder builder;
+    builder.SetSource(source);
+    builder.SetTarget(map);
+    builder.SetTargetSize(kWidth, kHeight);
+    builder.SetArea(-180.0, 180.0, -10.0, 10.0);
     builder.BuildMap(progress);
   } else {
     // The sphere's map is twice as wide as the label says.
@@ -193,7 +204,12 @@ TEST_P(ExportedFile, HoldsTheMapOfTheProject)
 
   RunExport(c.command, path);
 
-  EXPECT_EQ(StatusText(), "Done.");
+  // The line names the file and the range of heights it holds; the
+  // project's own values, -1 to 1, give a handful of whole heights.
+  const wxString prefix = terrain ? "Done. Wrote out.ter: heights " : "Done. Wrote out.raw: heights ";
+  EXPECT_TRUE(StatusText().StartsWith(prefix)) << StatusText();
+  EXPECT_EQ(StatusText().EndsWith(" (use a ScaleBias module or a 16-bit export for more levels)."), !c.scaled)
+    << StatusText();
   noise::utils::NoiseMap map;
   BuildExpectedMap(c.surface, c.scaled, map);
   const std::vector<unsigned char> expected = terrain ? ExpectedTerrain(map) : ExpectedRaw(map);
@@ -217,6 +233,119 @@ INSTANTIATE_TEST_SUITE_P(
   [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.what); });
 
 // ---------------------------------------------------------------------------
+// The height maps for engines and GIS tools
+
+struct HeightCase
+{
+  const char* what;
+  long command;
+  const char* name;
+  Surface surface;
+  bool scaled;
+  bool seamless;
+};
+
+void PrintTo(const HeightCase& c, std::ostream* os)
+{
+  *os << c.what;
+}
+
+class ExportedHeightMap : public Export, public ::testing::WithParamInterface<HeightCase>
+{
+};
+
+// The map's own range stretched over 0..65535, rounded to the nearest step.
+std::uint16_t Stretched(float v, double low, double high)
+{
+  return static_cast<std::uint16_t>(std::floor((v - low) / (high - low) * 65535.0 + 0.5));
+}
+
+TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
+{
+  const HeightCase& c = GetParam();
+  if (c.scaled) {
+    AddScale();
+  }
+  frame->GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
+  frame->GetSeamlessCheckBox()->SetValue(c.seamless);
+  const std::string path = PathOf(c.name);
+
+  RunExport(c.command, path);
+
+  noise::utils::NoiseMap map;
+  BuildExpectedMap(c.surface, c.scaled, map, c.seamless);
+  const noise::utils::MapStatistics stats = noise::utils::ComputeMapStatistics(map);
+  const texmill::RangeTexts range = texmill::FormatRange(stats.minimum, stats.maximum);
+  const int w = map.GetWidth();
+  const int h = map.GetHeight();
+  if (c.command == ID_MENUEXPORTTIFF) {
+    EXPECT_EQ(StatusText(), "Done. Heights " + range.low + " to " + range.high + " stored as 32-bit floats.");
+    const TiffRead tiff = ReadTiff(path);
+    ASSERT_TRUE(tiff.ok);
+    ASSERT_EQ(tiff.width, static_cast<std::uint32_t>(w));
+    ASSERT_EQ(tiff.height, static_cast<std::uint32_t>(h));
+    EXPECT_EQ(tiff.sampleFormat, SAMPLEFORMAT_IEEEFP);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        // Bit for bit: the same float, NaN or not.
+        const float expected = map.GetValue(x, y);
+        EXPECT_EQ(std::memcmp(&tiff.values[y * w + x], &expected, 4), 0) << x << "," << y;
+      }
+    }
+  } else {
+    EXPECT_EQ(StatusText(), "Done. Heights " + range.low + " to " + range.high + " stored as 0 to 65535.");
+    std::vector<std::uint16_t> samples;
+    if (c.command == ID_MENUEXPORTPNG16) {
+      const PngRead png = ReadPng(path);
+      ASSERT_TRUE(png.ok);
+      EXPECT_EQ(png.bitDepth, 16);
+      EXPECT_EQ(png.channels, 1);
+      ASSERT_EQ(png.width, static_cast<png_uint_32>(w));
+      ASSERT_EQ(png.height, static_cast<png_uint_32>(h));
+      samples = png.samples;
+    } else {
+      const std::vector<unsigned char> bytes = ReadBytes(path);
+      ASSERT_EQ(bytes.size(), 2u * w * h);
+      for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        samples.push_back(static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8));
+      }
+    }
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        EXPECT_EQ(samples[y * w + x], Stretched(map.GetValue(x, y), stats.minimum, stats.maximum)) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), 0);
+    EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), 65535);
+  }
+  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Forms, ExportedHeightMap,
+  ::testing::Values(HeightCase{"Png16Plane", ID_MENUEXPORTPNG16, "out.png", Surface::Plane, false, false},
+                    HeightCase{"Png16SeamlessScaled", ID_MENUEXPORTPNG16, "out.png", Surface::Plane, true, true},
+                    HeightCase{"R16Sphere", ID_MENUEXPORTR16, "out.r16", Surface::Sphere, false, false},
+                    HeightCase{"R16Cylinder", ID_MENUEXPORTR16, "out.r16", Surface::Cylinder, false, false},
+                    HeightCase{"TiffPlaneScaled", ID_MENUEXPORTTIFF, "out.tif", Surface::Plane, true, false},
+                    HeightCase{"TiffSphere", ID_MENUEXPORTTIFF, "out.tiff", Surface::Sphere, false, false}),
+  [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.what); });
+
+// A constant project gives a flat map: all zeros, and the line says so.
+TEST_F(Export, FlatMapWritesZerosAndSaysSo)
+{
+  const wxTreeItemId perlin = Item("Perlin");
+  Tree()->SetItemText(perlin, "Const");
+  Tree()->DeleteChildren(perlin);
+  Tree()->AppendItem(perlin, "ConstValue=0.5");
+  const std::string path = PathOf("flat.r16");
+  RunExport(ID_MENUEXPORTR16, path);
+  EXPECT_EQ(StatusText(), "Done. The map is flat at " + texmill::FormatValue(0.5) + ": every height stored as 0.");
+  EXPECT_EQ(ReadBytes(path), std::vector<unsigned char>(2u * kWidth * kHeight, 0));
+}
+
+// ---------------------------------------------------------------------------
 // Dialogs
 
 struct DialogCase
@@ -237,7 +366,10 @@ class ExportDialog : public Export, public ::testing::WithParamInterface<DialogC
 protected:
   wxString StoredName() const
   {
-    return GetParam().command == ID_MENUEXPORTTERRAIN ? frame->GetTerrainFileName() : frame->GetRawFileName();
+    const long command = GetParam().command;
+    return command == ID_MENUEXPORTTERRAIN ? frame->GetTerrainFileName()
+           : command == ID_MENUEXPORTRAW   ? frame->GetRawFileName()
+                                           : frame->GetHeightFileName();
   }
 };
 
@@ -282,7 +414,11 @@ TEST_P(ExportDialog, UnwritableFileEndsWithAnError)
 
 INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
                          ::testing::Values(DialogCase{"Terrain", ID_MENUEXPORTTERRAIN, "Ter Files (*.ter)|*.ter", ".ter"},
-                                           DialogCase{"Raw", ID_MENUEXPORTRAW, "Raw Files (*.raw)|*.raw", ".raw"}),
+                                           DialogCase{"Raw", ID_MENUEXPORTRAW, "Raw Files (*.raw)|*.raw", ".raw"},
+                                           DialogCase{"Png16", ID_MENUEXPORTPNG16, "PNG Files (*.png)|*.png", ".png"},
+                                           DialogCase{"R16", ID_MENUEXPORTR16, "R16 Files (*.r16)|*.r16", ".r16"},
+                                           DialogCase{"Tiff", ID_MENUEXPORTTIFF,
+                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif"}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -577,6 +577,12 @@ TEST_F(RenderJobTest, FailuresEndWithAnErrorLineAndAUsableWindow)
          s.rawFileName = badDir + ".raw";
        },
        "Raw", "Error: Could not write the raw heightfield file \"/nonexistent-texmill-dir/out.raw\"."},
+      {"height map file not writable",
+       [badDir](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
+         t.SetSize("Project Export 8x8");
+         s.heightFileName = badDir + ".png";
+       },
+       "HeightPng", "Error: Could not write the height map file \"/nonexistent-texmill-dir/out.png\"."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -677,6 +683,11 @@ TEST_F(RenderJobTest, ExportsWriteTheMapAndKeepTheCurrentImage)
       {"Terr", 0, 64 + 2 * 6 * 4},
       {"Raw", 0, 2 * 6 * 4},
       {"Raw", 2, 2 * 12 * 4}, // the sphere's doubled width
+      {"HeightR16", 0, 2 * 6 * 4},
+      {"HeightR16", 1, 2 * 6 * 4},
+      {"HeightR16", 2, 2 * 12 * 4},
+      {"HeightTiff", 2, -2}, // a TIFF: its size is its own business
+      {"HeightPng", 0, -2},
   };
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " on surface " << c.surface);
@@ -684,11 +695,18 @@ TEST_F(RenderJobTest, ExportsWriteTheMapAndKeepTheCurrentImage)
     std::remove(path.c_str());
     state.terrainFileName = path;
     state.rawFileName = path;
+    state.heightFileName = path;
     view.surface = c.surface;
     const int refreshes = view.refreshCount;
     Render(c.mode);
-    EXPECT_EQ(view.status.GetStatusText(), kDone);
-    EXPECT_EQ(FileSize(path), c.bytes);
+    // The line says what the file holds.
+    const wxString line = view.status.GetStatusText();
+    EXPECT_TRUE(line.StartsWith("Done. Wrote ") || line.StartsWith("Done. Heights ")) << line;
+    if (c.bytes >= 0) {
+      EXPECT_EQ(FileSize(path), c.bytes);
+    } else {
+      EXPECT_GT(FileSize(path), 0);
+    }
     EXPECT_EQ(view.rgb, before);
     EXPECT_EQ(view.refreshCount, refreshes + 1);
     std::remove(path.c_str());
