@@ -73,7 +73,8 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
         frame->GetRunner().SetThreadCount(counts[i]);
         std::remove(file.c_str());
         frame->RenderSelectedNode(mode);
-        ASSERT_EQ(Status(), "Done.") << mode;
+        // Height fields add what the file holds to "Done.".
+        ASSERT_TRUE(Status().StartsWith("Done.")) << mode;
         pictures[i] = Pixels(frame->GetCurrentImage());
         files[i] = Bytes(file);
       }

@@ -90,14 +90,15 @@ TEST(RenderThreads, EveryThreadCountGivesTheSamePicturesAndFiles)
   for (const char* mode : {"Default", "Grayscale", "Normals", "Terr", "Raw"}) {
     for (const auto& s : surfaces) {
       const Output one = RenderWith(1, mode, s.surface, s.seamless);
-      ASSERT_EQ(one.status, "Done.") << mode;
+      // Height fields add what the file holds to "Done.".
+      ASSERT_TRUE(one.status.StartsWith("Done.")) << mode;
       const bool picture = std::string(mode) != "Terr" && std::string(mode) != "Raw";
       EXPECT_EQ(picture ? one.width > 0 : !one.file.empty(), true) << mode;
       for (int threads : {2, 3, 7}) {
         const Output many = RenderWith(threads, mode, s.surface, s.seamless);
         const std::string what = std::string(mode) + ", surface " + std::to_string(s.surface) +
                                  (s.seamless ? " seamless" : "") + ", " + std::to_string(threads) + " threads";
-        EXPECT_EQ(many.status, "Done.") << what;
+        EXPECT_EQ(many.status, one.status) << what;
         EXPECT_EQ(many.width, one.width) << what;
         EXPECT_EQ(many.height, one.height) << what;
         EXPECT_TRUE(many.rgb == one.rgb) << what;
