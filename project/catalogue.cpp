@@ -5,7 +5,6 @@
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 namespace texmill
@@ -13,76 +12,6 @@ namespace texmill
 
 namespace
 {
-
-const char* const kNoLines[] = {nullptr};
-
-const char* const kBillowLines[] = {"Frequency=1.0", "Lacunarity=2.0", "OctaveCount=6", "Persistence=0.5",
-                                    "Quality=QUALITY_BEST", "Seed=0"};
-const char* const kConstLines[] = {"ConstValue=0.0"};
-const char* const kFrequencyLines[] = {"Frequency=1.0"};
-const char* const kPerlinLines[] = {"Frequency=1.0", "Lacunarity=2.0", "OctaveCount=6", "Persistence=0.5",
-                                    "Quality=QUALITY_BEST", "Seed=0"};
-const char* const kRidgedMultiLines[] = {"Frequency=1.0", "Lacunarity=2.0", "OctaveCount=6",
-                                         "Quality=QUALITY_BEST", "Seed=0"};
-const char* const kVoronoiLines[] = {"EnableDistance=true", "Displacement=1.0", "Frequency=1.0", "Seed=0"};
-const char* const kRotatePointLines[] = {"RotateX=0.0", "RotateY=0.0", "RotateZ=0.0"};
-const char* const kScalePointLines[] = {"ScaleX=1.0", "ScaleY=1.0", "ScaleZ=1.0"};
-const char* const kTranslatePointLines[] = {"TranslateX=0.0", "TranslateY=0.0", "TranslateZ=0.0"};
-const char* const kTurbulenceLines[] = {"Frequency=1.0", "Power=1.0", "Roughness=3", "Seed=0"};
-const char* const kClampLines[] = {"LowerBound=-1.0", "UpperBound=1.0"};
-const char* const kCurveLines[] = {"ControlPoints=-1.0,-1.0,-0.5,-0.5,0.5,0.5,1.0,1.0"};
-const char* const kExponentLines[] = {"Exponent=1.0"};
-const char* const kScaleBiasLines[] = {"Bias=0.0", "Scale=1.0"};
-const char* const kTerraceLines[] = {"ControlPoints=-1.0,1.0", "InvertTerraces=true"};
-const char* const kSelectLines[] = {"EdgeFalloff=0.0", "LowerBound=-1.0", "UpperBound=1.0"};
-
-#define TEXMILL_LINES(a) a, std::size(a)
-#define TEXMILL_NO_LINES kNoLines, 0
-
-using C = ModuleCategory;
-
-// The type list, in the order the user sees it.
-const ModuleType kCatalogue[] = {
-    {"Generator: Billow", "Billow", C::Generator, 0, TEXMILL_LINES(kBillowLines)},
-    {"Generator: Const", "Const", C::Generator, 0, TEXMILL_LINES(kConstLines)},
-    {"Generator: Cylinders", "Cylinders", C::Generator, 0, TEXMILL_LINES(kFrequencyLines)},
-    {"Generator: Perlin", "Perlin", C::Generator, 0, TEXMILL_LINES(kPerlinLines)},
-    {"Generator: RidgedMulti", "RidgedMulti", C::Generator, 0, TEXMILL_LINES(kRidgedMultiLines)},
-    {"Generator: Spheres", "Spheres", C::Generator, 0, TEXMILL_LINES(kFrequencyLines)},
-    {"Generator: Voronoi", "Voronoi", C::Generator, 0, TEXMILL_LINES(kVoronoiLines)},
-    {"Transformer: Displace (4 source modules required)", "Displace", C::Transformer, 4, TEXMILL_NO_LINES},
-    {"Transformer: RotatePoint (1 source module required)", "RotatePoint", C::Transformer, 1,
-     TEXMILL_LINES(kRotatePointLines)},
-    {"Transformer: ScalePoint (1 source module required)", "ScalePoint", C::Transformer, 1,
-     TEXMILL_LINES(kScalePointLines)},
-    {"Transformer: TranslatePoint (1 source module required)", "TranslatePoint", C::Transformer, 1,
-     TEXMILL_LINES(kTranslatePointLines)},
-    {"Transformer: Turbulence (1 source module required)", "Turbulence", C::Transformer, 1,
-     TEXMILL_LINES(kTurbulenceLines)},
-    {"Modifier: Abs (1 source module required)", "Abs", C::Modifier, 1, TEXMILL_NO_LINES},
-    {"Modifier: Clamp (1 source module required)", "Clamp", C::Modifier, 1, TEXMILL_LINES(kClampLines)},
-    {"Modifier: Curve (1 source module required)", "Curve", C::Modifier, 1, TEXMILL_LINES(kCurveLines)},
-    {"Modifier: Exponent (1 source module required)", "Exponent", C::Modifier, 1, TEXMILL_LINES(kExponentLines)},
-    {"Modifier: Invert (1 source module required)", "Invert", C::Modifier, 1, TEXMILL_NO_LINES},
-    {"Modifier: ScaleBias (1 source module required)", "ScaleBias", C::Modifier, 1,
-     TEXMILL_LINES(kScaleBiasLines)},
-    {"Modifier: Terrace (1 source module required)", "Terrace", C::Modifier, 1, TEXMILL_LINES(kTerraceLines)},
-    {"Combiner: Add (2 source modules required)", "Add", C::Combiner, 2, TEXMILL_NO_LINES},
-    {"Combiner: Max (2 source modules required)", "Max", C::Combiner, 2, TEXMILL_NO_LINES},
-    {"Combiner: Min (2 source modules required)", "Min", C::Combiner, 2, TEXMILL_NO_LINES},
-    {"Combiner: Multiply (2 source modules required)", "Multiply", C::Combiner, 2, TEXMILL_NO_LINES},
-    {"Combiner: Power (2 source modules required)", "Power", C::Combiner, 2, TEXMILL_NO_LINES},
-    {"Selector: Blend (3 source modules required)", "Blend", C::Selector, 3, TEXMILL_NO_LINES},
-    {"Selector: Select (3 source modules required)", "Select", C::Selector, 3, TEXMILL_LINES(kSelectLines)},
-    {"Miscellaneous: Cache (1 source module required)", "Cache", C::Miscellaneous, 1, TEXMILL_NO_LINES},
-};
-
-// Known to the graph builder but not offered: the first-module check refuses
-// it, and the list texts stay the fixed 27.
-const ModuleType kCheckerboard = {"Generator: Checkerboard", "Checkerboard", C::Generator, 0, TEXMILL_NO_LINES};
-
-#undef TEXMILL_LINES
-#undef TEXMILL_NO_LINES
 
 struct SourcePrompt
 {
@@ -145,32 +74,6 @@ bool AskForSources(ModuleDialogs& dialogs, int n, const wxArrayString& candidate
 
 } // namespace
 
-std::size_t ModuleTypeCount() { return std::size(kCatalogue); }
-
-const ModuleType& GetModuleType(std::size_t n) { return kCatalogue[n]; }
-
-wxArrayString ModuleListTexts()
-{
-  wxArrayString texts;
-  for (const ModuleType& type : kCatalogue) {
-    texts.Add(type.listText);
-  }
-  return texts;
-}
-
-const ModuleType* FindModuleType(const wxString& name)
-{
-  for (const ModuleType& type : kCatalogue) {
-    if (name == type.name) {
-      return &type;
-    }
-  }
-  if (name == kCheckerboard.name) {
-    return &kCheckerboard;
-  }
-  return nullptr;
-}
-
 wxString TypeNameFromListText(const wxString& listText)
 {
   const int blank = listText.Find(' ');
@@ -185,22 +88,6 @@ wxString TypeNameFromListText(const wxString& listText)
     name.Truncate(end);
   }
   return name;
-}
-
-wxArrayString DefaultModuleLines(const ModuleType& type, bool decimalComma)
-{
-  wxArrayString lines;
-  for (std::size_t i = 0; i < type.defaultLineCount; ++i) {
-    wxString line = wxString::FromUTF8(type.defaultLines[i]);
-    if (decimalComma) {
-      // A comma already separates list values; it must not be confused with
-      // the decimal commas about to be written.
-      line.Replace(",", ";");
-      line = DefaultText(line.utf8_str(), true);
-    }
-    lines.Add(line);
-  }
-  return lines;
 }
 
 wxString SourceLine(std::size_t index, const wxString& label)

@@ -1,5 +1,5 @@
-// catalogue.h: the module types a user can add, and the add-module and
-// delete-module commands on the project tree.
+// catalogue.h: the add-module and delete-module commands on the project
+// tree, over the module types of module_types.h.
 //
 // The commands talk to the user only through ModuleDialogs, which the window
 // implements with wxSingleChoiceDialog / wxMultiChoiceDialog and tests with
@@ -8,6 +8,7 @@
 #ifndef TEXMILL_PROJECT_CATALOGUE_H
 #define TEXMILL_PROJECT_CATALOGUE_H
 
+#include "project/module_types.h"
 #include "project/project_tree.h"
 
 #include <wx/arrstr.h>
@@ -19,51 +20,10 @@
 namespace texmill
 {
 
-enum class ModuleCategory
-{
-  Generator,
-  Transformer,
-  Modifier,
-  Combiner,
-  Selector,
-  Miscellaneous
-};
-
-/// One module type of the catalogue. The texts are plain ASCII.
-struct ModuleType
-{
-  const char* listText; ///< entry of the type list, e.g. "Generator: Billow"
-  const char* name;     ///< type name and module item label, e.g. "Billow"
-  ModuleCategory category;
-  int sourceCount;                  ///< 0 to 4
-  const char* const* defaultLines;  ///< written with decimal points
-  std::size_t defaultLineCount;
-};
-
-/// Number of types the type list offers.
-std::size_t ModuleTypeCount();
-
-/// The n-th type of the type list (n < ModuleTypeCount()), in list order.
-const ModuleType& GetModuleType(std::size_t n);
-
-/// The list texts of all offered types, in list order.
-wxArrayString ModuleListTexts();
-
-/// The type with exactly this name (case-sensitive), or nullptr. Also knows
-/// "Checkerboard", a generator without default lines that the type list
-/// does not offer.
-const ModuleType* FindModuleType(const wxString& name);
-
 /// The type name inside a list text: everything after the first blank, cut
 /// before the blank that precedes a "(" when there is one.
 /// "Modifier: Abs (1 source module required)" gives "Abs".
 wxString TypeNameFromListText(const wxString& listText);
-
-/// The default lines of a type in the build's number format. With
-/// decimalComma every real number gets a decimal comma, and a list of
-/// control points is separated by ";" instead of "," so that the
-/// control-point reader can still tell the values apart.
-wxArrayString DefaultModuleLines(const ModuleType& type, bool decimalComma);
 
 /// The source line naming the module item at index in the Modules section:
 /// "SourceModule=2 Perlin".

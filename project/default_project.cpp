@@ -1,5 +1,7 @@
 #include "project/default_project.h"
 
+#include "project/module_types.h"
+
 namespace texmill
 {
 
@@ -42,10 +44,9 @@ void FillDefaultProject(ProjectTree& tree, bool decimalComma)
 
   TreeItem modules = AppendSection(tree, root, "Modules");
   TreeItem perlin = AppendSection(tree, modules, "Perlin");
-  AppendParameters(tree, perlin,
-                   {"Frequency=1.0", "Lacunarity=2.0", "OctaveCount=6", "Persistence=0.5",
-                    "Quality=QUALITY_BEST", "Seed=0"},
-                   decimalComma);
+  for (const wxString& line : DefaultModuleLines(*FindModuleType("Perlin"), decimalComma)) {
+    tree.AppendItem(perlin, line);
+  }
 
   TreeItem renderer = AppendSection(tree, root, "Renderer");
   AppendParameters(tree, renderer,

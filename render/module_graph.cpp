@@ -3,9 +3,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <functional>
 #include <map>
 
 namespace texmill
@@ -33,9 +31,21 @@ const Module* ModuleGraph::GetTarget() const
 namespace
 {
 
-// Reads the parameter items of one module item strictly in order; a child
-// that is not there reads as an empty label. Remembers the item at fault for
-// the last failure, the one whose line the status bar keeps.
+// What one parameter item gave, in the field its kind fills.
+struct ParamValue
+{
+  double real = 0.0;              // Real, UpperBound
+  double lower = 0.0;             // UpperBound: the lower bound read just before
+  int integer = 0;                // Int, Quality
+  bool flag = false;              // Bool
+  const Module* source = nullptr; // Source
+  std::vector<double> points;     // CurvePoints, TerracePoints
+};
+
+// Reads the parameter items of one module item strictly in order, as its
+// type's table entry lists them; a child that is not there reads as an
+// empty label. Remembers the item at fault for the last failure, the one
+// whose line the status bar keeps.
 class ModuleReader
 {
 public:
@@ -46,6 +56,44 @@ public:
   {
   }
 
+  /// Reads the next item as param says; false when it failed.
+  bool Read(const ParamSpec& param, ParamValue& value)
+  {
+    const wxString label = NextLabel();
+    switch (param.kind) {
+    case ParamKind::Source:
+      value.source = Source(label);
+      return value.source != nullptr;
+    case ParamKind::Real:
+      m_lowerLabel = label;
+      m_lowerOk = Checked([&] { return m_readers.ParseDouble(label); }, value.real);
+      return m_lowerOk;
+    case ParamKind::Int:
+      return Checked([&] { return m_readers.ParseBoundedInt(label, param.lower, param.upper); }, value.integer);
+    case ParamKind::Quality:
+      return Checked([&] { return m_readers.ParseQuality(label); }, value.integer);
+    case ParamKind::Bool:
+      return Checked([&] { return m_readers.ParseBool(label); }, value.flag);
+    case ParamKind::UpperBound:
+      value.lower = value.real;
+      return Checked([&] { return m_readers.ParseDouble(label); }, value.real) && m_lowerOk &&
+             Ordered(value.lower, value.real, label);
+    case ParamKind::CurvePoints:
+      return Checked([&] { return m_readers.ParseControlPoints(label, param.lower); }, value.points) &&
+             CurvePointsValid(value.points);
+    case ParamKind::TerracePoints:
+      return Checked([&] { return m_readers.ParseControlPoints(label, param.lower); }, value.points) &&
+             TerracePointsValid(value.points);
+    }
+    return false;
+  }
+
+  /// The item of the last failure, or none while nothing failed: the
+  /// parameter item, or the module item when the failure is the module's
+  /// (a source, bounds out of order, a missing parameter item).
+  TreeItem GetFault() const { return m_fault; }
+
+private:
   wxString NextLabel()
   {
     m_current = m_next;
@@ -57,29 +105,23 @@ public:
     return label;
   }
 
-  double Real()
+  template <class Read, class T>
+  bool Checked(Read read, T& value)
   {
-    return Checked([&] { return m_readers.ParseDouble(NextLabel()); });
-  }
-  int Int(int lower, int upper)
-  {
-    return Checked([&] { return m_readers.ParseBoundedInt(NextLabel(), lower, upper); });
-  }
-  bool Bool()
-  {
-    return Checked([&] { return m_readers.ParseBool(NextLabel()); });
-  }
-  noise::NoiseQuality Quality()
-  {
-    return static_cast<noise::NoiseQuality>(Checked([&] { return m_readers.ParseQuality(NextLabel()); }));
+    const unsigned before = m_readers.GetFailureCount();
+    value = read();
+    if (m_readers.GetFailureCount() != before) {
+      Blame(m_current);
+      return false;
+    }
+    return true;
   }
 
-  /// The module a source line names, or null when the line failed (the
-  /// module then fails, so it simply gets no source). A source that cannot
-  /// be found is the module's fault rather than its line's.
-  const Module* Source()
+  /// The module a source line names, or null when the line failed. A
+  /// source that cannot be found is the module's fault rather than its
+  /// line's.
+  const Module* Source(const wxString& label)
   {
-    const wxString label = NextLabel();
     const unsigned before = m_readers.GetFailureCount();
     const int slots = static_cast<int>(m_graph.GetModuleCount());
     const int index = m_readers.ParseSourceModule(label, m_names, slots);
@@ -97,59 +139,95 @@ public:
     return source;
   }
 
-  /// Control points, and whether this reading alone went without failure.
-  std::vector<double> Points(int minCount, bool& ok)
+  /// Bounds out of order are the module's fault: neither value is wrong
+  /// alone. libnoise asserts lower < upper; written so that NaN fails too.
+  bool Ordered(double lower, double upper, const wxString& upperLabel)
   {
-    const unsigned before = m_readers.GetFailureCount();
-    std::vector<double> values = Checked([&] { return m_readers.ParseControlPoints(NextLabel(), minCount); });
-    ok = m_readers.GetFailureCount() == before;
-    return values;
+    if (lower < upper) {
+      return true;
+    }
+    m_readers.ReportFailure(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper "
+                                               "bound \"%s\". Render stopped."),
+                                             ValueReaders::ValueOf(m_lowerLabel), ValueReaders::ValueOf(upperLabel)));
+    m_fault = m_module;
+    return false;
   }
 
-  /// Two bounds read as reals, with their texts for the error line. Bounds
-  /// out of order are the module's fault: neither value is wrong alone.
-  bool Bounds(double& lower, double& upper)
+  bool CurvePointsValid(const std::vector<double>& values)
   {
-    const unsigned before = m_readers.GetFailureCount();
-    const wxString lowerLabel = NextLabel();
-    lower = Checked([&] { return m_readers.ParseDouble(lowerLabel); });
-    const wxString upperLabel = NextLabel();
-    upper = Checked([&] { return m_readers.ParseDouble(upperLabel); });
-    if (m_readers.GetFailureCount() != before) {
-      return false;
+    // A lone last value would silently shift nothing but hide a typo: refuse.
+    if (values.size() % 2 != 0) {
+      return Fail(_("Error: Bad module parameter. The control point array requires an even number of "
+                    "values. Render stopped."));
     }
-    // libnoise asserts lower < upper; written so that NaN fails too.
-    if (!(lower < upper)) {
-      m_readers.ReportFailure(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper "
-                                                 "bound \"%s\". Render stopped."),
-                                               ValueReaders::ValueOf(lowerLabel), ValueReaders::ValueOf(upperLabel)));
-      m_fault = m_module;
-      return false;
+    if (values.size() < 8) {
+      // libnoise cannot evaluate a curve of fewer than four points.
+      return Fail(_("Error: Bad module parameter. The curve requires at least 4 control points (8 "
+                    "values). Render stopped."));
+    }
+    if (values.size() > 2 * static_cast<std::size_t>(kMaxControlPoints)) {
+      return Fail(wxString::Format(_("Error: Bad module parameter. The curve takes at most %d control points "
+                                     "(%d values). Render stopped."),
+                                   kMaxControlPoints, 2 * kMaxControlPoints));
+    }
+    if (HasNaN(values, 0, 2)) {
+      return Fail(_("Error: Bad module parameter. A control point input value is not a number. Render "
+                    "stopped."));
+    }
+    if (HasRepeats(values, 0, 2)) {
+      return Fail(_("Error: Bad module parameter. The control point input values must differ. Render "
+                    "stopped."));
     }
     return true;
   }
 
+  bool TerracePointsValid(const std::vector<double>& values)
+  {
+    if (values.size() > static_cast<std::size_t>(kMaxControlPoints)) {
+      return Fail(wxString::Format(
+          _("Error: Bad module parameter. The terrace takes at most %d control points. Render stopped."),
+          kMaxControlPoints));
+    }
+    if (HasNaN(values, 0, 1)) {
+      return Fail(_("Error: Bad module parameter. A control point value is not a number. Render "
+                    "stopped."));
+    }
+    if (HasRepeats(values, 0, 1)) {
+      return Fail(_("Error: Bad module parameter. The control point values must differ. Render "
+                    "stopped."));
+    }
+    return true;
+  }
+
+  static bool HasNaN(const std::vector<double>& values, std::size_t start, std::size_t step)
+  {
+    for (std::size_t i = start; i < values.size(); i += step) {
+      if (std::isnan(values[i])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The values hold no NaN (checked before), so they sort.
+  static bool HasRepeats(const std::vector<double>& values, std::size_t start, std::size_t step)
+  {
+    // Sorted, equal values stand side by side.
+    std::vector<double> sorted;
+    sorted.reserve(values.size() / step + 1);
+    for (std::size_t i = start; i < values.size(); i += step) {
+      sorted.push_back(values[i]);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+  }
+
   /// A check on the item read last (control points) failed.
-  void Fail(const wxString& line)
+  bool Fail(const wxString& line)
   {
     m_readers.ReportFailure(line);
     Blame(m_current);
-  }
-
-  /// The item of the last failure: the parameter item, or the module item
-  /// when the failure is the module's (a source, a missing parameter item).
-  TreeItem GetFault() const { return m_fault; }
-
-private:
-  template <class Read>
-  auto Checked(Read read) -> decltype(read())
-  {
-    const unsigned before = m_readers.GetFailureCount();
-    auto value = read();
-    if (m_readers.GetFailureCount() != before) {
-      Blame(m_current);
-    }
-    return value;
+    return false;
   }
 
   void Blame(TreeItem item) { m_fault = item.IsOk() ? item : m_module; }
@@ -162,279 +240,180 @@ private:
   ValueReaders& m_readers;
   const wxArrayString& m_names;
   const ModuleGraph& m_graph;
+  // The real read last, for an upper bound that follows it.
+  wxString m_lowerLabel;
+  bool m_lowerOk = false;
 };
 
+// The noise library's side of the module type table: how to make each
+// type's object and what each of its parameters sets, in the order of the
+// type's parameters there. A parameter that failed sets nothing.
 using ModulePtr = std::unique_ptr<Module>;
-using Builder = std::function<ModulePtr(ModuleReader&)>;
+using Setter = void (*)(Module&, const ParamValue&);
 
-void SetSource(Module& module, int index, const Module* source)
+struct TypeSetters
 {
-  if (source != nullptr) {
-    module.SetSourceModule(index, *source);
+  ModulePtr (*make)();
+  std::vector<Setter> setters;
+};
+
+template <class T, class A>
+T ClassOf(void (T::*)(A));
+
+template <auto F>
+using ClassOfSetter = decltype(ClassOf(F));
+
+template <class T>
+ModulePtr Make()
+{
+  return std::make_unique<T>();
+}
+
+template <auto F>
+void Real(Module& m, const ParamValue& v)
+{
+  (static_cast<ClassOfSetter<F>&>(m).*F)(v.real);
+}
+
+template <auto F>
+void Integer(Module& m, const ParamValue& v)
+{
+  (static_cast<ClassOfSetter<F>&>(m).*F)(v.integer);
+}
+
+template <auto F>
+void Quality(Module& m, const ParamValue& v)
+{
+  (static_cast<ClassOfSetter<F>&>(m).*F)(static_cast<noise::NoiseQuality>(v.integer));
+}
+
+template <auto F>
+void Flag(Module& m, const ParamValue& v)
+{
+  (static_cast<ClassOfSetter<F>&>(m).*F)(v.flag);
+}
+
+template <int I>
+void Source(Module& m, const ParamValue& v)
+{
+  m.SetSourceModule(I, *v.source);
+}
+
+void Control(Module& m, const ParamValue& v)
+{
+  static_cast<noise::module::Select&>(m).SetControlModule(*v.source);
+}
+
+// The lower bound is set together with the upper one.
+void Nothing(Module&, const ParamValue&) {}
+
+template <class T>
+void Bounds(Module& m, const ParamValue& v)
+{
+  static_cast<T&>(m).SetBounds(v.lower, v.real);
+}
+
+void CurvePoints(Module& m, const ParamValue& v)
+{
+  for (std::size_t i = 0; i + 1 < v.points.size(); i += 2) {
+    static_cast<noise::module::Curve&>(m).AddControlPoint(v.points[i], v.points[i + 1]);
+  }
+}
+
+void TerracePoints(Module& m, const ParamValue& v)
+{
+  for (double point : v.points) {
+    static_cast<noise::module::Terrace&>(m).AddControlPoint(point);
   }
 }
 
 template <class T>
-ModulePtr BuildWithSources(ModuleReader& r, int count)
+TypeSetters Fractal()
 {
-  auto m = std::make_unique<T>();
-  for (int i = 0; i < count; ++i) {
-    SetSource(*m, i, r.Source());
-  }
-  return m;
+  return {Make<T>, {Real<&T::SetFrequency>, Real<&T::SetLacunarity>, Integer<&T::SetOctaveCount>,
+                    Real<&T::SetPersistence>, Quality<&T::SetNoiseQuality>, Integer<&T::SetSeed>}};
 }
 
-// Billow and Perlin read the same six parameters.
 template <class T>
-ModulePtr BuildFractal(ModuleReader& r, int maxOctaves)
+TypeSetters WithSources(int count)
 {
-  auto m = std::make_unique<T>();
-  m->SetFrequency(r.Real());
-  m->SetLacunarity(r.Real());
-  m->SetOctaveCount(r.Int(1, maxOctaves));
-  m->SetPersistence(r.Real());
-  m->SetNoiseQuality(r.Quality());
-  m->SetSeed(r.Int(0, INT_MAX));
-  return m;
+  static const Setter sources[] = {Source<0>, Source<1>, Source<2>, Source<3>};
+  return {Make<T>, std::vector<Setter>(sources, sources + count)};
 }
 
-bool HasNaN(const std::vector<double>& values, std::size_t start, std::size_t step)
-{
-  for (std::size_t i = start; i < values.size(); i += step) {
-    if (std::isnan(values[i])) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The values hold no NaN (checked before), so they sort.
-bool HasRepeats(const std::vector<double>& values, std::size_t start, std::size_t step)
-{
-  // Sorted, equal values stand side by side.
-  std::vector<double> sorted;
-  sorted.reserve(values.size() / step + 1);
-  for (std::size_t i = start; i < values.size(); i += step) {
-    sorted.push_back(values[i]);
-  }
-  std::sort(sorted.begin(), sorted.end());
-  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
-}
-
-ModulePtr BuildCurve(ModuleReader& r)
-{
-  auto m = std::make_unique<noise::module::Curve>();
-  SetSource(*m, 0, r.Source());
-  bool ok = false;
-  const std::vector<double> values = r.Points(4, ok);
-  if (!ok) {
-    return m;
-  }
-  // A lone last value would silently shift nothing but hide a typo: refuse.
-  if (values.size() % 2 != 0) {
-    r.Fail(_("Error: Bad module parameter. The control point array requires an even number of "
-             "values. Render stopped."));
-  } else if (values.size() < 8) {
-    // libnoise cannot evaluate a curve of fewer than four points.
-    r.Fail(_("Error: Bad module parameter. The curve requires at least 4 control points (8 "
-             "values). Render stopped."));
-  } else if (values.size() > 2 * static_cast<std::size_t>(kMaxControlPoints)) {
-    r.Fail(wxString::Format(_("Error: Bad module parameter. The curve takes at most %d control points "
-                              "(%d values). Render stopped."),
-                            kMaxControlPoints, 2 * kMaxControlPoints));
-  } else if (HasNaN(values, 0, 2)) {
-    r.Fail(_("Error: Bad module parameter. A control point input value is not a number. Render "
-             "stopped."));
-  } else if (HasRepeats(values, 0, 2)) {
-    r.Fail(_("Error: Bad module parameter. The control point input values must differ. Render "
-             "stopped."));
-  } else {
-    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-      m->AddControlPoint(values[i], values[i + 1]);
-    }
-  }
-  return m;
-}
-
-ModulePtr BuildTerrace(ModuleReader& r)
-{
-  auto m = std::make_unique<noise::module::Terrace>();
-  SetSource(*m, 0, r.Source());
-  bool ok = false;
-  const std::vector<double> values = r.Points(2, ok);
-  if (ok) {
-    if (values.size() > static_cast<std::size_t>(kMaxControlPoints)) {
-      r.Fail(wxString::Format(
-          _("Error: Bad module parameter. The terrace takes at most %d control points. Render stopped."),
-          kMaxControlPoints));
-    } else if (HasNaN(values, 0, 1)) {
-      r.Fail(_("Error: Bad module parameter. A control point value is not a number. Render "
-               "stopped."));
-    } else if (HasRepeats(values, 0, 1)) {
-      r.Fail(_("Error: Bad module parameter. The control point values must differ. Render "
-               "stopped."));
-    } else {
-      for (double v : values) {
-        m->AddControlPoint(v);
-      }
-    }
-  }
-  m->InvertTerraces(r.Bool());
-  return m;
-}
-
-const std::map<wxString, Builder>& Builders()
+const std::map<wxString, TypeSetters>& Setters()
 {
   using namespace noise::module;
-  static const std::map<wxString, Builder> builders = {
-      {"Billow", [](ModuleReader& r) { return BuildFractal<Billow>(r, BILLOW_MAX_OCTAVE); }},
-      {"Checkerboard", [](ModuleReader&) -> ModulePtr { return std::make_unique<Checkerboard>(); }},
-      {"Const",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Const>();
-         m->SetConstValue(r.Real());
-         return m;
-       }},
-      {"Cylinders",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Cylinders>();
-         m->SetFrequency(r.Real());
-         return m;
-       }},
-      {"Perlin", [](ModuleReader& r) { return BuildFractal<Perlin>(r, PERLIN_MAX_OCTAVE); }},
+  static_assert(BILLOW_MAX_OCTAVE == kMaxOctaves && PERLIN_MAX_OCTAVE == kMaxOctaves &&
+                    RIDGED_MAX_OCTAVE == kMaxOctaves,
+                "octave bounds of the module type table");
+  static const std::map<wxString, TypeSetters> setters = {
+      {"Billow", Fractal<Billow>()},
+      {"Checkerboard", {Make<Checkerboard>, {}}},
+      {"Const", {Make<Const>, {Real<&Const::SetConstValue>}}},
+      {"Cylinders", {Make<Cylinders>, {Real<&Cylinders::SetFrequency>}}},
+      {"Perlin", Fractal<Perlin>()},
       {"RidgedMulti",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<RidgedMulti>();
-         m->SetFrequency(r.Real());
-         m->SetLacunarity(r.Real());
-         m->SetOctaveCount(r.Int(1, RIDGED_MAX_OCTAVE));
-         m->SetNoiseQuality(r.Quality());
-         m->SetSeed(r.Int(0, INT_MAX));
-         return m;
-       }},
-      {"Spheres",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Spheres>();
-         m->SetFrequency(r.Real());
-         return m;
-       }},
+       {Make<RidgedMulti>,
+        {Real<&RidgedMulti::SetFrequency>, Real<&RidgedMulti::SetLacunarity>, Integer<&RidgedMulti::SetOctaveCount>,
+         Quality<&RidgedMulti::SetNoiseQuality>, Integer<&RidgedMulti::SetSeed>}}},
+      {"Spheres", {Make<Spheres>, {Real<&Spheres::SetFrequency>}}},
       {"Voronoi",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Voronoi>();
-         m->EnableDistance(r.Bool());
-         m->SetDisplacement(r.Real());
-         m->SetFrequency(r.Real());
-         m->SetSeed(r.Int(0, INT_MAX));
-         return m;
-       }},
-      {"Displace", [](ModuleReader& r) { return BuildWithSources<Displace>(r, 4); }},
+       {Make<Voronoi>,
+        {Flag<&Voronoi::EnableDistance>, Real<&Voronoi::SetDisplacement>, Real<&Voronoi::SetFrequency>,
+         Integer<&Voronoi::SetSeed>}}},
+      {"Displace", WithSources<Displace>(4)},
       {"RotatePoint",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<RotatePoint>();
-         SetSource(*m, 0, r.Source());
-         m->SetXAngle(r.Real());
-         m->SetYAngle(r.Real());
-         m->SetZAngle(r.Real());
-         return m;
-       }},
+       {Make<RotatePoint>,
+        {Source<0>, Real<&RotatePoint::SetXAngle>, Real<&RotatePoint::SetYAngle>, Real<&RotatePoint::SetZAngle>}}},
       {"ScalePoint",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<ScalePoint>();
-         SetSource(*m, 0, r.Source());
-         m->SetXScale(r.Real());
-         m->SetYScale(r.Real());
-         m->SetZScale(r.Real());
-         return m;
-       }},
+       {Make<ScalePoint>,
+        {Source<0>, Real<&ScalePoint::SetXScale>, Real<&ScalePoint::SetYScale>, Real<&ScalePoint::SetZScale>}}},
       {"TranslatePoint",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<TranslatePoint>();
-         SetSource(*m, 0, r.Source());
-         m->SetXTranslation(r.Real());
-         m->SetYTranslation(r.Real());
-         m->SetZTranslation(r.Real());
-         return m;
-       }},
+       {Make<TranslatePoint>,
+        {Source<0>, Real<&TranslatePoint::SetXTranslation>, Real<&TranslatePoint::SetYTranslation>,
+         Real<&TranslatePoint::SetZTranslation>}}},
       {"Turbulence",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Turbulence>();
-         SetSource(*m, 0, r.Source());
-         m->SetFrequency(r.Real());
-         m->SetPower(r.Real());
-         m->SetRoughness(r.Int(1, PERLIN_MAX_OCTAVE));
-         m->SetSeed(r.Int(0, INT_MAX));
-         return m;
-       }},
-      {"Abs", [](ModuleReader& r) { return BuildWithSources<Abs>(r, 1); }},
-      {"Clamp",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Clamp>();
-         SetSource(*m, 0, r.Source());
-         double lower = 0.0;
-         double upper = 0.0;
-         if (r.Bounds(lower, upper)) {
-           m->SetBounds(lower, upper);
-         }
-         return m;
-       }},
-      {"Curve", BuildCurve},
-      {"Exponent",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Exponent>();
-         SetSource(*m, 0, r.Source());
-         m->SetExponent(r.Real());
-         return m;
-       }},
-      {"Invert", [](ModuleReader& r) { return BuildWithSources<Invert>(r, 1); }},
-      {"ScaleBias",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<ScaleBias>();
-         SetSource(*m, 0, r.Source());
-         m->SetBias(r.Real());
-         m->SetScale(r.Real());
-         return m;
-       }},
-      {"Terrace", BuildTerrace},
-      {"Add", [](ModuleReader& r) { return BuildWithSources<Add>(r, 2); }},
-      {"Max", [](ModuleReader& r) { return BuildWithSources<Max>(r, 2); }},
-      {"Min", [](ModuleReader& r) { return BuildWithSources<Min>(r, 2); }},
-      {"Multiply", [](ModuleReader& r) { return BuildWithSources<Multiply>(r, 2); }},
-      {"Power", [](ModuleReader& r) { return BuildWithSources<Power>(r, 2); }},
-      {"Blend", [](ModuleReader& r) { return BuildWithSources<Blend>(r, 3); }},
+       {Make<Turbulence>,
+        {Source<0>, Real<&Turbulence::SetFrequency>, Real<&Turbulence::SetPower>,
+         Integer<&Turbulence::SetRoughness>, Integer<&Turbulence::SetSeed>}}},
+      {"Abs", WithSources<Abs>(1)},
+      {"Clamp", {Make<Clamp>, {Source<0>, Nothing, Bounds<Clamp>}}},
+      {"Curve", {Make<Curve>, {Source<0>, CurvePoints}}},
+      {"Exponent", {Make<Exponent>, {Source<0>, Real<&Exponent::SetExponent>}}},
+      {"Invert", WithSources<Invert>(1)},
+      {"ScaleBias", {Make<ScaleBias>, {Source<0>, Real<&ScaleBias::SetBias>, Real<&ScaleBias::SetScale>}}},
+      {"Terrace", {Make<Terrace>, {Source<0>, TerracePoints, Flag<&Terrace::InvertTerraces>}}},
+      {"Add", WithSources<Add>(2)},
+      {"Max", WithSources<Max>(2)},
+      {"Min", WithSources<Min>(2)},
+      {"Multiply", WithSources<Multiply>(2)},
+      {"Power", WithSources<Power>(2)},
+      {"Blend", WithSources<Blend>(3)},
       {"Select",
-       [](ModuleReader& r) -> ModulePtr {
-         auto m = std::make_unique<Select>();
-         SetSource(*m, 0, r.Source());
-         SetSource(*m, 1, r.Source());
-         if (const Module* control = r.Source()) {
-           m->SetControlModule(*control);
-         }
-         m->SetEdgeFalloff(r.Real());
-         double lower = 0.0;
-         double upper = 0.0;
-         if (r.Bounds(lower, upper)) {
-           m->SetBounds(lower, upper);
-         }
-         return m;
-       }},
-      {"Cache", [](ModuleReader& r) { return BuildWithSources<Cache>(r, 1); }},
+       {Make<Select>, {Source<0>, Source<1>, Control, Real<&Select::SetEdgeFalloff>, Nothing, Bounds<Select>}}},
+      {"Cache", WithSources<Cache>(1)},
   };
-  return builders;
+  return setters;
 }
 
-bool IsGenerator(const wxString& label)
+// The setters of a type, or null when it has none or they do not match its
+// parameters.
+const TypeSetters* FindSetters(const ModuleType& type)
 {
-  static const char* const generators[] = {"Billow",      "Const",   "Cylinders", "Perlin",
-                                           "RidgedMulti", "Spheres", "Voronoi"};
-  for (const char* name : generators) {
-    if (label == name) {
-      return true;
-    }
+  const auto found = Setters().find(type.name);
+  if (found == Setters().end() || found->second.setters.size() != type.paramCount) {
+    return nullptr;
   }
-  return false;
+  return &found->second;
 }
 
 } // namespace
+
+bool CanBuild(const ModuleType& type)
+{
+  return FindSetters(type) != nullptr;
+}
 
 GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
                              ModuleGraph& graph)
@@ -449,7 +428,7 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
 
   // Nothing is deleted here: the user mends the item at fault.
   const TreeItem first = tree.GetFirstChild(section);
-  if (!IsGenerator(tree.GetLabel(first))) {
+  if (!IsFirstModuleType(tree.GetLabel(first))) {
     readers.GetStatus().SetStatusText(_("Error: Please add a generator module first."));
     graph.SetFault(first);
     return GraphResult::NotGenerator;
@@ -460,7 +439,6 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
   if (selection.IsOk() && tree.GetParent(tree.GetParent(selection)) == section) {
     selection = tree.GetParent(selection);
   }
-  const auto& builders = Builders();
   for (TreeItem item = first; item.IsOk(); item = tree.GetNextSibling(item)) {
     const wxString label = tree.GetLabel(item);
     moduleNames.Add(label);
@@ -470,11 +448,18 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
     // index, a tree position, still names the same slot as name.
     ModulePtr module;
     TreeItem fault = item;
-    const auto found = builders.find(label);
-    if (found != builders.end()) {
+    const ModuleType* type = FindModuleType(label);
+    const TypeSetters* setters = type != nullptr ? FindSetters(*type) : nullptr;
+    if (setters != nullptr) {
       ModuleReader reader(tree, item, readers, moduleNames, graph);
       try {
-        module = found->second(reader);
+        module = setters->make();
+        ParamValue value;
+        for (std::size_t i = 0; i < type->paramCount; ++i) {
+          if (reader.Read(type->params[i], value)) {
+            setters->setters[i](*module, value);
+          }
+        }
         if (reader.GetFault().IsOk()) {
           fault = reader.GetFault();
         }

@@ -4,6 +4,7 @@
 #ifndef TEXMILL_RENDER_MODULE_GRAPH_H
 #define TEXMILL_RENDER_MODULE_GRAPH_H
 
+#include "project/module_types.h"
 #include "project/project_tree.h"
 #include "render/value_readers.h"
 
@@ -57,6 +58,10 @@ enum class GraphResult
 /// empty and names the item at fault; the tree is left as it was.
 GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
                              ModuleGraph& graph);
+
+/// Whether the graph builder knows the noise library's setter of every
+/// parameter of this type.
+bool CanBuild(const ModuleType& type);
 
 /// Takes the fault marks of the last render off the Modules section.
 void ClearFaultMarks(ProjectTree& tree);

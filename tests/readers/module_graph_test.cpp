@@ -633,3 +633,23 @@ TEST_F(Graph, AnEarlierFailureOutsideTheModulesDoesNotFailThem)
   EXPECT_EQ(Build(), GraphResult::Built);
   EXPECT_EQ(ModuleLabels(), std::vector<wxString>{"Perlin"});
 }
+
+TEST(ModuleTypes, TheGraphBuilderSetsEveryParameterOfEveryType)
+{
+  for (std::size_t i = 0; i < ModuleTypeCount(); ++i) {
+    EXPECT_TRUE(CanBuild(GetModuleType(i))) << GetModuleType(i).name;
+  }
+  const ModuleType* checkerboard = FindModuleType("Checkerboard");
+  ASSERT_NE(checkerboard, nullptr);
+  EXPECT_TRUE(CanBuild(*checkerboard));
+}
+
+TEST(ModuleTypes, OnlyOfferedGeneratorsMayStartAProject)
+{
+  for (std::size_t i = 0; i < ModuleTypeCount(); ++i) {
+    const ModuleType& type = GetModuleType(i);
+    EXPECT_EQ(IsFirstModuleType(type.name), type.category == ModuleCategory::Generator) << type.name;
+  }
+  EXPECT_FALSE(IsFirstModuleType("Checkerboard"));
+  EXPECT_FALSE(IsFirstModuleType("perlin"));
+}

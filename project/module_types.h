@@ -1,0 +1,94 @@
+// module_types.h: what Texmill knows about each module type, in one table:
+// its list text, category, parameter items in order (sources first) with
+// their readers and default values. The catalogue, the default project and
+// the module-graph builder all read it; the graph builder adds the noise
+// library's setters, one per parameter, keyed by the same type names.
+
+#ifndef TEXMILL_PROJECT_MODULE_TYPES_H
+#define TEXMILL_PROJECT_MODULE_TYPES_H
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstddef>
+
+namespace texmill
+{
+
+enum class ModuleCategory
+{
+  Generator,
+  Transformer,
+  Modifier,
+  Combiner,
+  Selector,
+  Miscellaneous
+};
+
+/// How a parameter item is read.
+enum class ParamKind
+{
+  Source,        ///< "index name" of a module above
+  Real,          ///< one real number
+  Int,           ///< leading integer within [lower, upper]
+  Quality,       ///< QUALITY_FAST, QUALITY_STD or QUALITY_BEST
+  Bool,          ///< true/True or false/False
+  UpperBound,    ///< a real that must lie above the real read just before
+  CurvePoints,   ///< input/output pairs, at least lower values
+  TerracePoints  ///< distinct values, at least lower of them
+};
+
+/// One parameter item of a module type.
+struct ParamSpec
+{
+  ParamKind kind;
+  const char* key;          ///< key of the default line; "SourceModule" for sources
+  const char* defaultValue; ///< written with decimal points; null for sources
+  int lower = 0;            ///< Int: lower bound; points: the fewest values
+  int upper = 0;            ///< Int: upper bound
+};
+
+/// One module type. The texts are plain ASCII.
+struct ModuleType
+{
+  const char* listText; ///< entry of the type list, e.g. "Generator: Billow"
+  const char* name;     ///< type name and module item label, e.g. "Billow"
+  ModuleCategory category;
+  const ParamSpec* params; ///< the parameter items in tree order
+  std::size_t paramCount;
+  int sourceCount;              ///< 0 to 4: the leading Source parameters
+  std::size_t defaultLineCount; ///< the parameters after the sources
+  bool offered;                 ///< in the type list, and may start a project
+};
+
+/// The largest octave count (and Turbulence roughness) the noise library
+/// takes.
+const int kMaxOctaves = 30;
+
+/// Number of types the type list offers.
+std::size_t ModuleTypeCount();
+
+/// The n-th type of the type list (n < ModuleTypeCount()), in list order.
+const ModuleType& GetModuleType(std::size_t n);
+
+/// The list texts of all offered types, in list order.
+wxArrayString ModuleListTexts();
+
+/// The type with exactly this name (case-sensitive), or nullptr. Also knows
+/// "Checkerboard", a generator without parameters that the type list does
+/// not offer.
+const ModuleType* FindModuleType(const wxString& name);
+
+/// Whether a module of this label may be the first of a project: an offered
+/// generator (so not Checkerboard).
+bool IsFirstModuleType(const wxString& name);
+
+/// The default lines of a type in the build's number format. With
+/// decimalComma every real number gets a decimal comma, and a list of
+/// control points is separated by ";" instead of "," so that the
+/// control-point reader can still tell the values apart.
+wxArrayString DefaultModuleLines(const ModuleType& type, bool decimalComma);
+
+} // namespace texmill
+
+#endif
