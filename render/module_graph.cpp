@@ -170,15 +170,11 @@ private:
                                      "(%d values). Render stopped."),
                                    kMaxControlPoints, 2 * kMaxControlPoints));
     }
-    if (HasNaN(values, 0, 2)) {
-      return Fail(_("Error: Bad module parameter. A control point input value is not a number. Render "
-                    "stopped."));
-    }
-    if (HasRepeats(values, 0, 2)) {
-      return Fail(_("Error: Bad module parameter. The control point input values must differ. Render "
-                    "stopped."));
-    }
-    return true;
+    return DistinctNumbers(values, 2,
+                           _("Error: Bad module parameter. A control point input value is not a number. Render "
+                             "stopped."),
+                           _("Error: Bad module parameter. The control point input values must differ. Render "
+                             "stopped."));
   }
 
   bool TerracePointsValid(const std::vector<double>& values)
@@ -188,13 +184,22 @@ private:
           _("Error: Bad module parameter. The terrace takes at most %d control points. Render stopped."),
           kMaxControlPoints));
     }
-    if (HasNaN(values, 0, 1)) {
-      return Fail(_("Error: Bad module parameter. A control point value is not a number. Render "
-                    "stopped."));
+    return DistinctNumbers(values, 1,
+                           _("Error: Bad module parameter. A control point value is not a number. Render "
+                             "stopped."),
+                           _("Error: Bad module parameter. The control point values must differ. Render "
+                             "stopped."));
+  }
+
+  /// Every step-th value from the first: numbers, and no two alike.
+  bool DistinctNumbers(const std::vector<double>& values, std::size_t step, const wxString& nanLine,
+                       const wxString& repeatLine)
+  {
+    if (HasNaN(values, 0, step)) {
+      return Fail(nanLine);
     }
-    if (HasRepeats(values, 0, 1)) {
-      return Fail(_("Error: Bad module parameter. The control point values must differ. Render "
-                    "stopped."));
+    if (HasRepeats(values, 0, step)) {
+      return Fail(repeatLine);
     }
     return true;
   }
