@@ -3,6 +3,7 @@
 #include "project/default_project.h"
 #include "render/colour_list.h"
 
+#include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -20,6 +21,10 @@
 #include <wx/statline.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/textentry.h>
+
+#include <algorithm>
+#include <memory>
 
 using texmill::TreeCtrlProject;
 
@@ -336,6 +341,72 @@ void TexmillFrame::BuildMenuBar()
   menuBar->Append(about, _("About"));
 
   SetMenuBar(menuBar);
+  for (size_t i = 0; i < menuBar->GetMenuCount(); ++i) {
+    AddMenuKeys(menuBar->GetMenu(i));
+  }
+}
+
+void TexmillFrame::AddMenuKeys(wxMenu* menu)
+{
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSubMenu()) {
+      AddMenuKeys(item->GetSubMenu());
+      continue;
+    }
+    const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    if (accel && accel->IsOk()) {
+      AddFrameKey(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
+    }
+  }
+}
+
+void TexmillFrame::AddFrameKey(int flags, int keyCode, int command)
+{
+  m_frameKeys.push_back({flags & (wxACCEL_ALT | wxACCEL_CTRL | wxACCEL_SHIFT), keyCode, command});
+}
+
+void TexmillFrame::OnCharHook(wxKeyEvent& event)
+{
+  // Escape stops a running render wherever the focus is.
+  if (event.GetKeyCode() == WXK_ESCAPE && m_state.rendering) {
+    CancelRender();
+    return;
+  }
+  // The toolkit gives the focused control the first go at a key and fires
+  // a menu accelerator only for keys the control leaves alone; the project
+  // tree takes every key (it opens the label editor). The frame's keys are
+  // taken here first instead. Text fields keep their editing keys (Ctrl+A
+  // selects all there); keys they leave alone reach the menus as before.
+  if (dynamic_cast<wxTextEntry*>(FindFocus()) != nullptr) {
+    event.Skip();
+    return;
+  }
+  int flags = 0;
+  if (event.AltDown()) {
+    flags |= wxACCEL_ALT;
+  }
+  if (event.ControlDown()) {
+    flags |= wxACCEL_CTRL;
+  }
+  if (event.ShiftDown()) {
+    flags |= wxACCEL_SHIFT;
+  }
+  const int keyCode = event.GetKeyCode();
+  const auto key = std::find_if(m_frameKeys.begin(), m_frameKeys.end(),
+                                [&](const FrameKey& k) { return k.flags == flags && k.keyCode == keyCode; });
+  if (key == m_frameKeys.end()) {
+    event.Skip();
+    return;
+  }
+  wxMenuItem* item = GetMenuBar() != nullptr ? GetMenuBar()->FindItem(key->command) : nullptr;
+  if (item != nullptr) {
+    // As the menu would: a disabled item does nothing, a check item toggles.
+    ProcessCommand(item);
+    return;
+  }
+  wxCommandEvent command(wxEVT_MENU, key->command);
+  command.SetEventObject(this);
+  GetEventHandler()->ProcessEvent(command);
 }
 
 void TexmillFrame::BuildContextMenu()
@@ -353,6 +424,7 @@ void TexmillFrame::BuildContextMenu()
 
 void TexmillFrame::ConnectHandlers()
 {
+  Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(TexmillFrame::OnCharHook));
   Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_BEGIN_LABEL_EDIT, wxTreeEventHandler(TexmillFrame::OnTreeBeginLabelEdit));
   Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_END_LABEL_EDIT, wxTreeEventHandler(TexmillFrame::OnTreeEndLabelEdit));
   Connect(ID_TREECTRL, wxEVT_COMMAND_TREE_SEL_CHANGED, wxTreeEventHandler(TexmillFrame::OnTreeSelectionChanged));
@@ -400,7 +472,6 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_CONTEXTSAVEIMAGEAS, wxEVT_COMMAND_MENU_SELECTED,
           wxCommandEventHandler(TexmillFrame::OnContextSaveImageAs));
   // Seen by the frame before the focused control, whichever it is.
-  Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(TexmillFrame::OnCharHook));
 }
 
 // ---------------------------------------------------------------------------
@@ -414,6 +485,25 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
   if (item.IsOk() && item != m_tree->GetRootItem() && m_tree->IsBold(item)) {
     event.Veto();
     m_tree->SelectItem(item);
+    return;
+  }
+  // On a parameter item typing replaces the value and keeps the key. The
+  // editor does not exist yet, and selects all as it takes the focus.
+  if (item.IsOk() && item != m_tree->GetRootItem() && m_tree->GetItemText(item).Find('=') != wxNOT_FOUND) {
+    CallAfter(&TexmillFrame::SelectEditedValue);
+  }
+}
+
+void TexmillFrame::SelectEditedValue()
+{
+  wxTextCtrl* editor = m_tree->GetEditControl();
+  if (editor == nullptr) {
+    return;
+  }
+  const wxString text = editor->GetValue();
+  const int equals = text.Find('=');
+  if (equals != wxNOT_FOUND) {
+    editor->SetSelection(equals + 1, static_cast<long>(text.length()));
   }
 }
 
@@ -439,6 +529,22 @@ void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent&)
 
 void TexmillFrame::OnTreeKeyDown(wxTreeEvent&)
 {
+  // A modifier pressed on its own is the start of a combination (Ctrl of
+  // Ctrl+O), not a key of its own.
+  switch (event.GetKeyCode()) {
+  case WXK_SHIFT:
+  case WXK_ALT:
+  case WXK_CONTROL:
+  case WXK_WINDOWS_LEFT:
+  case WXK_WINDOWS_RIGHT:
+  case WXK_CAPITAL:
+  case WXK_NUMLOCK:
+  case WXK_SCROLL:
+    event.Skip();
+    return;
+  default:
+    break;
+  }
   // Not skipped: the key opens the editor and goes no further.
   EditSelectedLabel();
 }
@@ -566,15 +672,6 @@ void TexmillFrame::ShowAbout()
                         "Procedural textures from coherent noise,\n"
                         "built on libnoise and wxWidgets."),
                wxString("Texmill"), wxICON_INFORMATION);
-}
-
-void TexmillFrame::OnCharHook(wxKeyEvent& event)
-{
-  if (event.GetKeyCode() == WXK_ESCAPE && m_state.rendering) {
-    CancelRender();
-    return;
-  }
-  event.Skip();
 }
 
 void TexmillFrame::OnTimer(wxTimerEvent&)

@@ -233,7 +233,14 @@ public:
   void OnEditItem(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
+  /// Keys of the frame's commands, before the focused control sees them.
   void OnCharHook(wxKeyEvent& event);
+
+  // --- Keys --------------------------------------------------------------------
+  /// Makes a key (wxACCEL_* flags and a key code) send the command to the
+  /// frame wherever the focus is. The menus' accelerators are added when
+  /// the menu bar is built.
+  void AddFrameKey(int flags, int keyCode, int command);
 
   // --- Controls ------------------------------------------------------------------
   wxPanel* GetSourcePanel() const { return m_panelSrc; }
@@ -305,8 +312,12 @@ private:
   void ConnectHandlers();
   /// The automatic render: when Auto Render is on and the project changed.
   void AutoRender();
+  /// Adds the accelerator of every item of the menu, its submenus included.
+  void AddMenuKeys(wxMenu* menu);
   /// Opens the label editor of the selected tree item, if any.
   void EditSelectedLabel();
+  /// Selects the value of the "key=value" text in the open label editor.
+  void SelectEditedValue();
   /// Runs one reader; the readers' failure mark keeps what it held before
   /// and gains this reader's failure.
   template <typename Read> auto RunReader(Read read) -> decltype(read());
@@ -368,6 +379,15 @@ private:
   bool m_closeAfterRender = false;
   /// Closing the window destroys it, which clears the reference.
   wxWeakRef<texmill::MapStatisticsWindow> m_statisticsWindow;
+
+  /// A key that sends a command to the frame.
+  struct FrameKey
+  {
+    int flags; ///< wxACCEL_ALT, wxACCEL_CTRL, wxACCEL_SHIFT
+    int keyCode;
+    int command;
+  };
+  std::vector<FrameKey> m_frameKeys;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -136,6 +136,62 @@ TEST_F(TreeHandlers, EditItemCommandEditsTheSelectionIfAllowed)
   }
 }
 
+TEST_F(TreeHandlers, EditorSelectsTheValueOfAParameterAndTheWholeLabelOtherwise)
+{
+  struct Case
+  {
+    const char* label;
+    long from;
+    long to;
+  };
+  const wxString root = "Project Default 512x512";
+  for (const Case& c : {Case{"Seed=0", 5, 6}, Case{"LightElev=45.0", 10, 14},
+                        Case{"Project Default 512x512", 0, static_cast<long>(root.length())}}) {
+    const wxTreeItemId item = Item(c.label);
+    ASSERT_TRUE(item.IsOk()) << c.label;
+    SelectQuietly(item);
+    Tree()->SetFocus();
+    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Tree(); }));
+    wxUIActionSimulator sim;
+    ASSERT_TRUE(sim.Char(WXK_RETURN));
+    ASSERT_TRUE(WaitFor([this] { return Editing() && wxWindow::FindFocus() == Tree()->GetEditControl(); }))
+      << c.label;
+    long from = -1;
+    long to = -1;
+    const auto selected = [&] {
+      if (!Editing()) {
+        return false;
+      }
+      Tree()->GetEditControl()->GetSelection(&from, &to);
+      return from == c.from && to == c.to;
+    };
+    EXPECT_TRUE(WaitFor(selected, 2000)) << c.label << ": " << from << ".." << to;
+    // Still so once the editor has taken the focus.
+    PumpEvents(100);
+    EXPECT_TRUE(selected()) << c.label << ": " << from << ".." << to;
+    ASSERT_TRUE(Editing()) << c.label;
+    EndEdit(item, true);
+  }
+}
+
+TEST_F(TreeHandlers, TypingInTheEditorOfAParameterReplacesItsValue)
+{
+  const wxTreeItemId item = Item("Seed=0");
+  SelectQuietly(item);
+  Tree()->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Tree(); }));
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(sim.Char(WXK_RETURN));
+  ASSERT_TRUE(WaitFor([this] { return Editing() && wxWindow::FindFocus() == Tree()->GetEditControl(); }));
+  PumpEvents(100);
+  ASSERT_TRUE(sim.Text("42"));
+  ASSERT_TRUE(WaitFor([this] { return Tree()->GetEditControl()->GetValue() == "Seed=42"; }, 2000))
+    << Tree()->GetEditControl()->GetValue();
+  ASSERT_TRUE(sim.Char(WXK_RETURN));
+  EXPECT_TRUE(WaitFor([this, item] { return !Editing() && Tree()->GetItemText(item) == "Seed=42"; }))
+    << Tree()->GetItemText(item);
+}
+
 // ---------------------------------------------------------------------------
 // Selection and keys
 
