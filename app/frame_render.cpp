@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
@@ -60,7 +61,7 @@ wxBitmap MakePreviewBitmap(const wxImage& image, float zoom)
 }
 
 // Puts the bitmap into the preview, nothing at 0 x 0 when it is invalid,
-// and lets the window grow or shrink with it.
+// at the top left of the scrolled area.
 void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap)
 {
   const wxSize shown = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
@@ -78,9 +79,11 @@ void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap)
   preview->SetBitmap(frame.GetPreviewBitmap());
   preview->Show();
 
-  frame.GetMainColumnSizer()->Fit(&frame);
-  frame.GetTreeColumnSizer()->Fit(&frame);
-  frame.GetPanelRowSizer()->Fit(&frame);
+  // The window keeps its size; the scrolled area shows what fits and
+  // scrolls to the rest.
+  wxScrolledWindow* area = frame.GetPreviewArea();
+  area->FitInside();
+  area->Layout();
 }
 
 // The render job's view of the window's controls.

@@ -15,6 +15,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -191,12 +192,21 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_treeColumn->Add(m_panelColours, 0, wxRIGHT | wxEXPAND, 5);
   upperRow->Add(m_treeColumn, 0, wxEXPAND, 0);
 
-  // 10. Preview, fixed at 512 x 512 until a render or zoom resizes it.
-  m_preview = new wxStaticBitmap(m_panelSrc, ID_STATICBITMAP, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
+  // 10. Preview, fixed at 512 x 512 until a render or zoom resizes it, at
+  // the top left of a scrolled area that takes what room the window gives.
+  m_previewArea = new wxScrolledWindow(m_panelSrc, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "ID_PREVIEWAREA");
+  m_preview = new wxStaticBitmap(m_previewArea, ID_STATICBITMAP, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
                                  wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE, "ID_STATICBITMAP");
   m_preview->SetMinSize(wxSize(512, 512));
   m_preview->SetMaxSize(wxSize(512, 512));
-  upperRow->Add(m_preview, 1, wxALL | wxEXPAND, 1);
+  wxBoxSizer* previewSizer = new wxBoxSizer(wxVERTICAL);
+  previewSizer->Add(m_preview, 0, 0, 0);
+  m_previewArea->SetSizer(previewSizer);
+  m_previewArea->SetScrollRate(16, 16);
+  // The window opens with room for the first picture.
+  m_previewArea->SetMinSize(wxSize(512, 512));
+  upperRow->Add(m_previewArea, 1, wxALL | wxEXPAND, 1);
   m_mainColumn->Add(upperRow, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
   // 11. Bottom row.
@@ -239,9 +249,13 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   // 17. Context menu.
   BuildContextMenu();
 
-  // 18. Frame size from its contents.
-  outer->Fit(this);
-  outer->SetSizeHints(this);
+  // 18. Frame size from its contents. The user may then make it smaller
+  // than the first picture: the preview scrolls.
+  const wxSize fitted = outer->ComputeFittingClientSize(this);
+  m_previewArea->SetMinSize(wxSize(kPreviewAreaMinSide, kPreviewAreaMinSide));
+  m_panelSrc->SetMinSize(m_panelSrc->ClientToWindowSize(m_panelRow->GetMinSize()));
+  SetMinClientSize(outer->ComputeFittingClientSize(this));
+  SetClientSize(fitted);
 
   // 19. Handlers.
   ConnectHandlers();

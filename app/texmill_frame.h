@@ -31,6 +31,7 @@ class wxGauge;
 class wxListBox;
 class wxPanel;
 class wxRadioBox;
+class wxScrolledWindow;
 class wxStaticBitmap;
 class wxStaticLine;
 class wxStatusBar;
@@ -82,6 +83,9 @@ extern const long ID_MENUMAPSTATISTICS;
 extern const long ID_MENUEXPORTPNG16;
 extern const long ID_MENUEXPORTR16;
 extern const long ID_MENUEXPORTTIFF;
+
+/// The smallest the preview's scrolled area gets as the window shrinks.
+const int kPreviewAreaMinSide = 128;
 
 /// The auto-render timer's fixed identifier.
 const int ID_AUTORENDERTIMER = 1500;
@@ -254,16 +258,14 @@ public:
   wxRadioBox* GetSurfaceRadioBox() const { return m_radioSurface; }
   wxCheckBox* GetSeamlessCheckBox() const { return m_checkSeamless; }
   wxStaticBitmap* GetPreview() const { return m_preview; }
+  /// The scrolled area that holds the preview.
+  wxScrolledWindow* GetPreviewArea() const { return m_previewArea; }
   wxButton* GetRenderButton() const { return m_buttonRender; }
   wxGauge* GetGauge() const { return m_gauge; }
   wxMenuItem* GetAutoRenderItem() const { return m_autoRenderItem; }
   wxMenu& GetContextMenu() { return m_contextMenu; }
   wxTimer& GetAutoRenderTimer() { return m_timer; }
   wxTimer& GetChangeTimer() { return m_changeTimer; }
-  // The sizers a preview refresh fits to the window.
-  wxBoxSizer* GetMainColumnSizer() const { return m_mainColumn; }
-  wxBoxSizer* GetTreeColumnSizer() const { return m_treeColumn; }
-  wxBoxSizer* GetPanelRowSizer() const { return m_panelRow; }
 
   // --- State -------------------------------------------------------------------
   const wxString& GetProjectName() const { return m_state.projectName; }
@@ -335,6 +337,7 @@ private:
   wxButton* m_buttonRemove;
   wxRadioBox* m_radioSurface;
   wxCheckBox* m_checkSeamless;
+  wxScrolledWindow* m_previewArea;
   wxStaticBitmap* m_preview;
   wxButton* m_buttonRender;
   wxGauge* m_gauge;

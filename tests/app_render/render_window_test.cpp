@@ -8,6 +8,8 @@
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/statbmp.h>
 
 #include <algorithm>
@@ -303,6 +305,79 @@ TEST_F(WindowRender, ZoomRescalesTheKeptPictureWithoutRendering)
   SetRootLabel("Project Default 100x60");
   Click(frame->GetRenderButton());
   ExpectPreviewShows(wxSize(50, 30), "render at 1:2");
+}
+
+/// Whether the area has more to show in that direction than fits: its
+/// scroll bar is in use.
+bool Scrolls(wxScrolledWindow* area, int orient)
+{
+  return area->GetScrollRange(orient) > area->GetScrollThumb(orient);
+}
+
+TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
+{
+  Click(frame->GetRenderButton());
+  ASSERT_EQ(frame->GetCurrentImage().GetSize(), wxSize(512, 512));
+  wxScrolledWindow* area = frame->GetPreviewArea();
+  ASSERT_EQ(frame->GetPreview()->GetParent(), area);
+  const wxSize windowSize = frame->GetSize();
+  const auto shownFromTheTopLeft = [&] {
+    return frame->GetPreview()->GetPosition() == area->CalcScrolledPosition(wxPoint(0, 0));
+  };
+
+  struct Case
+  {
+    long id;
+    int side;
+    bool scrolls;
+  };
+  // The window opens with room for a 512 x 512 picture and no more.
+  for (const Case& c : {Case{ID_MENUZOOMDOUBLE, 1024, true}, Case{ID_MENUZOOMHALF, 256, false},
+                        Case{ID_MENUZOOMONE, 512, false}, Case{ID_MENUZOOMDOUBLE, 1024, true}}) {
+    SendMenuCommand(frame, c.id);
+    ExpectPreviewShows(wxSize(c.side, c.side), "zoom");
+    texmill_test::PumpEvents(50);
+    EXPECT_EQ(frame->GetSize(), windowSize) << c.side;
+    EXPECT_EQ(frame->GetPreview()->GetSize(), wxSize(c.side, c.side)) << c.side;
+    EXPECT_EQ(area->GetVirtualSize().x >= c.side && area->GetVirtualSize().y >= c.side, true) << c.side;
+    EXPECT_EQ(Scrolls(area, wxHORIZONTAL), c.scrolls) << c.side;
+    EXPECT_EQ(Scrolls(area, wxVERTICAL), c.scrolls) << c.side;
+    EXPECT_TRUE(shownFromTheTopLeft()) << c.side;
+  }
+
+  // Scrolled to the far corner, the picture's bottom-right pixel is in view.
+  area->Scroll(10000, 10000);
+  texmill_test::PumpEvents(50);
+  const wxPoint corner = frame->GetPreview()->GetPosition() + wxPoint(1023, 1023);
+  EXPECT_TRUE(wxRect(area->GetClientSize()).Contains(corner)) << corner.x << "," << corner.y;
+
+  // The user's size stands across renders, larger or smaller.
+  frame->SetSize(wxSize(1500, 1150));
+  texmill_test::PumpEvents(50);
+  const wxSize userSize = frame->GetSize();
+  SetRootLabel("Project Default 300x200");
+  Click(frame->GetRenderButton());
+  ExpectPreviewShows(wxSize(600, 400), "300x200 at 2:1");
+  texmill_test::PumpEvents(50);
+  EXPECT_EQ(frame->GetSize(), userSize);
+  EXPECT_FALSE(Scrolls(area, wxHORIZONTAL));
+  EXPECT_FALSE(Scrolls(area, wxVERTICAL));
+  EXPECT_TRUE(shownFromTheTopLeft());
+}
+
+TEST_F(WindowRender, WindowCanBeMadeSmallerThanThePicture)
+{
+  const wxSize start = frame->GetSize();
+  EXPECT_LT(frame->GetMinSize().x, start.x);
+  EXPECT_LT(frame->GetMinSize().y, start.y);
+  frame->SetSize(frame->GetMinSize());
+  texmill_test::PumpEvents(50);
+  Click(frame->GetRenderButton());
+  ExpectPreviewShows(wxSize(512, 512), "in a small window");
+  texmill_test::PumpEvents(50);
+  EXPECT_EQ(frame->GetSize(), frame->GetMinSize());
+  EXPECT_TRUE(Scrolls(frame->GetPreviewArea(), wxHORIZONTAL));
+  EXPECT_TRUE(Scrolls(frame->GetPreviewArea(), wxVERTICAL));
 }
 
 TEST_F(WindowRender, ZoomingATinyPictureToNothingShowsNothing)
