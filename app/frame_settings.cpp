@@ -4,8 +4,12 @@
 #include "project/settings_file.h"
 
 #include <wx/checkbox.h>
+#include <wx/config.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 
@@ -22,6 +26,7 @@ bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
   }
   frame.GetStatus().SetStatusText(_("Settings saved to ") + fileName);
   frame.SetModified(false);
+  frame.AddRecentFile(fileName);
   return true;
 }
 
@@ -46,7 +51,7 @@ bool SaveSettingsWithDialog(TexmillFrame& frame, long style)
   return true;
 }
 
-void ShowSettingsMessage(const char* text)
+void ShowSettingsMessage(const wxString& text)
 {
   wxMessageBox(text, "Message", wxOK | wxCENTRE);
 }
@@ -58,7 +63,7 @@ void TexmillFrame::SaveSettingsFile(const wxString& fileName)
   WriteSettings(*this, fileName);
 }
 
-void TexmillFrame::LoadSettingsFile(const wxString& fileName)
+bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
   texmill::SurfaceSetting surface = texmill::SurfaceSetting::Unchanged;
@@ -68,10 +73,10 @@ void TexmillFrame::LoadSettingsFile(const wxString& fileName)
   switch (result) {
   case texmill::LoadSettingsResult::LoadFailed:
     ShowSettingsMessage(texmill::kSettingsLoadFailedText);
-    return;
+    return false;
   case texmill::LoadSettingsResult::BadLabel:
     ShowSettingsMessage(texmill::kSettingsLabelFailedText);
-    return;
+    return false;
   case texmill::LoadSettingsResult::Loaded:
     break;
   }
@@ -86,6 +91,22 @@ void TexmillFrame::LoadSettingsFile(const wxString& fileName)
   SetModified(false);
   // Renders the loaded project on the next tick when Auto Render is on.
   ProjectChanged();
+  return true;
+}
+
+bool TexmillFrame::OpenSettingsFile(const wxString& fileName)
+{
+  // The file dialog offers only files that exist; a name from the command
+  // line or the recent files may be gone.
+  if (!wxFileName::FileExists(fileName)) {
+    ShowSettingsMessage(_("Settings file not found: ") + fileName);
+    return false;
+  }
+  if (!LoadSettingsFile(fileName)) {
+    return false;
+  }
+  AddRecentFile(fileName);
+  return true;
 }
 
 void TexmillFrame::OnOpenSettings(wxCommandEvent&)
@@ -95,8 +116,78 @@ void TexmillFrame::OnOpenSettings(wxCommandEvent&)
   }
   const wxString path = AskSettingsFileName(*this, wxFD_OPEN);
   if (!path.empty()) {
-    LoadSettingsFile(path);
+    OpenSettingsFile(path);
   }
+}
+
+void TexmillFrame::OnRecentFile(wxCommandEvent& event)
+{
+  const int index = event.GetId() - wxID_FILE1;
+  if (index < 0 || static_cast<size_t>(index) >= m_recentFiles.GetCount()) {
+    return;
+  }
+  if (!AskToSaveChanges()) {
+    return;
+  }
+  const wxString path = m_recentFiles.GetHistoryFile(index);
+  if (!OpenSettingsFile(path) && !wxFileName::FileExists(path)) {
+    // Gone for good: no use offering it again.
+    m_recentFiles.RemoveFileFromHistory(index);
+    RefreshRecentFilesMenu();
+    SaveRecentFiles();
+  }
+}
+
+void TexmillFrame::AddRecentFile(const wxString& fileName)
+{
+  wxFileName file(fileName);
+  file.MakeAbsolute();
+  m_recentFiles.AddFileToHistory(file.GetFullPath());
+  RefreshRecentFilesMenu();
+  SaveRecentFiles();
+}
+
+void TexmillFrame::RefreshRecentFilesMenu()
+{
+  for (int i = 0; i < kRecentFilesMax; ++i) {
+    if (m_fileMenu->FindItem(wxID_FILE1 + i) != nullptr) {
+      m_fileMenu->Destroy(wxID_FILE1 + i);
+    }
+  }
+  if (m_recentFilesEnd != nullptr) {
+    m_fileMenu->Destroy(m_recentFilesEnd);
+    m_recentFilesEnd = nullptr;
+  }
+  if (m_recentFiles.GetCount() == 0) {
+    return;
+  }
+  // Just before Quit, after the separator that ends the commands.
+  wxMenuItem* quit = m_fileMenu->FindItem(ID_MENUQUIT);
+  size_t position = static_cast<size_t>(m_fileMenu->GetMenuItems().IndexOf(quit));
+  for (size_t i = 0; i < m_recentFiles.GetCount(); ++i) {
+    wxString path = m_recentFiles.GetHistoryFile(i);
+    path.Replace("&", "&&");
+    // A tab would start an accelerator.
+    path.Replace("\t", " ");
+    m_fileMenu->Insert(position++, wxID_FILE1 + static_cast<int>(i), wxString::Format("&%d %s", int(i + 1), path));
+  }
+  m_recentFilesEnd = m_fileMenu->InsertSeparator(position);
+}
+
+void TexmillFrame::SaveRecentFiles()
+{
+  wxConfigBase* config = wxConfigBase::Get(false);
+  if (config == nullptr) {
+    return;
+  }
+  // A configuration that cannot be written keeps nothing; the window goes
+  // on without it.
+  wxLogNull quiet;
+  config->DeleteGroup("/RecentFiles");
+  config->SetPath("/RecentFiles");
+  m_recentFiles.Save(*config);
+  config->SetPath("/");
+  config->Flush();
 }
 
 bool TexmillFrame::SaveProject()

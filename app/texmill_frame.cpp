@@ -1,15 +1,15 @@
 #include "app/texmill_frame.h"
 
+#include "app/app_icons.h"
 #include "project/default_project.h"
 #include "render/colour_list.h"
 
 #include <wx/accel.h>
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/config.h>
 #include <wx/font.h>
 #include <wx/gauge.h>
-#include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -106,18 +106,15 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   : m_decimalComma(decimalComma),
     m_zoom(1.0f),
     m_firstSelection(true),
-    m_imageFileType(wxBITMAP_TYPE_BMP)
+    m_imageFileType(wxBITMAP_TYPE_BMP),
+    m_recentFiles(kRecentFilesMax, wxID_FILE1),
+    m_fileMenu(nullptr),
+    m_recentFilesEnd(nullptr)
 {
   // 1. The frame and its icon. The identifier argument is not used.
   Create(parent, wxID_ANY, _("Texmill"), wxDefaultPosition, wxDefaultSize,
          wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "wxID_ANY");
-  {
-    wxIcon icon;
-    icon.CopyFromBitmap(wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_FRAME_ICON));
-    if (icon.IsOk()) {
-      SetIcon(icon);
-    }
-  }
+  SetIcons(texmill::AppIcons());
 
   // 2. Sizers and the source panel.
   wxBoxSizer* outer = new wxBoxSizer(wxVERTICAL);
@@ -260,6 +257,14 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   // 19. Handlers.
   ConnectHandlers();
 
+  // The recent files kept in the user's configuration.
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    config->SetPath("/RecentFiles");
+    m_recentFiles.Load(*config);
+    config->SetPath("/");
+    RefreshRecentFilesMenu();
+  }
+
   // Nobody handles the erase event of these windows: with the default
   // background style the toolkit still prepares a drawing context for one
   // on every repaint, looking the window's font and colours up in the
@@ -332,6 +337,7 @@ void TexmillFrame::BuildMenuBar()
   file->AppendSeparator();
   file->Append(ID_MENUQUIT, _("&Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
   menuBar->Append(file, _("&File"));
+  m_fileMenu = file;
 
   wxMenu* edit = new wxMenu();
   edit->Append(ID_MENUADDMODULE, _("Add Noise &Module\tCtrl+M"), wxEmptyString, wxITEM_NORMAL);
@@ -466,6 +472,8 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_MENUEXPORTTIFF, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightTiff));
   Connect(ID_MENUQUIT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnQuit));
   Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(TexmillFrame::OnClose));
+  Connect(wxID_FILE1, wxID_FILE1 + kRecentFilesMax - 1, wxEVT_COMMAND_MENU_SELECTED,
+          wxCommandEventHandler(TexmillFrame::OnRecentFile));
   Connect(ID_MENUADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAddModule));
   Connect(ID_MENUDELETEMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnDeleteModule));
   Connect(ID_MENUAUTORENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAutoRender));
@@ -541,7 +549,7 @@ void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent&)
   }
 }
 
-void TexmillFrame::OnTreeKeyDown(wxTreeEvent&)
+void TexmillFrame::OnTreeKeyDown(wxTreeEvent& event)
 {
   // A modifier pressed on its own is the start of a combination (Ctrl of
   // Ctrl+O), not a key of its own.

@@ -12,6 +12,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
+#include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -146,7 +147,22 @@ public:
 
   // --- Settings file (frame_settings.cpp) ------------------------------------
   void SaveSettingsFile(const wxString& fileName);
-  void LoadSettingsFile(const wxString& fileName);
+  /// Loads the file, with the Open command's messages when it is refused;
+  /// returns whether it was loaded.
+  bool LoadSettingsFile(const wxString& fileName);
+  /// What the Open command does once it has a file name: loads it, says
+  /// why when it is missing or refused, and lists it among the recent
+  /// files when it loaded. Also for a file named on the command line and
+  /// for a recent file chosen from the menu.
+  bool OpenSettingsFile(const wxString& fileName);
+
+  // --- Recent files (frame_settings.cpp) -------------------------------------
+  /// At most this many recent files are listed.
+  static const int kRecentFilesMax = 6;
+  /// Puts the file first in the recent files, in the File menu and in the
+  /// user's configuration.
+  void AddRecentFile(const wxString& fileName);
+  const wxFileHistory& GetRecentFiles() const { return m_recentFiles; }
 
   // --- Image saving and exports (frame_export.cpp) ---------------------------
   void SaveImage();
@@ -215,6 +231,7 @@ public:
   void OnOpenSettings(wxCommandEvent& event);
   void OnSaveSettings(wxCommandEvent& event);
   void OnSaveSettingsAs(wxCommandEvent& event);
+  void OnRecentFile(wxCommandEvent& event);
   // Image and exports (frame_export.cpp)
   void OnSaveImage(wxCommandEvent& event);
   void OnSaveImageAs(wxCommandEvent& event);
@@ -316,6 +333,11 @@ private:
   void AutoRender();
   /// Adds the accelerator of every item of the menu, its submenus included.
   void AddMenuKeys(wxMenu* menu);
+  /// Lists the recent files in the File menu, between the last group of
+  /// commands and Quit.
+  void RefreshRecentFilesMenu();
+  /// Keeps the recent files in the user's configuration, if there is one.
+  void SaveRecentFiles();
   /// Opens the label editor of the selected tree item, if any.
   void EditSelectedLabel();
   /// Selects the value of the "key=value" text in the open label editor.
@@ -375,6 +397,10 @@ private:
   /// The running render was started by the auto-render timers.
   bool m_autoRendering = false;
   wxMenu m_contextMenu;
+  wxFileHistory m_recentFiles;
+  wxMenu* m_fileMenu;
+  /// The separator after the recent files; null while there are none.
+  wxMenuItem* m_recentFilesEnd;
 
   std::function<void(const wxString&)> m_autoRenderHook;
   /// The window was asked to close while a render ran: it closes when the

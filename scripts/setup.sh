@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(g++ make cmake pkg-config libwxgtk3.2-dev libnoise-dev libpng-dev libtiff-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           xvfb xauth locales
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          desktop-file-utils appstream dpkg-dev man-db python3)
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/config.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
   int result = 1;
   if (wxTheApp->CallOnInit()) {
     wxInitAllImageHandlers();
+    // No test reads or writes the user's own configuration: a test that
+    // needs one sets its own.
+    wxConfigBase::DontCreateOnDemand();
     wxSetAssertHandler(ThrowingAssertHandler);
     // As the program does: numbers are read under the user's locale.
     setlocale(LC_ALL, "");

@@ -5,6 +5,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
@@ -162,6 +164,39 @@ TEST_F(WindowAtStart, TitleNameAndState)
   EXPECT_TRUE(frame->GetSettingsFileName().empty());
   EXPECT_EQ(frame->GetImageFileType(), wxBITMAP_TYPE_BMP);
   EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+}
+
+TEST_F(WindowAtStart, WindowShowsTheApplicationIconAtEverySize)
+{
+  EXPECT_EQ(frame->GetTitle(), "Texmill");
+  const wxIconBundle& icons = frame->GetIcons();
+  ASSERT_EQ(icons.GetIconCount(), 6u);
+  for (int side : {16, 32, 48, 64, 128, 256}) {
+    const wxIcon icon = icons.GetIcon(wxSize(side, side), wxIconBundle::FALLBACK_NONE);
+    ASSERT_TRUE(icon.IsOk()) << side;
+    EXPECT_EQ(icon.GetSize(), wxSize(side, side));
+    // The pixels of the PNG made from the icon's SVG source.
+    const wxString png = wxString::Format("%s/data/icons/texmill-%d.png", TEXMILL_SOURCE_DIR, side);
+    const wxImage expected(png, wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(expected.IsOk()) << png;
+    wxBitmap bitmap;
+    bitmap.CopyFromIcon(icon);
+    const wxImage shown = bitmap.ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), expected.GetSize());
+    ASSERT_TRUE(shown.HasAlpha()) << side;
+    int differences = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        if (shown.GetAlpha(x, y) != expected.GetAlpha(x, y) ||
+            (expected.GetAlpha(x, y) == 255 &&
+             (shown.GetRed(x, y) != expected.GetRed(x, y) || shown.GetGreen(x, y) != expected.GetGreen(x, y) ||
+              shown.GetBlue(x, y) != expected.GetBlue(x, y)))) {
+          ++differences;
+        }
+      }
+    }
+    EXPECT_EQ(differences, 0) << side;
+  }
 }
 
 TEST_F(WindowAtStart, ControlsCarryTheirWindowNamesAndIdentifiers)

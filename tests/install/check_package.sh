@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a release build and checks its files and
+# control fields:
+#   check_package.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$1
+build=$2
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEXMILL_TESTS=OFF -DTEXMILL_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j2 >/dev/null
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single .deb in $build" >&2; exit 1; }
+deb=${debs[0]}
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = texmill ] || fail "Package: $(field Package)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Version)" ] || fail "no Version"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
+field Description | head -1 | grep -qi "noise texture editor" || fail "Description: $(field Description | head -1)"
+depends=$(field Depends)
+for package in libwxgtk3.2-1 libwxbase3.2-1 libnoise0 libstdc++6 libc6; do
+  echo "$depends" | grep -qE "(^|, )$package( |,|$)" || fail "Depends lacks $package: $depends"
+done
+# A release build: nothing of the sanitizers.
+echo "$depends" | grep -qE "libasan|libubsan" && fail "Depends names a sanitizer: $depends"
+
+files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
+expected=(
+  /usr/bin/texmill
+  /usr/bin/texmill-comma
+  /usr/share/applications/texmill.desktop
+  /usr/share/metainfo/org.texmill.Texmill.metainfo.xml
+  /usr/share/mime/packages/texmill.xml
+  /usr/share/icons/hicolor/scalable/apps/texmill.svg
+  /usr/share/man/man1/texmill.1.gz
+  /usr/share/man/man1/texmill-comma.1.gz
+)
+for size in 16 32 48 64 128 256; do
+  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/texmill.png")
+done
+if [ -e "$build/cli/texmill-render" ]; then
+  expected+=(/usr/bin/texmill-render)
+fi
+for f in "${expected[@]}"; do
+  echo "$files" | grep -qxF "$f" || fail "not in the package: $f"
+done
+# Nothing outside /usr, no build or test leftovers.
+echo "$files" | grep -vE '^/usr(/|$)|^/$' && fail "files outside /usr"
+echo "$files" | grep -qE '_tests$|\.a$|/include/' && fail "build leftovers in the package"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package $(basename "$deb") checked"
