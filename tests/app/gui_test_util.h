@@ -20,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
@@ -52,6 +53,19 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 inline void PumpEvents(int ms)
 {
   WaitFor([] { return false; }, ms);
+}
+
+/// Gives the window the keyboard focus for keys pressed through the display
+/// server: with no window manager, as under Xvfb, they go to the window
+/// under the pointer, so the pointer is put over it first.
+inline bool FocusForKeys(wxWindow* window)
+{
+  const wxRect rect = window->GetScreenRect();
+  const wxPoint centre(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+  wxUIActionSimulator sim;
+  sim.MouseMove(centre);
+  window->SetFocus();
+  return WaitFor([window, centre] { return wxWindow::FindFocus() == window && wxGetMousePosition() == centre; });
 }
 
 /// Sends a menu command to the frame as the menu bar or the context menu

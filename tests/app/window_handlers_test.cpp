@@ -150,8 +150,7 @@ TEST_F(TreeHandlers, EditorSelectsTheValueOfAParameterAndTheWholeLabelOtherwise)
     const wxTreeItemId item = Item(c.label);
     ASSERT_TRUE(item.IsOk()) << c.label;
     SelectQuietly(item);
-    Tree()->SetFocus();
-    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Tree(); }));
+    ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
     wxUIActionSimulator sim;
     ASSERT_TRUE(sim.Char(WXK_RETURN));
     ASSERT_TRUE(WaitFor([this] { return Editing() && wxWindow::FindFocus() == Tree()->GetEditControl(); }))
@@ -178,8 +177,7 @@ TEST_F(TreeHandlers, TypingInTheEditorOfAParameterReplacesItsValue)
 {
   const wxTreeItemId item = Item("Seed=0");
   SelectQuietly(item);
-  Tree()->SetFocus();
-  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Tree(); }));
+  ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char(WXK_RETURN));
   ASSERT_TRUE(WaitFor([this] { return Editing() && wxWindow::FindFocus() == Tree()->GetEditControl(); }));

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <clocale>
 #include <memory>
 #include <set>
 #include <vector>
@@ -103,8 +104,7 @@ protected:
       ASSERT_TRUE(WaitFor([this] { return !Editing(); }));
     }
     Tree()->SelectItem(item);
-    Tree()->SetFocus();
-    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == Tree(); }));
+    ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
   }
 
   CommandRecorder recorder;
@@ -192,12 +192,19 @@ TEST_F(TreeKeys, OtherKeysStillOpenTheLabelEditor)
   FocusTree(item);
 }
 
-TEST_F(TexmillFrameTest, RenderKeyInTheTreeRendersAtStart)
+/// The window with its built-in numbers written as the running locale
+/// reads them, so that the default project renders.
+class LocaleWindow : public TexmillFrameTest
+{
+protected:
+  bool DecimalComma() const override { return *std::localeconv()->decimal_point == ','; }
+};
+
+TEST_F(LocaleWindow, RenderKeyInTheTreeRendersAtStart)
 {
   // As a new user finds the window: the tree has the focus, the root is
   // selected, F5 is pressed.
-  frame->GetTreeCtrl()->SetFocus();
-  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreeCtrl(); }));
+  ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetTreeCtrl()));
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char(WXK_F5));
   EXPECT_TRUE(WaitFor([this] { return frame->GetCurrentImage().IsOk() && !frame->IsRendering(); }, 30000));
@@ -210,8 +217,7 @@ TEST_F(TexmillFrameTest, RenderKeyInTheTreeRendersAtStart)
 TEST_F(TexmillFrameTest, ZoomKeysWorkFromTheColourList)
 {
   // Not only the tree: a list box has the focus.
-  frame->GetColourListBox()->SetFocus();
-  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetColourListBox(); }));
+  ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetColourListBox()));
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char('3', wxMOD_ALT));
   EXPECT_TRUE(WaitFor([this] { return frame->GetZoom() == 0.5f; }, 3000));
