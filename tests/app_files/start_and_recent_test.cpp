@@ -180,6 +180,25 @@ TEST_F(RecentFilesTest, ChoosingARecentFileOpensItAsOpenDoes)
   EXPECT_EQ(RecentFiles(frame), (std::vector<wxString>{first, second}));
 }
 
+TEST_F(RecentFilesTest, RecentFileAsksAboutUnsavedChangesFirstAsOpenDoes)
+{
+  const std::string path = PathOf("recent.xml");
+  WriteText(path, Project("Recent", 7));
+  ASSERT_TRUE(frame->OpenSettingsFile(path));
+  Tree()->SetItemText(Item("Seed=7"), "Seed=8");
+  frame->SetModified(true);
+
+  // Cancel keeps the edited project; Discard opens the file.
+  for (int answer : {wxID_CANCEL, wxID_NO}) {
+    auto seen = std::make_shared<MessageBoxSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, wxID_FILE1), ExpectMessageBox(seen, answer));
+    EXPECT_EQ(seen->message, "Save changes to the project?");
+    const bool opened = answer == wxID_NO;
+    EXPECT_EQ(Item("Seed=7").IsOk(), opened) << answer;
+    EXPECT_EQ(Item("Seed=8").IsOk(), !opened) << answer;
+  }
+}
+
 TEST_F(RecentFilesTest, RecentFileThatIsGoneOrRefusedSaysWhyAndChangesNothing)
 {
   struct Case
