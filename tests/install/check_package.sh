@@ -25,10 +25,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Version)" ] || fail "no Version"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
-field Description | head -1 | grep -qi "noise texture editor" || fail "Description: $(field Description | head -1)"
+description=$(field Description)
+summary=${description%%$'\n'*}
+[[ "${summary,,}" == *"noise texture editor"* ]] || fail "Description: $summary"
 depends=$(field Depends)
+# The package names alone, one a line.
+names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
 for package in libwxgtk3.2-1 libwxbase3.2-1 libnoise0 libstdc++6 libc6; do
-  echo "$depends" | grep -qE "(^|, )$package( |,|$)" || fail "Depends lacks $package: $depends"
+  grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 # A release build: nothing of the sanitizers.
 echo "$depends" | grep -qE "libasan|libubsan" && fail "Depends names a sanitizer: $depends"
