@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in a build folder (see the README).
 # dpkg-shlibdeps finds the runtime packages of the libraries the programs
-# link (wxWidgets, libnoise, the C++ runtime), so build the package from a
-# release build without the sanitizers.
+# link (wxWidgets, libnoise, libpng, libtiff, the C++ runtime), so build the
+# package from a release build without the sanitizers.
 set(CPACK_PACKAGE_NAME texmill)
 set(CPACK_PACKAGE_VENDOR "Texmill")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -10,8 +10,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Texmill composes textures from coherent noise: a tree of libnoise modules,\n"
     "a surface (plane, cylinder or sphere), a colour gradient and a light are\n"
     "rendered into a preview, saved as pictures, grayscale or normal maps, or\n"
-    "exported as TerraGen terrain and raw height-field files. Projects are kept\n"
-    "in XML settings files.")
+    "exported as TerraGen terrain, raw, 16-bit PNG, R16 or float TIFF height\n"
+    "fields. Projects are kept in XML settings files.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -39,15 +39,15 @@ std::string Project(const std::string& name, int seed)
          "</TexmillSettings>\n";
 }
 
-/// The File menu's labels from its last command group on: what lies
-/// between the separator after "Export Raw" and Quit.
+/// The File menu's labels after its last export: the separator that ends
+/// the commands, the recent files with their own separator, and Quit.
 std::vector<wxString> RecentEntries(TexmillFrame* frame)
 {
   wxMenu* file = frame->GetMenuBar()->GetMenu(0);
   std::vector<wxString> labels;
   bool after = false;
   for (wxMenuItem* item : file->GetMenuItems()) {
-    if (item->GetId() == ID_MENUEXPORTRAW) {
+    if (item->GetId() == ID_MENUEXPORTTIFF) {
       after = true;
       continue;
     }
