@@ -59,13 +59,35 @@ std::vector<double> RunningSums(double lower, double upper, int count)
   return sums;
 }
 
-/// The map's size and the bounds of its first and second coordinate.
+/// The grid's size, the bounds of its first and second coordinate, and
+/// the columns and rows sampled (all when both lists are empty).
 struct Area
 {
   int width;
   int height;
   double lower1, upper1, lower2, upper2;
+  const std::vector<int>& columns;
+  const std::vector<int>& rows;
 };
+
+/// The positions of the listed indices, all inside 0..count-1; every
+/// position when the list is empty.
+std::vector<double> SampledPositions(double lower, double upper, int count, const std::vector<int>& listed)
+{
+  std::vector<double> all = RunningSums(lower, upper, count);
+  if (listed.empty()) {
+    return all;
+  }
+  std::vector<double> picked;
+  picked.reserve(listed.size());
+  for (int i : listed) {
+    if (i < 0 || i >= count) {
+      throw noise::ExceptionInvalidParam();
+    }
+    picked.push_back(all[static_cast<std::size_t>(i)]);
+  }
+  return picked;
+}
 
 bool HasEverySource(const NoiseMapBuilder::Sources& sources)
 {
@@ -79,11 +101,16 @@ template <typename Rows, typename MakeSample>
 bool FillMap(Rows& rows, const NoiseMapBuilder::Sources& sources, NoiseMap& map, const Area& area,
              MakeSample makeSample)
 {
+  if (area.columns.empty() != area.rows.empty()) {
+    throw noise::ExceptionInvalidParam();
+  }
+  const int width = area.columns.empty() ? area.width : static_cast<int>(area.columns.size());
+  const int height = area.rows.empty() ? area.height : static_cast<int>(area.rows.size());
   // The size is checked first: too large a side is a bad parameter.
-  map.Resize(area.width, area.height);
-  const std::vector<double> firsts = RunningSums(area.lower1, area.upper1, area.width);
-  const std::vector<double> seconds = RunningSums(area.lower2, area.upper2, area.height);
-  return rows.Run(area.width, area.height, [&](int worker, int y, int x0, int x1, const auto& step) {
+  map.Resize(width, height);
+  const std::vector<double> firsts = SampledPositions(area.lower1, area.upper1, area.width, area.columns);
+  const std::vector<double> seconds = SampledPositions(area.lower2, area.upper2, area.height, area.rows);
+  return rows.Run(width, height, [&](int worker, int y, int x0, int x1, const auto& step) {
     const auto sample = makeSample(*sources[worker]);
     float* cell = map.Row(y);
     const double second = seconds[y];
@@ -136,7 +163,8 @@ bool NoiseMapBuilderPlane::Build(Rows& rows, const Sources& sources)
 {
   ValidateBuild(m_lowerXBound, m_upperXBound, m_lowerZBound, m_upperZBound, m_destWidth, m_destHeight,
                 HasEverySource(sources), m_pDestNoiseMap);
-  const Area area{m_destWidth, m_destHeight, m_lowerXBound, m_upperXBound, m_lowerZBound, m_upperZBound};
+  const Area area{m_destWidth,  m_destHeight,  m_lowerXBound, m_upperXBound,
+                  m_lowerZBound, m_upperZBound, m_columns,     m_rows};
   if (!m_isSeamlessEnabled) {
     return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
       return [&source](double x, double z) { return source.GetValue(x, 0.0, z); };
@@ -199,8 +227,8 @@ bool NoiseMapBuilderCylinder::Build(Rows& rows, const Sources& sources)
 {
   ValidateBuild(m_lowerAngleBound, m_upperAngleBound, m_lowerHeightBound, m_upperHeightBound, m_destWidth,
                 m_destHeight, HasEverySource(sources), m_pDestNoiseMap);
-  const Area area{m_destWidth, m_destHeight, m_lowerAngleBound, m_upperAngleBound, m_lowerHeightBound,
-                  m_upperHeightBound};
+  const Area area{m_destWidth,       m_destHeight,       m_lowerAngleBound, m_upperAngleBound,
+                  m_lowerHeightBound, m_upperHeightBound, m_columns,         m_rows};
   return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
     return [&source](double angle, double height) {
       const double a = angle * noise::DEG_TO_RAD;
@@ -244,7 +272,8 @@ bool NoiseMapBuilderSphere::Build(Rows& rows, const Sources& sources)
   // Columns run over the longitude, rows over the latitude.
   ValidateBuild(m_westLonBound, m_eastLonBound, m_southLatBound, m_northLatBound, m_destWidth, m_destHeight,
                 HasEverySource(sources), m_pDestNoiseMap);
-  const Area area{m_destWidth, m_destHeight, m_westLonBound, m_eastLonBound, m_southLatBound, m_northLatBound};
+  const Area area{m_destWidth,    m_destHeight,    m_westLonBound, m_eastLonBound,
+                  m_southLatBound, m_northLatBound, m_columns,      m_rows};
   return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
     return [&source](double lon, double lat) {
       const double latRad = lat * noise::DEG_TO_RAD;

@@ -198,6 +198,19 @@ public:
     m_destHeight = height;
   }
   void SetRowCallback(NoiseMapCallback callback) { m_pCallback = callback; }
+  /// Samples only some cells of the width x height grid set by
+  /// SetTargetSize: the listed columns of the listed rows, in the lists'
+  /// order (repeats allowed), each at the very position the whole grid
+  /// samples it at. The map then has columns.size() x rows.size() cells.
+  /// This is how a part of a picture is made that equals the same part of
+  /// the whole. Two empty lists (the default) sample the whole grid; a
+  /// listed cell outside the grid, or one list alone, is a bad
+  /// configuration.
+  void SetSampledCells(std::vector<int> columns, std::vector<int> rows)
+  {
+    m_columns = std::move(columns);
+    m_rows = std::move(rows);
+  }
 
   typedef std::vector<const noise::module::Module*> Sources;
 
@@ -217,6 +230,8 @@ public:
   virtual bool BuildMap(const Sources& sources, WorkControl& work) = 0;
 
 protected:
+  std::vector<int> m_columns;
+  std::vector<int> m_rows;
   NoiseMapCallback m_pCallback;
   int m_destHeight;
   int m_destWidth;

@@ -12,6 +12,7 @@
 #include "project/colour_list_view.h"
 #include "project/memory_tree.h"
 #include "project/project_tree.h"
+#include "render/render_plan.h"
 #include "render/render_runner.h"
 #include "render/map_report.h"
 
@@ -63,14 +64,6 @@ struct RenderState
   /// The statistics of the last map a render built, with its gradient;
   /// null before the first.
   std::shared_ptr<const MapReport> lastMap;
-};
-
-/// Access to a freshly made current image: packed RGB (3 bytes a pixel) and
-/// alpha (1 byte a pixel), both width x height without row padding.
-struct RenderPicture
-{
-  noise::utils::RgbPicture rgb;
-  unsigned char* alpha = nullptr;
 };
 
 /// The memory the machine has available now, as the system reckons it

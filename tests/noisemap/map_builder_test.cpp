@@ -1,7 +1,9 @@
 #include "noisemap_test_support.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 using noise::utils::NoiseMap;
 using noise::utils::NoiseMapBuilder;
@@ -338,3 +340,65 @@ TEST(MapBuilder, RebuildRefillsTheTargetInItsBuffer)
 }
 
 } // namespace
+
+namespace
+{
+
+// The listed cells of the 7 x 5 grid of a Perlin module, all without lists.
+void BuildPerlin(NoiseMap& map, Surface s, bool seamless, std::vector<int> columns, std::vector<int> rows)
+{
+  noise::module::Perlin perlin;
+  Builders b;
+  NoiseMapBuilder& builder = b.WithArea(s, -1.3, 2.1, -0.7, 1.9);
+  b.plane.SetSeamless(seamless);
+  builder.SetTargetSize(7, 5);
+  builder.SetSampledCells(std::move(columns), std::move(rows));
+  builder.SetSource(perlin);
+  builder.SetTarget(map);
+  noise::utils::NullProgress progress;
+  builder.BuildMap(progress);
+}
+
+} // namespace
+
+TEST(MapBuilder, ListedCellsEqualTheSameCellsOfTheWholeGridBitForBit)
+{
+  const std::vector<int> columns = {6, 0, 1, 2, 6, 3};
+  const std::vector<int> rows = {4, 2, 3};
+  for (Surface s : kSurfaces) {
+    for (bool seamless : {false, true}) {
+      SCOPED_TRACE(Name(s) + (seamless ? " seamless" : ""));
+      NoiseMap whole;
+      NoiseMap part;
+      BuildPerlin(whole, s, seamless, {}, {});
+      BuildPerlin(part, s, seamless, columns, rows);
+      ASSERT_EQ(part.GetWidth(), static_cast<int>(columns.size()));
+      ASSERT_EQ(part.GetHeight(), static_cast<int>(rows.size()));
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+          const float expected = whole.GetValue(columns[c], rows[r]);
+          const float got = part.GetValue(static_cast<int>(c), static_cast<int>(r));
+          EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << "cell " << c << "," << r;
+        }
+      }
+    }
+  }
+}
+
+TEST(MapBuilder, ListedCellsOutsideTheGridOrOneListAloneAreRefused)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<int> columns, rows;
+  } cases[] = {
+    {"column past the end", {0, 7}, {0}},
+    {"negative row", {0}, {-1}},
+    {"columns without rows", {0, 1}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NoiseMap map;
+    EXPECT_THROW(BuildPerlin(map, Surface::Plane, false, c.columns, c.rows), noise::ExceptionInvalidParam);
+  }
+}

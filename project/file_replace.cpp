@@ -1,0 +1,90 @@
+#include "project/file_replace.h"
+
+#include <wx/filename.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace texmill
+{
+
+namespace
+{
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile
+{
+public:
+  explicit TemporaryFile(std::string name) : m_name(std::move(name)) {}
+  ~TemporaryFile()
+  {
+    if (!m_name.empty()) {
+      ::unlink(m_name.c_str());
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::string& Name() const { return m_name; }
+  void Release() { m_name.clear(); }
+
+private:
+  std::string m_name;
+};
+
+mode_t NewFileMode()
+{
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+} // namespace
+
+bool ReplaceFile(const wxString& fileName, const std::function<bool(const wxString& temporaryName)>& write)
+{
+  const wxFileName target(fileName);
+  if (fileName.empty() || target.GetFullName().empty()) {
+    return false;
+  }
+  // Hidden, in the target's folder so that the rename stays on one file
+  // system; mkstemp makes the name unique among parallel writers.
+  wxString folder = target.GetPath();
+  if (folder.empty()) {
+    folder = ".";
+  }
+  const std::string pattern =
+    std::string(folder.fn_str().data()) + "/." + std::string(target.GetFullName().fn_str().data()) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    return false;
+  }
+  TemporaryFile temporary(name.data());
+
+  const std::string finalName(fileName.fn_str().data());
+  struct stat existing;
+  const mode_t mode = ::stat(finalName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+  const bool modeSet = ::fchmod(fd, mode) == 0;
+  ::close(fd);
+  if (!modeSet) {
+    return false;
+  }
+
+  if (!write(wxString(temporary.Name().c_str(), *wxConvFileName))) {
+    return false;
+  }
+  if (std::rename(temporary.Name().c_str(), finalName.c_str()) != 0) {
+    return false;
+  }
+  temporary.Release();
+  return true;
+}
+
+} // namespace texmill

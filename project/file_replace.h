@@ -1,0 +1,25 @@
+// file_replace.h: writing a file so that a failure never destroys the one
+// that was there.
+
+#ifndef TEXMILL_PROJECT_FILE_REPLACE_H
+#define TEXMILL_PROJECT_FILE_REPLACE_H
+
+#include <wx/string.h>
+
+#include <functional>
+
+namespace texmill
+{
+
+/// Calls write with the name of a new, empty temporary file in the same
+/// folder as fileName. When write returns true the temporary file is renamed
+/// to fileName (replacing it at once; an existing file's permissions are
+/// kept, a new file gets the usual ones); otherwise, or when the temporary
+/// file cannot be made or renamed, it is removed and false is returned,
+/// leaving fileName as it was. Exceptions from write are passed on after
+/// the temporary file is removed.
+bool ReplaceFile(const wxString& fileName, const std::function<bool(const wxString& temporaryName)>& write);
+
+} // namespace texmill
+
+#endif

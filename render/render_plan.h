@@ -1,0 +1,201 @@
+// render_plan.h: a render in three steps, shared by the window and
+// texmill-render.
+//
+//   read    the project (tree, colour list, surface, Seamless) -> RenderPlan
+//   build   RenderPlan -> NoiseMap
+//   output  NoiseMap -> picture (texture, grayscale, normal map) or a
+//           height-field file (terrain, raw)
+//
+// A step that cannot go on throws RenderFailure with the status line to
+// show; failures of the noise library and of memory are left to
+// DescribeRenderError.
+
+#ifndef TEXMILL_RENDER_RENDER_PLAN_H
+#define TEXMILL_RENDER_RENDER_PLAN_H
+
+#include "noisemap/noiseutils.h"
+#include "project/colour_list_view.h"
+#include "project/project_tree.h"
+#include "render/module_graph.h"
+#include "render/value_readers.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace texmill
+{
+
+enum class RenderMode
+{
+  Texture,   ///< coloured, lit texture
+  Grayscale, ///< the texture in grey
+  Normals,   ///< normal map
+  Terrain,   ///< TerraGen terrain file
+  Raw        ///< raw big-endian 16-bit height field
+};
+
+/// The window's mode texts: "Grayscale", "Normals", "Terr", "Raw"; any
+/// other text renders a texture.
+RenderMode RenderModeFromText(const wxString& mode);
+/// Texture, grayscale and normal map give a picture; the others a file.
+bool IsPictureMode(RenderMode mode);
+
+enum class RenderSurface
+{
+  Plane,
+  Cylinder,
+  Sphere
+};
+
+/// The surface radio box's selection: 0 plane, 1 cylinder, anything else
+/// sphere.
+RenderSurface SurfaceFromSelection(int selection);
+
+/// The sampled area: plane x then z, cylinder angle then height, sphere
+/// latitude (south, north) then longitude (west, east).
+struct RenderArea
+{
+  double lower1 = 0.0;
+  double upper1 = 0.0;
+  double lower2 = 0.0;
+  double upper2 = 0.0;
+};
+
+struct RenderLight
+{
+  double azimuth = 45.0;
+  double brightness = 1.0;
+  noise::utils::Color colour{255, 255, 255, 255};
+  double contrast = 1.0;
+  double elevation = 45.0;
+  double intensity = 1.0;
+};
+
+/// The part of the whole map a render makes, in cells of the whole map.
+struct RenderTile
+{
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// Everything a render needs, read from the project.
+struct RenderPlan
+{
+  RenderMode mode = RenderMode::Texture;
+  RenderSurface surface = RenderSurface::Plane;
+  bool seamless = false;
+  /// The whole map; a sphere's is twice as wide as the project's size, so
+  /// that its cells stay square.
+  unsigned width = 0;
+  unsigned height = 0;
+  RenderArea area;
+  RenderLight light;
+  /// Sorted by strictly increasing position.
+  std::vector<noise::utils::GradientPoint> gradient;
+  /// The modules; the map samples its target.
+  ModuleGraph graph;
+  /// Notes appended to "Done." (reset colour list, incoherent bounds).
+  wxString notes;
+  /// The part to make; the whole map unless set (see TileOf).
+  RenderTile tile;
+
+  RenderTile Part() const;
+};
+
+/// What the read step was asked for.
+struct PlanRequest
+{
+  RenderMode mode = RenderMode::Texture;
+  RenderSurface surface = RenderSurface::Plane;
+  bool seamless = false;
+  /// The project's picture size.
+  unsigned width = 512;
+  unsigned height = 512;
+  /// Built-in texts (the reset colour list) written with a decimal comma.
+  bool decimalComma = false;
+};
+
+enum class PlanResult
+{
+  Ready,        ///< plan complete
+  Empty,        ///< no module items: nothing to do
+  NotGenerator, ///< the first module was not a generator (removed, line shown)
+  ModuleFailed  ///< a module's settings failed (removed, line shown)
+};
+
+/// A step that cannot go on; line is the status line to show.
+struct RenderFailure
+{
+  wxString line;
+  /// The output could not be written (rather than the project rendered).
+  bool output = false;
+};
+
+/// Reads the module graph, the light, the gradient (resetting a list of
+/// fewer than two entries) and the surface's bounds (writing the Seamless
+/// item of the planar section). Lines go to the readers' status sink.
+/// Throws RenderFailure for a missing target module, a bad light contrast or
+/// intensity, and fewer than two gradient positions for a texture.
+PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
+                          const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan);
+
+/// Throws RenderFailure when the plan's map size cannot be made.
+void CheckPlanSize(const RenderPlan& plan);
+
+/// Tile (i, j) of an nx x ny split of a width x height map: columns
+/// i * width / nx up to (i + 1) * width / nx, rows likewise. Needs
+/// i < nx <= width and j < ny <= height.
+RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny);
+
+/// The status line of a step's failure (any exception), as the window
+/// shows it. The size is the one the render was making.
+wxString DescribeRenderError(const std::exception_ptr& error, unsigned width, unsigned height);
+
+/// The map of one render: the plan's part, and for a part of a picture a
+/// rim of the neighbouring cells its light and normals read.
+struct RenderMap
+{
+  noise::utils::NoiseMap map;
+  /// Where the plan's part lies in the map.
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// Samples the plan's target module over its surface into out. Shows the
+/// "Building ... Map ..." line first.
+void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, noise::utils::Progress& progress, StatusSink& status);
+
+/// Access to a picture: packed RGB (3 bytes a pixel) and alpha (1 byte a
+/// pixel), both width x height without row padding.
+struct RenderPicture
+{
+  noise::utils::RgbPicture rgb;
+  unsigned char* alpha = nullptr;
+};
+
+/// Makes a black, fully opaque width x height picture; null data when it
+/// could not be made.
+using PictureFactory = std::function<RenderPicture(int width, int height)>;
+
+/// Turns the map into the plan's picture (texture, grayscale or normal map)
+/// of the part's size, made by newPicture. Shows the "Rendering ..." line.
+void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, noise::utils::Progress& progress,
+                         StatusSink& status, const PictureFactory& newPicture);
+
+/// Writes the plan's height field (terrain or raw) to the file, through a
+/// temporary file in the same folder: a failed write leaves whatever was
+/// there. Shows the "Exporting ..." line.
+void WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
+                            StatusSink& status);
+
+} // namespace texmill
+
+#endif
