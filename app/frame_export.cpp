@@ -1,6 +1,7 @@
 // Saving the current image and exporting height fields.
 
 #include "app/texmill_frame.h"
+#include "project/file_replace.h"
 #include "render/picture_type.h"
 
 #include <wx/filedlg.h>
@@ -97,7 +98,10 @@ bool WritePicture(const wxImage& image, const wxString& fileName, wxBitmapType t
       copy.ClearAlpha();
     }
   }
-  return copy.SaveFile(fileName, type);
+  // Written aside and renamed into place: a failed write must not destroy
+  // the picture that was there.
+  return texmill::ReplaceFile(fileName,
+                              [&copy, type](const wxString& temporaryName) { return copy.SaveFile(temporaryName, type); });
 }
 
 // Saves the frame's current image and says how it went. The file name and

@@ -1,6 +1,7 @@
 #include "project/settings_file.h"
 
 #include "project/default_project.h"
+#include "project/file_replace.h"
 
 #include <wx/file.h>
 #include <wx/intl.h>
@@ -380,12 +381,15 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   // The caller reports a failure itself; keep the toolkit from showing its
   // own error as well.
   wxLogNull quiet;
-  wxFileOutputStream out(fileName);
-  if (!out.IsOk()) {
-    return false;
-  }
-  const bool written = doc.Save(out, 1) && out.IsOk();
-  return out.Close() && written;
+  // A failed write must not destroy the file that was there.
+  return ReplaceFile(fileName, [&doc](const wxString& temporaryName) {
+    wxFileOutputStream out(temporaryName);
+    if (!out.IsOk()) {
+      return false;
+    }
+    const bool written = doc.Save(out, 1) && out.IsOk();
+    return out.Close() && written;
+  });
 }
 
 bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)

@@ -91,9 +91,10 @@ struct SettingsDescription
 
 /// Writes the project (tree, colour list and surface, the selection of the
 /// surface radio box: 0 plane, 1 cylinder, anything else sphere, as the
-/// render takes it) to the file, indented by one blank per level. Returns
-/// false, with nothing shown to the user, when the tree has no root or the
-/// file could not be written.
+/// render takes it) to the file, indented by one blank per level, through a
+/// temporary file renamed into place. Returns false, with nothing shown to
+/// the user and whatever was at fileName left as it was, when the tree has
+/// no root or the file could not be written.
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
                       int surface);
 
