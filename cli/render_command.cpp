@@ -1,0 +1,359 @@
+#include "cli/render_command.h"
+
+#include "project/memory_tree.h"
+#include "project/settings_file.h"
+#include "render/picture_files.h"
+#include "render/value_readers.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <exception>
+#include <iomanip>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#ifndef TEXMILL_VERSION
+#define TEXMILL_VERSION "unknown"
+#endif
+
+namespace texmill
+{
+
+namespace
+{
+
+const char* const kProgram = "texmill-render";
+
+std::string Utf8(const wxString& text)
+{
+  return std::string(text.utf8_str().data());
+}
+
+// The window's status bar, as lines on standard error. A progress bar on
+// the same terminal line is cleared first.
+class LineStatus : public StatusSink
+{
+public:
+  LineStatus(std::ostream& err, bool quiet) : m_err(err), m_quiet(quiet) {}
+
+  void SetStatusText(const wxString& text) override
+  {
+    m_text = text;
+    if (!m_quiet) {
+      ClearBar();
+      m_err << Utf8(text) << '\n' << std::flush;
+    }
+  }
+  wxString GetStatusText() const override { return m_text; }
+
+  /// A failure's line: shown even when quiet, once.
+  void Fail(const wxString& line)
+  {
+    if (m_quiet || line != m_text) {
+      ClearBar();
+      m_err << Utf8(line) << '\n' << std::flush;
+    }
+    m_text = line;
+  }
+
+  bool barShown = false;
+
+  void ClearBar()
+  {
+    if (barShown) {
+      m_err << "\r\033[K";
+      barShown = false;
+    }
+  }
+
+private:
+  std::ostream& m_err;
+  bool m_quiet;
+  wxString m_text;
+};
+
+// A bar of the current step on a terminal, redrawn when the percentage moves.
+class TerminalProgress : public noise::utils::Progress
+{
+public:
+  TerminalProgress(std::ostream& err, LineStatus& status) : m_err(err), m_status(status) {}
+
+  void SetRange(int range) override
+  {
+    m_range = range;
+    m_percent = -1;
+  }
+  void SetValue(int value) override
+  {
+    if (m_range <= 0) {
+      return;
+    }
+    const int percent = static_cast<int>(static_cast<long long>(value) * 100 / m_range);
+    if (percent == m_percent) {
+      return;
+    }
+    m_percent = percent;
+    const int filled = percent * kWidth / 100;
+    m_err << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+          << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << std::setw(3) << percent << '%'
+          << std::flush;
+    m_status.barShown = true;
+  }
+  void Yield() override {}
+
+private:
+  static const int kWidth = 40;
+  std::ostream& m_err;
+  LineStatus& m_status;
+  int m_range = 0;
+  int m_percent = -1;
+};
+
+std::string Number(double value)
+{
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(9) << value;
+  return text.str();
+}
+
+// The module item the option names: its index from 0, or the first item
+// with that label.
+TreeItem FindModule(ProjectTree& tree, const std::string& wanted)
+{
+  const TreeItem section = tree.GetFirstChild(tree.GetRoot());
+  const bool isIndex = !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos;
+  std::size_t index = 0;
+  for (TreeItem item = tree.GetFirstChild(section); item.IsOk(); item = tree.GetNextSibling(item), ++index) {
+    if (isIndex ? std::to_string(index) == wanted : Utf8(tree.GetLabel(item)) == wanted) {
+      return item;
+    }
+  }
+  return TreeItem();
+}
+
+bool LocaleUsesComma()
+{
+  const std::lconv* conventions = std::localeconv();
+  return conventions != nullptr && conventions->decimal_point != nullptr &&
+         std::string(conventions->decimal_point) == ",";
+}
+
+} // namespace
+
+MapStatistics ComputeMapStatistics(const noise::utils::NoiseMap& map, int left, int top, int width, int height)
+{
+  MapStatistics s;
+  s.histogram.assign(16, 0);
+  double sum = 0.0;
+  s.minimum = std::numeric_limits<double>::infinity();
+  s.maximum = -std::numeric_limits<double>::infinity();
+  for (int y = top; y < top + height; ++y) {
+    const float* row = map.Row(y);
+    for (int x = left; x < left + width; ++x) {
+      const double v = row[x];
+      if (!std::isfinite(v)) {
+        ++s.nonFinite;
+        continue;
+      }
+      ++s.cells;
+      sum += v;
+      s.minimum = std::min(s.minimum, v);
+      s.maximum = std::max(s.maximum, v);
+    }
+  }
+  if (s.cells == 0) {
+    s.minimum = s.maximum = 0.0;
+    return s;
+  }
+  s.mean = sum / static_cast<double>(s.cells);
+  // The squares about the mean in a second pass: steadier than the sums of
+  // squares for values near each other.
+  double squares = 0.0;
+  const double range = s.maximum - s.minimum;
+  for (int y = top; y < top + height; ++y) {
+    const float* row = map.Row(y);
+    for (int x = left; x < left + width; ++x) {
+      const double v = row[x];
+      if (!std::isfinite(v)) {
+        continue;
+      }
+      squares += (v - s.mean) * (v - s.mean);
+      int bin = range > 0.0 ? static_cast<int>((v - s.minimum) / range * 16.0) : 0;
+      bin = std::min(std::max(bin, 0), 15);
+      ++s.histogram[static_cast<std::size_t>(bin)];
+    }
+  }
+  s.standardDeviation = std::sqrt(squares / static_cast<double>(s.cells));
+  return s;
+}
+
+std::string StatisticsJson(const MapStatistics& s, int width, int height)
+{
+  std::ostringstream json;
+  json.imbue(std::locale::classic());
+  json << "{\"width\":" << width << ",\"height\":" << height << ",\"cells\":" << s.cells
+       << ",\"nonFinite\":" << s.nonFinite << ",\"min\":" << Number(s.minimum) << ",\"max\":" << Number(s.maximum)
+       << ",\"mean\":" << Number(s.mean) << ",\"stddev\":" << Number(s.standardDeviation) << ",\"histogram\":[";
+  for (std::size_t i = 0; i < s.histogram.size(); ++i) {
+    json << (i > 0 ? "," : "") << s.histogram[i];
+  }
+  json << "]}";
+  return json.str();
+}
+
+int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal)
+{
+  LineStatus status(err, options.quiet);
+  const auto fail = [&status](int code, const wxString& line) {
+    status.Fail(line);
+    return code;
+  };
+  const wxString projectName = wxString::FromUTF8(options.project.c_str());
+  const wxString outputName = wxString::FromUTF8(options.output.c_str());
+
+  // The settings file, refused as the window refuses it.
+  MemoryTree tree;
+  MemoryColourList colours;
+  ProjectLabel label;
+  SeamlessSetting seamless = SeamlessSetting::Unchanged;
+  SurfaceSetting surface = SurfaceSetting::Unchanged;
+  MemoryStatus labelStatus;
+  ValueReaders labelReaders(labelStatus);
+  const LoadSettingsResult loaded = LoadSettingsFile(
+    projectName, [&](const wxString& text) { return labelReaders.ParseProjectLabel(text, label); }, tree, colours,
+    seamless, &surface);
+  if (loaded != LoadSettingsResult::Loaded) {
+    const char* why = loaded == LoadSettingsResult::LoadFailed ? kSettingsLoadFailedText : kSettingsLabelFailedText;
+    return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
+  }
+
+  if (!options.module.empty()) {
+    const TreeItem module = FindModule(tree, options.module);
+    if (!module.IsOk()) {
+      return fail(kExitUsage, wxString::Format("Error: %s has no module item %s.", projectName,
+                                               wxString::FromUTF8(options.module.c_str())));
+    }
+    tree.SelectItem(module);
+  }
+
+  PlanRequest request;
+  switch (options.outputKind) {
+  case OutputKind::Picture:
+    request.mode = options.pictureMode;
+    break;
+  case OutputKind::Terrain:
+    request.mode = RenderMode::Terrain;
+    break;
+  case OutputKind::Raw:
+  case OutputKind::None:
+    // Statistics alone need no colours.
+    request.mode = RenderMode::Raw;
+    break;
+  }
+  // The surface saved with the project, plane when it names none.
+  request.surface = options.surfaceGiven ? options.surface
+                                         : SurfaceFromSelection(std::max(0, SurfaceSelection(surface)));
+  request.seamless = options.seamless >= 0 ? options.seamless == 1 : seamless == SeamlessSetting::Checked;
+  request.width = options.sizeGiven ? options.width : label.width;
+  request.height = options.sizeGiven ? options.height : label.height;
+  request.decimalComma = LocaleUsesComma();
+
+  noise::utils::NullProgress quietProgress;
+  TerminalProgress bar(err, status);
+  noise::utils::Progress& progress =
+    terminal && !options.quiet ? static_cast<noise::utils::Progress&>(bar) : quietProgress;
+
+  RenderPlan plan;
+  unsigned width = request.width;
+  unsigned height = request.height;
+  try {
+    ValueReaders readers(status);
+    wxArrayString moduleNames;
+    switch (ReadRenderPlan(tree, colours, readers, request, moduleNames, plan)) {
+    case PlanResult::Empty:
+      return fail(kExitRenderFailed, _("Error: There is no module to render. Render stopped."));
+    case PlanResult::NotGenerator:
+    case PlanResult::ModuleFailed:
+      return fail(kExitRenderFailed, status.GetStatusText());
+    case PlanResult::Ready:
+      break;
+    }
+    width = plan.width;
+    CheckPlanSize(plan);
+    if (options.tiled) {
+      if (options.tilesX > plan.width || options.tilesY > plan.height) {
+        return fail(kExitUsage, wxString::Format("Error: %ux%u tiles do not fit a picture of %ux%u pixels.",
+                                                 options.tilesX, options.tilesY, plan.width, plan.height));
+      }
+      plan.tile = TileOf(plan.width, plan.height, options.tileI, options.tileJ, options.tilesX, options.tilesY);
+    }
+
+    RenderMap map;
+    BuildNoiseMap(plan, map, progress, status);
+    status.ClearBar();
+
+    if (options.stats) {
+      const MapStatistics statistics = ComputeMapStatistics(map.map, map.left, map.top, map.width, map.height);
+      out << StatisticsJson(statistics, map.width, map.height) << '\n' << std::flush;
+    }
+
+    switch (options.outputKind) {
+    case OutputKind::None:
+      break;
+    case OutputKind::Terrain:
+    case OutputKind::Raw:
+      WriteHeightFieldOutput(plan, map, outputName, status);
+      break;
+    case OutputKind::Picture: {
+      PictureBuffer picture;
+      RenderPictureOutput(plan, map, progress, status, [&picture](int w, int h) {
+        picture.Reset(w, h);
+        RenderPicture access;
+        access.rgb.data = picture.rgb.data();
+        access.rgb.width = w;
+        access.rgb.height = h;
+        access.alpha = picture.alpha.data();
+        return access;
+      });
+      status.ClearBar();
+      if (!WritePictureFile(outputName, options.pictureType, picture)) {
+        return fail(kExitWriteFailed, _("Error: Could not write the image file ") + outputName + ".");
+      }
+      break;
+    }
+    }
+  } catch (const RenderFailure& failure) {
+    status.ClearBar();
+    return fail(failure.output ? kExitWriteFailed : kExitRenderFailed, failure.line);
+  } catch (...) {
+    status.ClearBar();
+    return fail(kExitRenderFailed, DescribeRenderError(std::current_exception(), width, height));
+  }
+  status.SetStatusText(_("Done.") + plan.notes);
+  return kExitDone;
+}
+
+int RenderMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool terminal)
+{
+  const ParseResult parsed = ParseRenderOptions(arguments);
+  if (parsed.exitCode != kExitDone) {
+    err << kProgram << ": " << parsed.error << "\nTry '" << kProgram << " --help' for more information.\n";
+    return parsed.exitCode;
+  }
+  if (parsed.options.help) {
+    out << RenderUsageText();
+    return kExitDone;
+  }
+  if (parsed.options.version) {
+    out << kProgram << " " << TEXMILL_VERSION << '\n';
+    return kExitDone;
+  }
+  return RunRenderCommand(parsed.options, out, err, terminal);
+}
+
+} // namespace texmill

@@ -1,0 +1,270 @@
+#include "cli/render_options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace texmill
+{
+
+namespace
+{
+
+std::string Lower(std::string text)
+{
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+// Digits only, no sign, no blanks; at most max.
+bool ReadUnsigned(const std::string& text, unsigned long max, unsigned& out)
+{
+  if (text.empty() || text.size() > 10) {
+    return false;
+  }
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+  if (value > max) {
+    return false;
+  }
+  out = static_cast<unsigned>(value);
+  return true;
+}
+
+// "A<sep>B" with two unsigned numbers.
+bool ReadPair(const std::string& text, char separator, unsigned& a, unsigned& b)
+{
+  const std::size_t at = text.find(separator);
+  if (at == std::string::npos) {
+    return false;
+  }
+  // Sizes and tile counts beyond this can never be made anyway.
+  const unsigned long max = 1000000000ul;
+  return ReadUnsigned(text.substr(0, at), max, a) && ReadUnsigned(text.substr(at + 1), max, b);
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The output's kind from the extension of its last path component,
+// whatever its case.
+bool ReadOutputKind(const std::string& output, CliOptions& options)
+{
+  const std::size_t slash = output.rfind('/');
+  const std::string name = Lower(slash == std::string::npos ? output : output.substr(slash + 1));
+  struct Rule
+  {
+    const char* extension;
+    OutputKind kind;
+    PictureType type;
+  };
+  static const Rule rules[] = {
+    {".png", OutputKind::Picture, PictureType::Png},  {".jpg", OutputKind::Picture, PictureType::Jpeg},
+    {".jpeg", OutputKind::Picture, PictureType::Jpeg}, {".bmp", OutputKind::Picture, PictureType::Bmp},
+    {".tif", OutputKind::Picture, PictureType::Tif},  {".tiff", OutputKind::Picture, PictureType::Tif},
+    {".gif", OutputKind::Picture, PictureType::Gif},  {".ter", OutputKind::Terrain, PictureType::Png},
+    {".raw", OutputKind::Raw, PictureType::Png},
+  };
+  for (const Rule& rule : rules) {
+    // A bare ".png" names no file.
+    if (EndsWith(name, rule.extension) && name.size() > std::string(rule.extension).size()) {
+      options.outputKind = rule.kind;
+      options.pictureType = rule.type;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
+{
+  ParseResult result;
+  CliOptions& o = result.options;
+  const auto refuse = [&result](const std::string& why) {
+    result.exitCode = kExitUsage;
+    result.error = why;
+    return result;
+  };
+
+  std::vector<std::string> positional;
+  bool tileGiven = false;
+  bool tilesGiven = false;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+      if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+        return refuse("unknown option '" + argument + "'");
+      }
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // "--name=value" or "--name value".
+    std::string name = argument;
+    std::string value;
+    bool hasValue = false;
+    const std::size_t equals = argument.find('=');
+    if (equals != std::string::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      hasValue = true;
+    }
+    const auto takeValue = [&]() -> bool {
+      if (hasValue) {
+        return true;
+      }
+      if (i + 1 >= arguments.size()) {
+        return false;
+      }
+      value = arguments[++i];
+      return true;
+    };
+    const auto flag = [&]() { return !hasValue; };
+
+    if (name == "--help" && flag()) {
+      o.help = true;
+    } else if (name == "--version" && flag()) {
+      o.version = true;
+    } else if (name == "--quiet" && flag()) {
+      o.quiet = true;
+    } else if (name == "--stats" && flag()) {
+      o.stats = true;
+    } else if (name == "--seamless" && flag()) {
+      o.seamless = 1;
+    } else if (name == "--no-seamless" && flag()) {
+      o.seamless = 0;
+    } else if (name == "--surface") {
+      if (!takeValue()) {
+        return refuse("--surface needs plane, cylinder or sphere");
+      }
+      o.surfaceGiven = true;
+      if (value == "plane") {
+        o.surface = RenderSurface::Plane;
+      } else if (value == "cylinder") {
+        o.surface = RenderSurface::Cylinder;
+      } else if (value == "sphere") {
+        o.surface = RenderSurface::Sphere;
+      } else {
+        return refuse("--surface must be plane, cylinder or sphere, not '" + value + "'");
+      }
+    } else if (name == "--mode") {
+      if (!takeValue()) {
+        return refuse("--mode needs texture, grayscale or normals");
+      }
+      if (value == "texture") {
+        o.pictureMode = RenderMode::Texture;
+      } else if (value == "grayscale") {
+        o.pictureMode = RenderMode::Grayscale;
+      } else if (value == "normals") {
+        o.pictureMode = RenderMode::Normals;
+      } else {
+        return refuse("--mode must be texture, grayscale or normals, not '" + value + "'");
+      }
+    } else if (name == "--size") {
+      if (!takeValue() || !ReadPair(value, 'x', o.width, o.height) || o.width == 0 || o.height == 0) {
+        return refuse("--size needs WIDTHxHEIGHT, two whole numbers above 0, such as 1024x512");
+      }
+      o.sizeGiven = true;
+    } else if (name == "--module") {
+      if (!takeValue() || value.empty()) {
+        return refuse("--module needs a module name or index");
+      }
+      o.module = value;
+    } else if (name == "--tile") {
+      if (!takeValue() || !ReadPair(value, ',', o.tileI, o.tileJ)) {
+        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0");
+      }
+      tileGiven = true;
+    } else if (name == "--tiles") {
+      if (!takeValue() || !ReadPair(value, ',', o.tilesX, o.tilesY) || o.tilesX == 0 || o.tilesY == 0) {
+        return refuse("--tiles needs NX,NY, two whole numbers above 0, such as 4,4");
+      }
+      tilesGiven = true;
+    } else {
+      return refuse("unknown option '" + argument + "'");
+    }
+  }
+
+  if (o.help || o.version) {
+    return result;
+  }
+  if (tileGiven != tilesGiven) {
+    return refuse("--tile and --tiles go together");
+  }
+  if (tileGiven) {
+    if (o.tileI >= o.tilesX || o.tileJ >= o.tilesY) {
+      return refuse("--tile I,J must lie below --tiles NX,NY");
+    }
+    o.tiled = true;
+  }
+  if (positional.empty()) {
+    return refuse("missing PROJECT.xml");
+  }
+  if (positional.size() > 2) {
+    return refuse("too many arguments: '" + positional[2] + "'");
+  }
+  o.project = positional[0];
+  if (positional.size() == 1) {
+    if (!o.stats) {
+      return refuse("missing OUTPUT");
+    }
+    return result;
+  }
+  o.output = positional[1];
+  if (!ReadOutputKind(o.output, o)) {
+    return refuse("OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter or .raw: '" + o.output + "'");
+  }
+  return result;
+}
+
+std::string RenderUsageText()
+{
+  return "Usage: texmill-render [options] PROJECT.xml OUTPUT\n"
+         "       texmill-render --stats [options] PROJECT.xml [OUTPUT]\n"
+         "\n"
+         "Renders a Texmill settings file as the window renders it.\n"
+         "OUTPUT's extension picks the output: .png .jpg .jpeg .bmp .tif .tiff .gif a\n"
+         "picture, .ter a TerraGen terrain file, .raw a raw 16-bit big-endian height field.\n"
+         "\n"
+         "Options:\n"
+         "  --surface plane|cylinder|sphere  surface to sample (default: the project's\n"
+         "                                   Surface, plane when it has none)\n"
+         "  --seamless, --no-seamless        blend the planar map to tile seamlessly\n"
+         "                                   (default: the project's EnableSeamless item)\n"
+         "  --mode texture|grayscale|normals picture to make (default: texture)\n"
+         "  --size WxH                       picture size instead of the project label's\n"
+         "  --module NAME-OR-INDEX           render this module item (index from 0)\n"
+         "                                   instead of the last one\n"
+         "  --stats                          print the map's minimum, maximum, mean,\n"
+         "                                   standard deviation and 16-bin histogram as\n"
+         "                                   JSON on standard output; OUTPUT is optional\n"
+         "  --tile I,J --tiles NX,NY         render only tile (I, J), counted from 0 at the\n"
+         "                                   top left, of an NX x NY split of the picture\n"
+         "  --quiet                          no status lines, no progress bar\n"
+         "  --help                           show this text\n"
+         "  --version                        show the version\n"
+         "\n"
+         "Exit status:\n"
+         "  0  done\n"
+         "  1  usage error (unknown option, bad size or tile, unknown extension,\n"
+         "     missing argument, unknown module)\n"
+         "  2  the settings file cannot be read\n"
+         "  3  the project cannot be rendered\n"
+         "  4  the output cannot be written\n";
+}
+
+} // namespace texmill

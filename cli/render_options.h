@@ -1,0 +1,82 @@
+// render_options.h: texmill-render's command line, read without rendering
+// anything.
+
+#ifndef TEXMILL_CLI_RENDER_OPTIONS_H
+#define TEXMILL_CLI_RENDER_OPTIONS_H
+
+#include "render/picture_type.h"
+#include "render/render_plan.h"
+
+#include <string>
+#include <vector>
+
+namespace texmill
+{
+
+/// texmill-render's exit codes.
+enum ExitCode
+{
+  kExitDone = 0,
+  kExitUsage = 1,        ///< the command line was refused
+  kExitProjectUnread = 2, ///< the settings file cannot be read
+  kExitRenderFailed = 3, ///< the project cannot be rendered
+  kExitWriteFailed = 4   ///< the output cannot be written
+};
+
+/// What OUTPUT's extension asks for.
+enum class OutputKind
+{
+  None,    ///< no OUTPUT (only with --stats)
+  Picture, ///< see CliOptions::pictureType
+  Terrain,
+  Raw
+};
+
+struct CliOptions
+{
+  std::string project;
+  std::string output;
+  OutputKind outputKind = OutputKind::None;
+  PictureType pictureType = PictureType::Png;
+
+  bool surfaceGiven = false;
+  RenderSurface surface = RenderSurface::Plane;
+  /// -1 the project's EnableSeamless item, 0 off, 1 on.
+  int seamless = -1;
+  RenderMode pictureMode = RenderMode::Texture;
+  bool sizeGiven = false;
+  unsigned width = 0;
+  unsigned height = 0;
+  /// Empty for the last module item.
+  std::string module;
+  bool stats = false;
+  bool tiled = false;
+  unsigned tileI = 0;
+  unsigned tileJ = 0;
+  unsigned tilesX = 1;
+  unsigned tilesY = 1;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult
+{
+  /// kExitDone when the options are usable (or --help/--version was
+  /// asked for), kExitUsage otherwise.
+  int exitCode = kExitDone;
+  /// Why the command line was refused.
+  std::string error;
+  CliOptions options;
+};
+
+/// Reads the arguments (without the program name). Never renders, never
+/// touches a file.
+ParseResult ParseRenderOptions(const std::vector<std::string>& arguments);
+
+/// The --help text.
+std::string RenderUsageText();
+
+} // namespace texmill
+
+#endif

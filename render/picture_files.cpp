@@ -1,0 +1,598 @@
+#include "render/picture_files.h"
+
+#include "project/file_replace.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace texmill
+{
+
+namespace
+{
+
+// Alpha below this makes a GIF pixel transparent, as the window's writer does.
+const unsigned char kAlphaThreshold = 0x80;
+const int kJpegQuality = 75;
+
+struct FileCloser
+{
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr OpenForWriting(const wxString& name)
+{
+  return FilePtr(std::fopen(name.fn_str().data(), "wb"));
+}
+
+// Flushes and closes, reporting an error of either.
+bool Finish(FilePtr file)
+{
+  const bool flushed = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  return std::fclose(file.release()) == 0 && flushed;
+}
+
+void PutLittle16(std::vector<unsigned char>& out, unsigned v)
+{
+  out.push_back(static_cast<unsigned char>(v & 0xFF));
+  out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+}
+
+void PutLittle32(std::vector<unsigned char>& out, std::uint32_t v)
+{
+  PutLittle16(out, v & 0xFFFF);
+  PutLittle16(out, v >> 16);
+}
+
+// ------------------------------------------------------------------ PNG
+
+struct PngWrite
+{
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWrite() { png_destroy_write_struct(&png, &info); }
+};
+
+bool WritePng(std::FILE* file, const PictureBuffer& picture)
+{
+  PngWrite w;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (w.png == nullptr) {
+    return false;
+  }
+  w.info = png_create_info_struct(w.png);
+  if (w.info == nullptr) {
+    return false;
+  }
+  std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 4);
+  if (setjmp(png_jmpbuf(w.png))) {
+    return false;
+  }
+  png_init_io(w.png, file);
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(w.png, w.info);
+  for (int y = 0; y < picture.height; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * picture.width;
+    for (int x = 0; x < picture.width; ++x) {
+      std::memcpy(&row[static_cast<std::size_t>(x) * 4], &picture.rgb[(start + x) * 3], 3);
+      row[static_cast<std::size_t>(x) * 4 + 3] = picture.alpha[start + x];
+    }
+    png_write_row(w.png, row.data());
+  }
+  png_write_end(w.png, nullptr);
+  return true;
+}
+
+// ----------------------------------------------------------------- JPEG
+
+struct JpegErrors
+{
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void JpegFailed(j_common_ptr info)
+{
+  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+bool WriteJpeg(std::FILE* file, const PictureBuffer& picture)
+{
+  jpeg_compress_struct info;
+  JpegErrors errors;
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = JpegFailed;
+  errors.manager.emit_message = JpegQuiet;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = static_cast<JDIMENSION>(picture.width);
+  info.image_height = static_cast<JDIMENSION>(picture.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, kJpegQuality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&picture.rgb[static_cast<std::size_t>(info.next_scanline) * picture.width * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+// ------------------------------------------------------------------ BMP
+
+bool WriteBmp(std::FILE* file, const PictureBuffer& picture)
+{
+  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(picture.width) * 3 + 3) & ~std::uint64_t(3);
+  const std::uint64_t imageBytes = rowBytes * static_cast<std::uint64_t>(picture.height);
+  if (imageBytes + 54 > 0xFFFFFFFFu) {
+    return false;
+  }
+  std::vector<unsigned char> header;
+  header.push_back('B');
+  header.push_back('M');
+  PutLittle32(header, static_cast<std::uint32_t>(imageBytes + 54));
+  PutLittle32(header, 0);
+  PutLittle32(header, 54);
+  PutLittle32(header, 40);
+  PutLittle32(header, static_cast<std::uint32_t>(picture.width));
+  PutLittle32(header, static_cast<std::uint32_t>(picture.height));
+  PutLittle16(header, 1);
+  PutLittle16(header, 24);
+  PutLittle32(header, 0); // no compression
+  PutLittle32(header, static_cast<std::uint32_t>(imageBytes));
+  PutLittle32(header, 2835); // 72 dots an inch
+  PutLittle32(header, 2835);
+  PutLittle32(header, 0);
+  PutLittle32(header, 0);
+  if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
+    return false;
+  }
+  // Bottom row first, blue green red.
+  std::vector<unsigned char> row(rowBytes, 0);
+  for (int y = picture.height - 1; y >= 0; --y) {
+    const unsigned char* rgb = &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3];
+    for (int x = 0; x < picture.width; ++x) {
+      row[x * 3] = rgb[x * 3 + 2];
+      row[x * 3 + 1] = rgb[x * 3 + 1];
+      row[x * 3 + 2] = rgb[x * 3];
+    }
+    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ----------------------------------------------------------------- TIFF
+
+void PutTiffEntry(std::vector<unsigned char>& out, unsigned tag, unsigned type, std::uint32_t count,
+                  std::uint32_t value)
+{
+  PutLittle16(out, tag);
+  PutLittle16(out, type);
+  PutLittle32(out, count);
+  if (type == 3 && count == 1) {
+    PutLittle16(out, value);
+    PutLittle16(out, 0);
+  } else {
+    PutLittle32(out, value);
+  }
+}
+
+// Baseline little-endian TIFF: one uncompressed strip of RGBA.
+bool WriteTiff(std::FILE* file, const PictureBuffer& picture)
+{
+  const std::uint64_t dataBytes = static_cast<std::uint64_t>(picture.width) * picture.height * 4;
+  const unsigned entries = 10;
+  const std::uint32_t ifdOffset = 8;
+  const std::uint32_t bitsOffset = ifdOffset + 2 + entries * 12 + 4;
+  const std::uint32_t dataOffset = bitsOffset + 8;
+  if (dataBytes + dataOffset > 0xFFFFFFFFu) {
+    return false;
+  }
+  const unsigned short kShort = 3;
+  const unsigned short kLong = 4;
+  std::vector<unsigned char> header = {'I', 'I', 42, 0};
+  PutLittle32(header, ifdOffset);
+  PutLittle16(header, entries);
+  PutTiffEntry(header, 256, kLong, 1, static_cast<std::uint32_t>(picture.width));
+  PutTiffEntry(header, 257, kLong, 1, static_cast<std::uint32_t>(picture.height));
+  PutTiffEntry(header, 258, kShort, 4, bitsOffset);
+  PutTiffEntry(header, 259, kShort, 1, 1);    // no compression
+  PutTiffEntry(header, 262, kShort, 1, 2);    // RGB
+  PutTiffEntry(header, 273, kLong, 1, dataOffset);
+  PutTiffEntry(header, 277, kShort, 1, 4);    // samples a pixel
+  PutTiffEntry(header, 278, kLong, 1, static_cast<std::uint32_t>(picture.height));
+  PutTiffEntry(header, 279, kLong, 1, static_cast<std::uint32_t>(dataBytes));
+  PutTiffEntry(header, 338, kShort, 1, 2);    // unassociated alpha
+  PutLittle32(header, 0);                     // no further directory
+  for (int i = 0; i < 4; ++i) {
+    PutLittle16(header, 8);
+  }
+  if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
+    return false;
+  }
+  std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 4);
+  for (int y = 0; y < picture.height; ++y) {
+    const std::size_t start = static_cast<std::size_t>(y) * picture.width;
+    for (int x = 0; x < picture.width; ++x) {
+      std::memcpy(&row[static_cast<std::size_t>(x) * 4], &picture.rgb[(start + x) * 3], 3);
+      row[static_cast<std::size_t>(x) * 4 + 3] = picture.alpha[start + x];
+    }
+    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ------------------------------------------------------------------ GIF
+
+std::uint32_t PackRgb(const unsigned char* rgb)
+{
+  return (static_cast<std::uint32_t>(rgb[0]) << 16) | (static_cast<std::uint32_t>(rgb[1]) << 8) | rgb[2];
+}
+
+struct ColourCount
+{
+  std::uint32_t colour;
+  std::uint64_t count;
+};
+
+int Channel(std::uint32_t colour, int channel)
+{
+  return static_cast<int>((colour >> (16 - 8 * channel)) & 0xFF);
+}
+
+// Median cut: the box with the widest channel range is split at the
+// median pixel of that channel until there are enough boxes. Returns the
+// palette; index receives each colour's entry.
+std::vector<std::uint32_t> MedianCut(std::vector<ColourCount> colours, std::size_t entries,
+                                     std::unordered_map<std::uint32_t, int>& index)
+{
+  struct Box
+  {
+    std::size_t begin, end;
+  };
+  const auto widest = [&colours](const Box& box, int& channel) {
+    int best = -1;
+    for (int c = 0; c < 3; ++c) {
+      int lo = 255;
+      int hi = 0;
+      for (std::size_t i = box.begin; i < box.end; ++i) {
+        lo = std::min(lo, Channel(colours[i].colour, c));
+        hi = std::max(hi, Channel(colours[i].colour, c));
+      }
+      if (hi - lo > best) {
+        best = hi - lo;
+        channel = c;
+      }
+    }
+    return best;
+  };
+
+  std::vector<Box> boxes = {{0, colours.size()}};
+  while (boxes.size() < entries) {
+    std::size_t chosen = boxes.size();
+    int chosenChannel = 0;
+    int chosenRange = 0;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+      int channel = 0;
+      const int range = boxes[b].end - boxes[b].begin > 1 ? widest(boxes[b], channel) : 0;
+      if (range > chosenRange) {
+        chosen = b;
+        chosenChannel = channel;
+        chosenRange = range;
+      }
+    }
+    if (chosen == boxes.size()) {
+      break;
+    }
+    Box& box = boxes[chosen];
+    std::sort(colours.begin() + box.begin, colours.begin() + box.end,
+              [chosenChannel](const ColourCount& a, const ColourCount& b) {
+                return Channel(a.colour, chosenChannel) < Channel(b.colour, chosenChannel);
+              });
+    std::uint64_t total = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      total += colours[i].count;
+    }
+    std::uint64_t seen = 0;
+    std::size_t split = box.begin + 1;
+    for (std::size_t i = box.begin; i + 1 < box.end; ++i) {
+      seen += colours[i].count;
+      split = i + 1;
+      if (seen * 2 >= total) {
+        break;
+      }
+    }
+    const Box upper{split, box.end};
+    box.end = split;
+    boxes.push_back(upper);
+  }
+
+  std::vector<std::uint32_t> palette;
+  for (const Box& box : boxes) {
+    std::uint64_t sum[3] = {0, 0, 0};
+    std::uint64_t total = 0;
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        sum[c] += static_cast<std::uint64_t>(Channel(colours[i].colour, c)) * colours[i].count;
+      }
+      total += colours[i].count;
+      index[colours[i].colour] = static_cast<int>(palette.size());
+    }
+    std::uint32_t mean = 0;
+    for (int c = 0; c < 3; ++c) {
+      mean = (mean << 8) | static_cast<std::uint32_t>((sum[c] + total / 2) / total);
+    }
+    palette.push_back(mean);
+  }
+  return palette;
+}
+
+// Variable-length LZW codes, least significant bit first, in sub-blocks
+// of at most 255 bytes.
+class GifCodeWriter
+{
+public:
+  explicit GifCodeWriter(std::vector<unsigned char>& out) : m_out(out) {}
+
+  void Put(int code, int bits)
+  {
+    m_bitBuffer |= static_cast<std::uint32_t>(code) << m_bitCount;
+    m_bitCount += bits;
+    while (m_bitCount >= 8) {
+      PutByte(static_cast<unsigned char>(m_bitBuffer & 0xFF));
+      m_bitBuffer >>= 8;
+      m_bitCount -= 8;
+    }
+  }
+
+  void Finish()
+  {
+    if (m_bitCount > 0) {
+      PutByte(static_cast<unsigned char>(m_bitBuffer & 0xFF));
+    }
+    FlushBlock();
+    m_out.push_back(0);
+  }
+
+private:
+  void PutByte(unsigned char byte)
+  {
+    m_block[m_blockSize++] = byte;
+    if (m_blockSize == 255) {
+      FlushBlock();
+    }
+  }
+  void FlushBlock()
+  {
+    if (m_blockSize > 0) {
+      m_out.push_back(static_cast<unsigned char>(m_blockSize));
+      m_out.insert(m_out.end(), m_block, m_block + m_blockSize);
+      m_blockSize = 0;
+    }
+  }
+
+  std::vector<unsigned char>& m_out;
+  std::uint32_t m_bitBuffer = 0;
+  int m_bitCount = 0;
+  unsigned char m_block[255];
+  int m_blockSize = 0;
+};
+
+void CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize, std::vector<unsigned char>& out)
+{
+  const int clearCode = 1 << minCodeSize;
+  const int endCode = clearCode + 1;
+  const int maxCodes = 4096;
+  // next[prefix * 256 + byte]: the code of prefix followed by byte, or 0.
+  std::vector<std::uint16_t> next(static_cast<std::size_t>(maxCodes) * 256, 0);
+  std::vector<int> used;
+
+  GifCodeWriter writer(out);
+  int codeSize = minCodeSize + 1;
+  int nextCode = endCode + 1;
+  writer.Put(clearCode, codeSize);
+  if (indices.empty()) {
+    writer.Put(endCode, codeSize);
+    writer.Finish();
+    return;
+  }
+  int prefix = indices[0];
+  for (std::size_t i = 1; i < indices.size(); ++i) {
+    const std::uint8_t byte = indices[i];
+    const std::size_t slot = static_cast<std::size_t>(prefix) * 256 + byte;
+    if (next[slot] != 0) {
+      prefix = next[slot];
+      continue;
+    }
+    writer.Put(prefix, codeSize);
+    if (nextCode < maxCodes) {
+      next[slot] = static_cast<std::uint16_t>(nextCode);
+      used.push_back(static_cast<int>(slot));
+      if (nextCode == (1 << codeSize) && codeSize < 12) {
+        ++codeSize;
+      }
+      ++nextCode;
+    } else {
+      // Table full: start afresh.
+      writer.Put(clearCode, codeSize);
+      for (int s : used) {
+        next[static_cast<std::size_t>(s)] = 0;
+      }
+      used.clear();
+      codeSize = minCodeSize + 1;
+      nextCode = endCode + 1;
+    }
+    prefix = byte;
+  }
+  writer.Put(prefix, codeSize);
+  writer.Put(endCode, codeSize);
+  writer.Finish();
+}
+
+bool WriteGif(std::FILE* file, const PictureBuffer& picture)
+{
+  if (picture.width > 0xFFFF || picture.height > 0xFFFF) {
+    return false;
+  }
+  const GifImage gif = MakeGifImage(picture);
+  // The colour table holds a power of two entries, at least 2.
+  int tableBits = 1;
+  while ((1 << tableBits) < static_cast<int>(gif.palette.size() / 3)) {
+    ++tableBits;
+  }
+  std::vector<unsigned char> out = {'G', 'I', 'F', '8', '9', 'a'};
+  PutLittle16(out, static_cast<unsigned>(picture.width));
+  PutLittle16(out, static_cast<unsigned>(picture.height));
+  out.push_back(static_cast<unsigned char>(0x80 | ((tableBits - 1) << 4) | (tableBits - 1)));
+  out.push_back(0); // background colour index
+  out.push_back(0); // no aspect ratio
+  std::vector<unsigned char> table = gif.palette;
+  table.resize(static_cast<std::size_t>(3) << tableBits, 0);
+  out.insert(out.end(), table.begin(), table.end());
+  if (gif.transparentIndex >= 0) {
+    const unsigned char control[] = {0x21, 0xF9, 4, 1, 0, 0, static_cast<unsigned char>(gif.transparentIndex), 0};
+    out.insert(out.end(), control, control + sizeof control);
+  }
+  out.push_back(0x2C);
+  PutLittle16(out, 0);
+  PutLittle16(out, 0);
+  PutLittle16(out, static_cast<unsigned>(picture.width));
+  PutLittle16(out, static_cast<unsigned>(picture.height));
+  out.push_back(0); // no local table, not interlaced
+  const int minCodeSize = std::max(2, tableBits);
+  out.push_back(static_cast<unsigned char>(minCodeSize));
+  CompressLzw(gif.indices, minCodeSize, out);
+  out.push_back(0x3B);
+  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+}
+
+} // namespace
+
+void PictureBuffer::Reset(int newWidth, int newHeight)
+{
+  const std::size_t pixels = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
+  width = 0;
+  height = 0;
+  rgb.clear();
+  rgb.shrink_to_fit();
+  alpha.clear();
+  alpha.shrink_to_fit();
+  rgb.assign(pixels * 3, 0);
+  alpha.assign(pixels, 255);
+  width = newWidth;
+  height = newHeight;
+}
+
+GifImage MakeGifImage(const PictureBuffer& picture)
+{
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  bool transparent = false;
+  std::unordered_map<std::uint32_t, std::uint64_t> counts;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    if (picture.alpha[i] < kAlphaThreshold) {
+      transparent = true;
+      continue;
+    }
+    ++counts[PackRgb(&picture.rgb[i * 3])];
+  }
+  const std::size_t entries = transparent ? 255 : 256;
+  std::vector<ColourCount> colours;
+  for (const auto& entry : counts) {
+    colours.push_back({entry.first, entry.second});
+  }
+  // The map's order is no order: sort, so that the same picture always
+  // gives the same file.
+  std::sort(colours.begin(), colours.end(),
+            [](const ColourCount& a, const ColourCount& b) { return a.colour < b.colour; });
+
+  std::unordered_map<std::uint32_t, int> index;
+  std::vector<std::uint32_t> palette;
+  if (colours.size() <= entries) {
+    for (const ColourCount& c : colours) {
+      index[c.colour] = static_cast<int>(palette.size());
+      palette.push_back(c.colour);
+    }
+  } else {
+    palette = MedianCut(colours, entries, index);
+  }
+
+  GifImage gif;
+  if (transparent) {
+    gif.transparentIndex = static_cast<int>(palette.size());
+    palette.push_back(0);
+  }
+  for (std::uint32_t colour : palette) {
+    gif.palette.push_back(static_cast<std::uint8_t>(colour >> 16));
+    gif.palette.push_back(static_cast<std::uint8_t>(colour >> 8));
+    gif.palette.push_back(static_cast<std::uint8_t>(colour));
+  }
+  if (gif.palette.empty()) {
+    gif.palette.assign(3, 0);
+  }
+  gif.indices.resize(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    gif.indices[i] = picture.alpha[i] < kAlphaThreshold
+                       ? static_cast<std::uint8_t>(gif.transparentIndex)
+                       : static_cast<std::uint8_t>(index[PackRgb(&picture.rgb[i * 3])]);
+  }
+  return gif;
+}
+
+bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture)
+{
+  if (picture.width <= 0 || picture.height <= 0) {
+    return false;
+  }
+  return ReplaceFile(fileName, [&](const wxString& temporaryName) {
+    FilePtr file = OpenForWriting(temporaryName);
+    if (!file) {
+      return false;
+    }
+    bool written = false;
+    switch (type) {
+    case PictureType::Png:
+      written = WritePng(file.get(), picture);
+      break;
+    case PictureType::Jpeg:
+      written = WriteJpeg(file.get(), picture);
+      break;
+    case PictureType::Bmp:
+      written = WriteBmp(file.get(), picture);
+      break;
+    case PictureType::Tif:
+      written = WriteTiff(file.get(), picture);
+      break;
+    case PictureType::Gif:
+      written = WriteGif(file.get(), picture);
+      break;
+    }
+    return Finish(std::move(file)) && written;
+  });
+}
+
+} // namespace texmill

@@ -1,0 +1,53 @@
+// picture_files.h: writing a picture (RGB and alpha) as PNG, JPEG, BMP,
+// TIFF or GIF without the GUI toolkit, for texmill-render.
+//
+// What each format keeps: PNG and TIFF the colours and the alpha (8 bits a
+// channel, TIFF uncompressed with unassociated alpha); JPEG (quality 75) and
+// BMP (24 bits) the colours alone; GIF a palette of at most 256 colours,
+// with pixels of alpha below 128 transparent. A GIF's palette is exactly
+// the picture's own colours when they fit (255 when a pixel is transparent,
+// one entry being kept for it); otherwise 256 (or 255) colours chosen by
+// median cut, each pixel taking the nearest.
+
+#ifndef TEXMILL_RENDER_PICTURE_FILES_H
+#define TEXMILL_RENDER_PICTURE_FILES_H
+
+#include "render/picture_type.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace texmill
+{
+
+/// A picture held in memory: packed RGB (3 bytes a pixel) and alpha (1 byte
+/// a pixel), rows without padding.
+struct PictureBuffer
+{
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+  std::vector<unsigned char> alpha;
+
+  /// Black and fully opaque. Throws std::bad_alloc when it cannot be made.
+  void Reset(int newWidth, int newHeight);
+};
+
+/// Writes the picture through a temporary file renamed into place: false,
+/// with whatever was at fileName untouched, when it could not be written.
+bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture);
+
+/// The palette and indices a GIF of the picture holds; exposed for tests.
+struct GifImage
+{
+  std::vector<std::uint8_t> palette; ///< 3 bytes an entry
+  std::vector<std::uint8_t> indices; ///< one a pixel
+  int transparentIndex = -1;         ///< -1 when no pixel is transparent
+};
+GifImage MakeGifImage(const PictureBuffer& picture);
+
+} // namespace texmill
+
+#endif

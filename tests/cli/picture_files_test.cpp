@@ -1,0 +1,181 @@
+// The picture writers, read back by the toolkit's own image readers.
+
+#include "render/picture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+using namespace texmill;
+
+namespace
+{
+
+// A picture whose every pixel differs from its neighbours, with a band of
+// transparent and half-transparent pixels.
+PictureBuffer Pattern(int width, int height, int colourSteps)
+{
+  PictureBuffer picture;
+  picture.Reset(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * width + x;
+      picture.rgb[at * 3] = static_cast<unsigned char>((x * 37 + y * 11) % colourSteps * (255 / colourSteps));
+      picture.rgb[at * 3 + 1] = static_cast<unsigned char>((x * 5 + y * 53) % colourSteps * (255 / colourSteps));
+      picture.rgb[at * 3 + 2] = static_cast<unsigned char>((x + y) % colourSteps * (255 / colourSteps));
+      picture.alpha[at] = y == 1 ? static_cast<unsigned char>(x * 40 % 256) : 255;
+    }
+  }
+  return picture;
+}
+
+class PictureFiles : public ::testing::Test
+{
+public:
+  static void SetUpTestSuite()
+  {
+    wxInitAllImageHandlers();
+    // The BMP reader comes with the toolkit's start-up, which this program
+    // does not go through.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_BMP) == nullptr) {
+      wxImage::AddHandler(new wxBMPHandler);
+    }
+  }
+
+  PictureFiles()
+  {
+    char pattern[] = "/tmp/texmill_pictures_XXXXXX";
+    folder = ::mkdtemp(pattern);
+  }
+  ~PictureFiles() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+  wxImage WriteAndRead(const PictureBuffer& picture, PictureType type, const char* name)
+  {
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(WritePictureFile(path, type, picture));
+    wxLogNull quiet;
+    wxImage image;
+    EXPECT_TRUE(image.LoadFile(path)) << name;
+    return image;
+  }
+
+  std::string folder;
+};
+
+TEST_F(PictureFiles, PngTiffAndBmpReadBackExactly)
+{
+  const PictureBuffer picture = Pattern(13, 7, 200);
+  const struct
+  {
+    PictureType type;
+    const char* name;
+    bool alpha;
+  } cases[] = {{PictureType::Png, "a.png", true}, {PictureType::Tif, "a.tif", true}, {PictureType::Bmp, "a.bmp", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wxImage image = WriteAndRead(picture, c.type, c.name);
+    ASSERT_EQ(image.GetWidth(), 13);
+    ASSERT_EQ(image.GetHeight(), 7);
+    EXPECT_EQ(image.HasAlpha(), c.alpha);
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 13; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * 13 + x;
+        if (c.alpha) {
+          ASSERT_EQ(image.GetAlpha(x, y), picture.alpha[at]) << x << "," << y;
+        }
+        // The toolkit's TIFF reader multiplies the colours by the alpha.
+        if (c.type == PictureType::Tif && picture.alpha[at] != 255) {
+          continue;
+        }
+        ASSERT_EQ(image.GetRed(x, y), picture.rgb[at * 3]) << x << "," << y;
+        ASSERT_EQ(image.GetGreen(x, y), picture.rgb[at * 3 + 1]) << x << "," << y;
+        ASSERT_EQ(image.GetBlue(x, y), picture.rgb[at * 3 + 2]) << x << "," << y;
+        if (c.alpha) {
+          ASSERT_EQ(image.GetAlpha(x, y), picture.alpha[at]) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PictureFiles, JpegReadsBackCloseWithoutAlpha)
+{
+  PictureBuffer picture;
+  picture.Reset(32, 16);
+  for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
+    picture.rgb[i] = 200;
+    picture.rgb[i + 1] = 100;
+    picture.rgb[i + 2] = 50;
+  }
+  const wxImage image = WriteAndRead(picture, PictureType::Jpeg, "a.jpg");
+  ASSERT_EQ(image.GetWidth(), 32);
+  EXPECT_FALSE(image.HasAlpha());
+  EXPECT_NEAR(image.GetRed(5, 5), 200, 3);
+  EXPECT_NEAR(image.GetGreen(5, 5), 100, 3);
+  EXPECT_NEAR(image.GetBlue(5, 5), 50, 3);
+}
+
+TEST_F(PictureFiles, GifKeepsEveryColourWhenTheyFitAndMasksTransparentPixels)
+{
+  // 6 steps a channel: at most 216 colours.
+  const PictureBuffer picture = Pattern(40, 30, 6);
+  const wxImage image = WriteAndRead(picture, PictureType::Gif, "a.gif");
+  ASSERT_EQ(image.GetWidth(), 40);
+  ASSERT_EQ(image.GetHeight(), 30);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * 40 + x;
+      const bool transparent = picture.alpha[at] < 128;
+      ASSERT_EQ(image.IsTransparent(x, y), transparent) << x << "," << y;
+      if (!transparent) {
+        ASSERT_EQ(image.GetRed(x, y), picture.rgb[at * 3]) << x << "," << y;
+        ASSERT_EQ(image.GetGreen(x, y), picture.rgb[at * 3 + 1]) << x << "," << y;
+        ASSERT_EQ(image.GetBlue(x, y), picture.rgb[at * 3 + 2]) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(PictureFiles, GifOfManyColoursIsQuantisedToAPaletteCloseToThePicture)
+{
+  // A smooth picture of thousands of colours, large enough that the code
+  // table fills and starts afresh several times.
+  PictureBuffer picture;
+  picture.Reset(300, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * 300 + x;
+      picture.rgb[at * 3] = static_cast<unsigned char>(x * 255 / 299);
+      picture.rgb[at * 3 + 1] = static_cast<unsigned char>(y * 255 / 199);
+      picture.rgb[at * 3 + 2] = static_cast<unsigned char>((x + y) * 255 / 498);
+    }
+  }
+  const GifImage gif = MakeGifImage(picture);
+  EXPECT_EQ(gif.palette.size(), 256u * 3u);
+  EXPECT_EQ(gif.transparentIndex, -1);
+
+  const wxImage image = WriteAndRead(picture, PictureType::Gif, "b.gif");
+  ASSERT_EQ(image.GetWidth(), 300);
+  double error = 0.0;
+  int worst = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * 300 + x;
+      const int d = std::abs(image.GetRed(x, y) - picture.rgb[at * 3]) +
+                    std::abs(image.GetGreen(x, y) - picture.rgb[at * 3 + 1]) +
+                    std::abs(image.GetBlue(x, y) - picture.rgb[at * 3 + 2]);
+      error += d;
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_LT(error / (300 * 200), 18.0);
+  EXPECT_LT(worst, 90);
+}
+
+} // namespace

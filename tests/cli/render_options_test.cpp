@@ -1,0 +1,119 @@
+// texmill-render's command line, read without rendering.
+
+#include "cli/render_options.h"
+
+#include <gtest/gtest.h>
+
+using namespace texmill;
+
+namespace
+{
+
+ParseResult Parse(std::initializer_list<std::string> arguments)
+{
+  return ParseRenderOptions(std::vector<std::string>(arguments));
+}
+
+TEST(RenderOptions, EveryOptionIsReadInBothSpellings)
+{
+  const ParseResult r = Parse({"--surface", "sphere", "--seamless", "--mode=normals", "--size", "640x480",
+                               "--module=2", "--stats", "--tile", "1,2", "--tiles=3,4", "--quiet", "p.xml", "o.TIFF"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  const CliOptions& o = r.options;
+  EXPECT_EQ(o.surface, RenderSurface::Sphere);
+  EXPECT_EQ(o.seamless, 1);
+  EXPECT_EQ(o.pictureMode, RenderMode::Normals);
+  EXPECT_TRUE(o.sizeGiven);
+  EXPECT_EQ(o.width, 640u);
+  EXPECT_EQ(o.height, 480u);
+  EXPECT_EQ(o.module, "2");
+  EXPECT_TRUE(o.stats);
+  EXPECT_TRUE(o.tiled);
+  EXPECT_EQ(o.tileI, 1u);
+  EXPECT_EQ(o.tileJ, 2u);
+  EXPECT_EQ(o.tilesX, 3u);
+  EXPECT_EQ(o.tilesY, 4u);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.project, "p.xml");
+  EXPECT_EQ(o.output, "o.TIFF");
+  EXPECT_EQ(o.outputKind, OutputKind::Picture);
+  EXPECT_EQ(o.pictureType, PictureType::Tif);
+}
+
+TEST(RenderOptions, DefaultsAndOutputKinds)
+{
+  const struct
+  {
+    const char* output;
+    OutputKind kind;
+    PictureType type;
+  } cases[] = {
+    {"a.png", OutputKind::Picture, PictureType::Png},   {"dir.gif/a.JPG", OutputKind::Picture, PictureType::Jpeg},
+    {"a.jpeg", OutputKind::Picture, PictureType::Jpeg}, {"a.bmp", OutputKind::Picture, PictureType::Bmp},
+    {"a.tif", OutputKind::Picture, PictureType::Tif},   {"a.gif", OutputKind::Picture, PictureType::Gif},
+    {"a.ter", OutputKind::Terrain, PictureType::Png},   {"a.raw", OutputKind::Raw, PictureType::Png},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const ParseResult r = Parse({"p.xml", c.output});
+    ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+    EXPECT_EQ(r.options.outputKind, c.kind);
+    if (c.kind == OutputKind::Picture) {
+      EXPECT_EQ(r.options.pictureType, c.type);
+    }
+    EXPECT_EQ(r.options.surface, RenderSurface::Plane);
+    EXPECT_EQ(r.options.seamless, -1);
+    EXPECT_EQ(r.options.pictureMode, RenderMode::Texture);
+    EXPECT_FALSE(r.options.tiled);
+  }
+  const ParseResult statsOnly = Parse({"--stats", "p.xml"});
+  EXPECT_EQ(statsOnly.exitCode, kExitDone);
+  EXPECT_EQ(statsOnly.options.outputKind, OutputKind::None);
+  EXPECT_EQ(Parse({"--no-seamless", "p.xml", "a.png"}).options.seamless, 0);
+  EXPECT_TRUE(Parse({"--help", "--bogus"}).exitCode == kExitUsage);
+  EXPECT_TRUE(Parse({"--help"}).options.help);
+  EXPECT_TRUE(Parse({"--version"}).options.version);
+  EXPECT_EQ(Parse({"--", "-odd.xml", "a.png"}).options.project, "-odd.xml");
+}
+
+TEST(RenderOptions, EveryRefusalIsAUsageError)
+{
+  const std::vector<std::vector<std::string>> refused = {
+    {},
+    {"p.xml"},
+    {"p.xml", "a.png", "b.png"},
+    {"p.xml", "a.xcf"},
+    {"p.xml", "a"},
+    {"p.xml", ".png"},
+    {"p.xml", "png"},
+    {"-x", "p.xml", "a.png"},
+    {"--bogus", "p.xml", "a.png"},
+    {"--quiet=yes", "p.xml", "a.png"},
+    {"--surface", "torus", "p.xml", "a.png"},
+    {"p.xml", "a.png", "--surface"},
+    {"--mode", "Default", "p.xml", "a.png"},
+    {"--size", "0x10", "p.xml", "a.png"},
+    {"--size", "10x", "p.xml", "a.png"},
+    {"--size", "-5x10", "p.xml", "a.png"},
+    {"--size", "10 x10", "p.xml", "a.png"},
+    {"--size", "99999999999x1", "p.xml", "a.png"},
+    {"--module=", "p.xml", "a.png"},
+    {"--tile", "0,0", "p.xml", "a.png"},
+    {"--tiles", "2,2", "p.xml", "a.png"},
+    {"--tile", "2,0", "--tiles", "2,2", "p.xml", "a.png"},
+    {"--tile", "0,0", "--tiles", "0,2", "p.xml", "a.png"},
+    {"--tile", "0;0", "--tiles", "2,2", "p.xml", "a.png"},
+  };
+  for (const auto& arguments : refused) {
+    std::string shown;
+    for (const std::string& a : arguments) {
+      shown += "[" + a + "]";
+    }
+    SCOPED_TRACE(shown);
+    const ParseResult r = ParseRenderOptions(arguments);
+    EXPECT_EQ(r.exitCode, kExitUsage);
+    EXPECT_FALSE(r.error.empty());
+  }
+}
+
+} // namespace

@@ -1,0 +1,519 @@
+// texmill-render run as a process, with DISPLAY unset: exit codes and
+// messages, outputs, statistics, options, and tiles.
+
+#include "cli_test_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+using namespace cli_test;
+
+namespace
+{
+
+class RenderProgram : public ::testing::Test
+{
+public:
+  Folder folder;
+
+  std::string SaveDefault(const char* name = "project.xml")
+  {
+    Project project;
+    return project.Save(folder / name);
+  }
+
+  /// Every name in the folder apart from the ones given: leftovers.
+  std::vector<std::string> Leftovers(std::initializer_list<std::string> expected)
+  {
+    std::vector<std::string> names = folder.Names();
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& n) {
+                                 return std::find(expected.begin(), expected.end(), n) != expected.end();
+                               }),
+                names.end());
+    return names;
+  }
+};
+
+// ------------------------------------------------------------ exit codes
+
+struct FailureCase
+{
+  const char* name;
+  /// Changes the saved project; null keeps the default one.
+  std::function<void(Project&)> change;
+  /// Arguments before PROJECT and OUTPUT.
+  std::vector<std::string> options;
+  /// OUTPUT's name in the folder; "" for none.
+  std::string output;
+  int exitCode;
+  const char* message;
+};
+
+TEST_F(RenderProgram, EachFailureHasItsExitCodeAndLineAndLeavesTheOutputAsItWas)
+{
+  const auto firstModule = [](Project& p) { return p.tree.GetFirstChild(p.Modules()); };
+  const FailureCase cases[] = {
+    {"unknown option", nullptr, {"--colour"}, "out.png", 1, "unknown option '--colour'"},
+    {"bad size", nullptr, {"--size", "12by7"}, "out.png", 1, "--size needs WIDTHxHEIGHT"},
+    {"zero size", nullptr, {"--size", "0x7"}, "out.png", 1, "--size needs WIDTHxHEIGHT"},
+    {"tile outside the split", nullptr, {"--tile", "2,0", "--tiles", "2,2"}, "out.png", 1, "must lie below"},
+    {"tile without tiles", nullptr, {"--tile", "0,0"}, "out.png", 1, "--tile and --tiles go together"},
+    {"more tiles than pixels", nullptr, {"--tiles", "38,1", "--tile", "0,0"}, "out.png", 1, "do not fit"},
+    {"unknown extension", nullptr, {}, "out.xcf", 1, "OUTPUT must end in"},
+    {"missing output", nullptr, {}, "", 1, "missing OUTPUT"},
+    {"unknown module", nullptr, {"--module", "Voronoi"}, "out.png", 1, "has no module item Voronoi"},
+    {"not well-formed", [](Project&) {}, {"--project-is-broken"}, "out.png", 2, "Failed to load XML settings."},
+    {"bad project label", [](Project& p) { p.tree.SetLabel(p.tree.GetRoot(), "Projekt X 8x8"); }, {}, "out.png", 2,
+     "Failed to read Project XML settings."},
+    {"no generator first",
+     [&](Project& p) {
+       p.tree.Delete(firstModule(p));
+       p.AddModule("ScaleBias", {"SourceModule=0 Perlin", "Bias=0.0", "Scale=1.0"});
+     },
+     {}, "out.png", 3, "Error: Please add a generator module first."},
+    {"failing module", [&](Project& p) { p.tree.SetLabel(p.tree.GetChild(firstModule(p), 2), "OctaveCount=99"); }, {},
+     "out.png", 3, "Error: Bad module parameter."},
+    {"no module at all", [&](Project& p) { p.tree.Delete(firstModule(p)); }, {}, "out.png", 3,
+     "Error: There is no module to render."},
+    {"bad renderer parameter", [](Project& p) { p.tree.SetLabel(p.tree.GetChild(p.Renderer(), 3), "LightContrast=0"); },
+     {}, "out.png", 3, "The light contrast read from \"0\" must be greater than 0."},
+    {"one gradient position",
+     [](Project& p) {
+       p.colours.Clear();
+       p.colours.Append("0.5=rgba(1,2,3,255)");
+       p.colours.Append("0.5=rgba(4,5,6,255)");
+     },
+     {}, "out.png", 3, "Error: The render colors need at least 2 different positions."},
+    {"size refused", nullptr, {"--size", "40000x2"}, "out.png", 3, "Error: An image of 40000x2 pixels cannot be made"},
+    {"picture not writable", nullptr, {}, "missing/out.png", 4, "Error: Could not write the image file "},
+    {"raw not writable", nullptr, {}, "missing/out.raw", 4, "Error: Could not write the raw heightfield file "},
+    {"terrain not writable", nullptr, {}, "missing/out.ter", 4, "Error: Could not write the terrain file "},
+  };
+  for (const FailureCase& c : cases) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (existing ? ", output there before" : ""));
+      Folder local;
+      Project project;
+      std::string projectFile = local / "project.xml";
+      if (c.change) {
+        c.change(project);
+      }
+      project.Save(projectFile);
+      std::vector<std::string> arguments;
+      for (const std::string& o : c.options) {
+        if (o == "--project-is-broken") {
+          std::ofstream(projectFile) << "<Project Data=\"Project X 8x8\"><Item";
+        } else {
+          arguments.push_back(o);
+        }
+      }
+      arguments.push_back(projectFile);
+      const std::string output = c.output.empty() ? "" : local / c.output;
+      if (!output.empty()) {
+        arguments.push_back(output);
+      }
+      const bool canExist = !output.empty() && c.output.find('/') == std::string::npos;
+      if (existing && !canExist) {
+        continue;
+      }
+      if (existing) {
+        std::ofstream(output) << "what was there";
+      }
+
+      const RunResult result = RunRender(arguments, local.Path());
+      EXPECT_EQ(result.exitCode, c.exitCode);
+      EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+      EXPECT_TRUE(result.out.empty()) << result.out;
+      if (existing) {
+        EXPECT_EQ(ReadFile(output), "what was there");
+      } else if (!output.empty()) {
+        EXPECT_FALSE(Exists(output));
+      }
+      // No temporary file stays behind.
+      for (const std::string& name : local.Names()) {
+        EXPECT_TRUE(name == "project.xml" || (existing && local / name == output)) << name;
+      }
+    }
+  }
+}
+
+TEST_F(RenderProgram, AnOutputThatCannotBeReplacedExitsFourAndStaysAsItWas)
+{
+  // A folder where the picture should go: the rename into place fails.
+  const std::string output = folder / "out.png";
+  ASSERT_EQ(::mkdir(output.c_str(), 0755), 0);
+  std::ofstream(output + "/keep") << "kept";
+  const RunResult result = RunRender({SaveDefault(), output}, folder.Path());
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_NE(result.err.find("Error: Could not write the image file " + output + "."), std::string::npos);
+  EXPECT_EQ(ReadFile(output + "/keep"), "kept");
+  EXPECT_EQ(Leftovers({"project.xml", "out.png"}), std::vector<std::string>());
+}
+
+TEST_F(RenderProgram, HelpAndVersionExitZeroAndHelpStatesTheExitCodes)
+{
+  const RunResult help = RunRender({"--help"}, folder.Path());
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: texmill-render [options] PROJECT.xml OUTPUT", 0), 0u);
+  for (const char* line : {"  0  done", "  1  usage error", "  2  the settings file cannot be read",
+                           "  3  the project cannot be rendered", "  4  the output cannot be written"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  }
+  const RunResult version = RunRender({"--version"}, folder.Path());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("texmill-render ", 0), 0u);
+}
+
+TEST_F(RenderProgram, StatusLinesGoToStandardErrorAndQuietKeepsOnlyFailures)
+{
+  const std::string project = SaveDefault();
+  const RunResult loud = RunRender({project, folder / "a.png"}, folder.Path());
+  EXPECT_EQ(loud.err, "Building Planar Map ...\nRendering Vedodir...\nDone.\n");
+  const RunResult quiet = RunRender({"--quiet", project, folder / "b.png"}, folder.Path());
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.err, "");
+  const RunResult failed = RunRender({"--quiet", "--size", "40000x1", project, folder / "c.png"}, folder.Path());
+  EXPECT_EQ(failed.exitCode, 3);
+  EXPECT_EQ(failed.err.rfind("Error: An image of 40000x1 pixels", 0), 0u) << failed.err;
+}
+
+TEST_F(RenderProgram, BoundsNotesFollowDone)
+{
+  Project project;
+  project.tree.SetLabel(project.tree.GetChild(project.tree.GetChild(project.Renderer(), 6), 1), "LowerXBound=5.0");
+  const RunResult result = RunRender({project.Save(folder / "p.xml"), folder / "a.raw"}, folder.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.err.find("Done. Incoherent planar bounds. Defaults used.\n"), std::string::npos) << result.err;
+}
+
+// ---------------------------------------------------------------- outputs
+
+TEST_F(RenderProgram, EachOutputTypeHasItsSizeAndMagicBytes)
+{
+  const std::string project = SaveDefault(); // 37 x 23
+  const struct
+  {
+    const char* name;
+    std::string magic;
+    std::size_t size; // 0: only bounded below
+  } cases[] = {
+    {"out.png", "\x89PNG\r\n\x1a\n", 0},
+    {"out.jpg", "\xff\xd8\xff", 0},
+    {"out.JPEG", "\xff\xd8\xff", 0},
+    {"out.bmp", "BM", 54 + ((37 * 3 + 3) & ~3) * 23},
+    {"out.tif", std::string("II*\0", 4), 8 + 2 + 10 * 12 + 4 + 8 + 37 * 23 * 4},
+    {"out.tiff", std::string("II*\0", 4), 8 + 2 + 10 * 12 + 4 + 8 + 37 * 23 * 4},
+    {"out.gif", "GIF89a", 0},
+    {"out.ter", "TERRAGENTERRAIN ", 64 + 37 * 23 * 2},
+    {"out.raw", "", 37 * 23 * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result = RunRender({project, folder / c.name}, folder.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string bytes = ReadFile(folder / c.name);
+    EXPECT_EQ(bytes.compare(0, c.magic.size(), c.magic), 0);
+    if (c.size != 0) {
+      EXPECT_EQ(bytes.size(), c.size);
+    } else {
+      EXPECT_GT(bytes.size(), 40u);
+    }
+  }
+  // The picture's size is in the headers.
+  const std::string png = ReadFile(folder / "out.png");
+  EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\0\x25\0\0\0\x17", 12));
+  const std::string gif = ReadFile(folder / "out.gif");
+  EXPECT_EQ(gif.substr(6, 4), std::string("\x25\0\x17\0", 4));
+  EXPECT_EQ(gif.back(), '\x3b');
+  // File permissions as any new file gets them, not the temporary file's.
+  struct stat s;
+  ASSERT_EQ(::stat((folder / "out.png").c_str(), &s), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(s.st_mode & 0777, 0666 & ~mask);
+}
+
+// The same project through the window's render job and through the program.
+TEST_F(RenderProgram, PicturesAndHeightFieldsEqualTheWindowRenderJobs)
+{
+  const std::string project = SaveDefault();
+  const struct
+  {
+    const char* jobMode;
+    const char* mode;
+  } modes[] = {{"Default", "texture"}, {"Grayscale", "grayscale"}, {"Normals", "normals"}};
+  const char* surfaces[] = {"plane", "cylinder", "sphere"};
+  for (int surface = 0; surface < 3; ++surface) {
+    for (bool seamless : {false, true}) {
+      const std::vector<std::string> common = {"--surface", surfaces[surface], seamless ? "--seamless" : "--no-seamless"};
+      for (const auto& m : modes) {
+        SCOPED_TRACE(std::string(m.mode) + " on " + surfaces[surface] + (seamless ? ", seamless" : ""));
+        auto job = RenderInWindowJob(project, m.jobMode, surface, seamless);
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), {"--mode", m.mode, project, folder / "out.png"});
+        const RunResult result = RunRender(arguments, folder.Path());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(SamePixels(PictureOf(job->view), ReadPng(folder / "out.png")));
+      }
+      for (const char* kind : {"Raw", "Terr"}) {
+        SCOPED_TRACE(std::string(kind) + " on " + surfaces[surface] + (seamless ? ", seamless" : ""));
+        const std::string jobFile = folder / (std::string("job.") + kind);
+        RenderInWindowJob(project, kind, surface, seamless, jobFile);
+        const std::string output = folder / (kind == std::string("Raw") ? "out.raw" : "out.ter");
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), {project, output});
+        const RunResult result = RunRender(arguments, folder.Path());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string expected = ReadFile(jobFile);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_TRUE(ReadFile(output) == expected);
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------- statistics
+
+// The few JSON forms --stats prints: numbers, and one array of numbers.
+std::map<std::string, std::vector<double>> ParseFlatJson(const std::string& text)
+{
+  std::map<std::string, std::vector<double>> values;
+  std::size_t at = text.find('{');
+  EXPECT_NE(at, std::string::npos);
+  ++at;
+  while (at < text.size() && text[at] != '}') {
+    EXPECT_EQ(text[at], '"');
+    const std::size_t end = text.find('"', at + 1);
+    const std::string key = text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    EXPECT_EQ(text[at], ':');
+    ++at;
+    const bool array = text[at] == '[';
+    at += array ? 1 : 0;
+    do {
+      char* stop = nullptr;
+      values[key].push_back(std::strtod(text.c_str() + at, &stop));
+      EXPECT_NE(stop, text.c_str() + at) << "number expected at " << text.substr(at);
+      at = static_cast<std::size_t>(stop - text.c_str());
+    } while (array && text[at] == ',' && ++at);
+    if (array) {
+      EXPECT_EQ(text[at], ']');
+      ++at;
+    }
+    if (text[at] == ',') {
+      ++at;
+    }
+  }
+  EXPECT_EQ(text.substr(at), "}\n");
+  return values;
+}
+
+TEST_F(RenderProgram, StatsPrintTheMapsFiguresAsJsonWithOrWithoutAFile)
+{
+  // Heights scaled so that the raw file's whole numbers check the figures.
+  Project project("Project Stats 40x30");
+  project.AddModule("ScaleBias", {"SourceModule=0 Perlin", "Bias=100.0", "Scale=1000.0"});
+  const std::string file = project.Save(folder / "p.xml");
+  const RunResult withFile = RunRender({"--stats", file, folder / "h.raw"}, folder.Path());
+  ASSERT_EQ(withFile.exitCode, 0) << withFile.err;
+  const RunResult alone = RunRender({"--stats", "--quiet", file}, folder.Path());
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  EXPECT_EQ(alone.out, withFile.out);
+  EXPECT_EQ(Leftovers({"p.xml", "h.raw"}), std::vector<std::string>());
+
+  // The raw file holds the floor of every height: the figures must agree
+  // with it to within one unit.
+  const std::string raw = ReadFile(folder / "h.raw");
+  ASSERT_EQ(raw.size(), 40u * 30u * 2u);
+  std::vector<double> floors;
+  for (std::size_t i = 0; i < raw.size(); i += 2) {
+    floors.push_back(static_cast<std::int16_t>((static_cast<unsigned char>(raw[i]) << 8) |
+                                               static_cast<unsigned char>(raw[i + 1])));
+  }
+  const double low = *std::min_element(floors.begin(), floors.end());
+  const double high = *std::max_element(floors.begin(), floors.end());
+  double sum = 0.0;
+  for (double f : floors) {
+    sum += f;
+  }
+  auto json = ParseFlatJson(withFile.out);
+  EXPECT_EQ(json["width"][0], 40);
+  EXPECT_EQ(json["height"][0], 30);
+  EXPECT_EQ(json["cells"][0], 1200);
+  EXPECT_EQ(json["nonFinite"][0], 0);
+  EXPECT_EQ(std::floor(json["min"][0]), low);
+  EXPECT_EQ(std::floor(json["max"][0]), high);
+  EXPECT_NEAR(json["mean"][0], sum / floors.size() + 0.5, 0.5);
+  EXPECT_GT(json["stddev"][0], 10.0);
+  ASSERT_EQ(json["histogram"].size(), 16u);
+  double counted = 0;
+  for (double c : json["histogram"]) {
+    counted += c;
+  }
+  EXPECT_EQ(counted, 1200);
+  EXPECT_GE(json["histogram"].front(), 1);
+  EXPECT_GE(json["histogram"].back(), 1);
+}
+
+TEST_F(RenderProgram, StatsUseADecimalPointUnderACommaLocale)
+{
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  }
+  std::setlocale(LC_NUMERIC, "C");
+  // The project written with commas, as the comma build writes it.
+  texmill::MemoryTree tree;
+  texmill::FillDefaultProject(tree, true);
+  tree.SetLabel(tree.GetRoot(), "Project Komma 16x16");
+  texmill::MemoryColourList colours;
+  texmill::ResetColourList(colours, true);
+  ASSERT_TRUE(texmill::SaveSettingsFile(folder / "k.xml", tree, colours, 0));
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+  const RunResult result = RunRender({"--stats", folder / "k.xml", folder / "k.png"}, folder.Path());
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err.find("Incoherent"), std::string::npos) << result.err;
+  auto json = ParseFlatJson(result.out);
+  EXPECT_LT(json["min"][0], json["max"][0]);
+  EXPECT_NE(json["min"][0], std::floor(json["min"][0]));
+}
+
+// ---------------------------------------------------------------- options
+
+TEST_F(RenderProgram, SizeModuleSurfaceAndSeamlessOptionsChangeTheRenderAsInTheWindow)
+{
+  Project project;
+  project.AddModule("ScaleBias", {"SourceModule=0 Perlin", "Bias=0.5", "Scale=0.5"});
+  project.SetSeamlessItem(true);
+  const std::string file = project.Save(folder / "p.xml");
+
+  // --size replaces the label's size; a sphere is twice as wide.
+  ASSERT_EQ(RunRender({"--size", "21x9", file, folder / "a.png"}, folder.Path()).exitCode, 0);
+  EXPECT_EQ(ReadPng(folder / "a.png").width, 21);
+  EXPECT_EQ(ReadPng(folder / "a.png").height, 9);
+  ASSERT_EQ(RunRender({"--size", "21x9", "--surface", "sphere", file, folder / "b.png"}, folder.Path()).exitCode, 0);
+  EXPECT_EQ(ReadPng(folder / "b.png").width, 42);
+
+  // The surface saved with the project is the default; --surface overrides it.
+  Project onSphere;
+  onSphere.surface = 2;
+  const std::string sphereFile = onSphere.Save(folder / "s.xml");
+  ASSERT_EQ(RunRender({sphereFile, folder / "s.png"}, folder.Path()).exitCode, 0);
+  EXPECT_EQ(ReadPng(folder / "s.png").width, 74);
+  ASSERT_EQ(RunRender({"--surface", "plane", sphereFile, folder / "t.png"}, folder.Path()).exitCode, 0);
+  EXPECT_EQ(ReadPng(folder / "t.png").width, 37);
+
+  // The project's Seamless item is the default; the options override it.
+  auto seamlessJob = RenderInWindowJob(file, "Default", 0, true);
+  auto plainJob = RenderInWindowJob(file, "Default", 0, false);
+  ASSERT_EQ(RunRender({file, folder / "c.png"}, folder.Path()).exitCode, 0);
+  EXPECT_TRUE(SamePixels(PictureOf(seamlessJob->view), ReadPng(folder / "c.png")));
+  ASSERT_EQ(RunRender({"--no-seamless", file, folder / "d.png"}, folder.Path()).exitCode, 0);
+  EXPECT_TRUE(SamePixels(PictureOf(plainJob->view), ReadPng(folder / "d.png")));
+  EXPECT_FALSE(SamePixels(PictureOf(seamlessJob->view), PictureOf(plainJob->view)));
+
+  // --module by index and by name renders that item, as selecting it does.
+  Project firstOnly;
+  firstOnly.SetSeamlessItem(true);
+  auto perlinJob = RenderInWindowJob(firstOnly.Save(folder / "q.xml"), "Default", 1, true);
+  for (const char* module : {"0", "Perlin"}) {
+    SCOPED_TRACE(module);
+    ASSERT_EQ(RunRender({"--module", module, "--surface", "cylinder", file, folder / "e.png"}, folder.Path()).exitCode, 0);
+    EXPECT_TRUE(SamePixels(PictureOf(perlinJob->view), ReadPng(folder / "e.png")));
+  }
+  auto lastJob = RenderInWindowJob(file, "Default", 1, true);
+  ASSERT_EQ(RunRender({"--module", "1", "--surface", "cylinder", file, folder / "f.png"}, folder.Path()).exitCode, 0);
+  EXPECT_TRUE(SamePixels(PictureOf(lastJob->view), ReadPng(folder / "f.png")));
+}
+
+// ------------------------------------------------------------------ tiles
+
+TEST_F(RenderProgram, TilesJoinedEqualTheWholeRenderPixelForPixelAndByteForByte)
+{
+  // 37 x 23 splits unevenly into 3 x 2 (and 2 x 2); heights scaled so that
+  // the raw samples differ from cell to cell.
+  Project project;
+  project.AddModule("ScaleBias", {"SourceModule=0 Perlin", "Bias=0.0", "Scale=5000.0"});
+  const std::string file = project.Save(folder / "p.xml");
+  const struct
+  {
+    const char* surface;
+    bool seamless;
+  } settings[] = {{"plane", false}, {"plane", true}, {"cylinder", false}, {"sphere", false}, {"sphere", true}};
+  const struct
+  {
+    unsigned nx, ny;
+  } splits[] = {{2, 2}, {3, 2}};
+  for (const auto& s : settings) {
+    for (const char* kind : {"texture", "normals", "raw"}) {
+      const bool raw = kind == std::string("raw");
+      std::vector<std::string> common = {"--quiet", "--surface", s.surface, s.seamless ? "--seamless" : "--no-seamless"};
+      if (!raw) {
+        // The texture of the Perlin module itself; the normals of the
+        // scaled heights.
+        common.insert(common.end(), {"--mode", kind});
+        if (kind == std::string("texture")) {
+          common.insert(common.end(), {"--module", "Perlin"});
+        }
+      }
+      const std::string extension = raw ? ".raw" : ".png";
+      std::vector<std::string> whole = common;
+      whole.insert(whole.end(), {file, folder / ("whole" + extension)});
+      ASSERT_EQ(RunRender(whole, folder.Path()).exitCode, 0);
+      const int width = s.surface == std::string("sphere") ? 74 : 37;
+      const int height = 23;
+      const Rgba wholePicture = raw ? Rgba() : ReadPng(folder / "whole.png");
+      const std::string wholeRaw = raw ? ReadFile(folder / "whole.raw") : "";
+
+      for (const auto& split : splits) {
+        SCOPED_TRACE(std::string(kind) + " on " + s.surface + (s.seamless ? ", seamless, " : ", ") +
+                     std::to_string(split.nx) + "x" + std::to_string(split.ny));
+        Rgba joined;
+        joined.width = width;
+        joined.height = height;
+        joined.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+        std::string joinedRaw(static_cast<std::size_t>(width) * height * 2, '\0');
+        for (unsigned j = 0; j < split.ny; ++j) {
+          for (unsigned i = 0; i < split.nx; ++i) {
+            const int x0 = static_cast<int>(i * width / split.nx);
+            const int x1 = static_cast<int>((i + 1) * width / split.nx);
+            const int y0 = static_cast<int>(j * height / split.ny);
+            const int y1 = static_cast<int>((j + 1) * height / split.ny);
+            std::vector<std::string> tile = common;
+            const std::string name = folder / ("tile" + extension);
+            tile.insert(tile.end(), {"--tile", std::to_string(i) + "," + std::to_string(j), "--tiles",
+                                     std::to_string(split.nx) + "," + std::to_string(split.ny), file, name});
+            ASSERT_EQ(RunRender(tile, folder.Path()).exitCode, 0);
+            const int w = x1 - x0;
+            if (raw) {
+              const std::string bytes = ReadFile(name);
+              ASSERT_EQ(bytes.size(), static_cast<std::size_t>(w) * (y1 - y0) * 2);
+              for (int y = y0; y < y1; ++y) {
+                joinedRaw.replace(static_cast<std::size_t>(y * width + x0) * 2, static_cast<std::size_t>(w) * 2,
+                                  bytes, static_cast<std::size_t>((y - y0) * w) * 2, static_cast<std::size_t>(w) * 2);
+              }
+            } else {
+              const Rgba part = ReadPng(name);
+              ASSERT_EQ(part.width, w);
+              ASSERT_EQ(part.height, y1 - y0);
+              for (int y = y0; y < y1; ++y) {
+                std::memcpy(&joined.pixels[static_cast<std::size_t>(y * width + x0) * 4],
+                            &part.pixels[static_cast<std::size_t>((y - y0) * w) * 4], static_cast<std::size_t>(w) * 4);
+              }
+            }
+          }
+        }
+        if (raw) {
+          EXPECT_TRUE(joinedRaw == wholeRaw);
+        } else {
+          EXPECT_TRUE(SamePixels(wholePicture, joined));
+        }
+      }
+    }
+  }
+}
+
+} // namespace
