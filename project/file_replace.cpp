@@ -3,6 +3,7 @@
 #include <wx/filename.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,27 @@ mode_t NewFileMode()
 
 } // namespace
 
-bool ReplaceFile(const wxString& fileName, const std::function<bool(const wxString& temporaryName)>& write)
+bool ReplaceFile(const wxString& requestedName, const std::function<bool(const wxString& temporaryName)>& write)
 {
+  if (requestedName.empty()) {
+    return false;
+  }
+  // A link is followed: the file it names is replaced, the link stays.
+  wxString fileName = requestedName;
+  {
+    const std::string bytes(requestedName.fn_str().data());
+    if (char* resolved = ::realpath(bytes.c_str(), nullptr)) {
+      fileName = wxString(resolved, *wxConvFileName);
+      std::free(resolved);
+    }
+    // A device or a pipe cannot be replaced, only written to.
+    struct stat existing;
+    if (::stat(bytes.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+      return write(requestedName);
+    }
+  }
   const wxFileName target(fileName);
-  if (fileName.empty() || target.GetFullName().empty()) {
+  if (target.GetFullName().empty()) {
     return false;
   }
   // Hidden, in the target's folder so that the rename stays on one file

@@ -17,7 +17,9 @@ namespace texmill
 /// kept, a new file gets the usual ones); otherwise, or when the temporary
 /// file cannot be made or renamed, it is removed and false is returned,
 /// leaving fileName as it was. Exceptions from write are passed on after
-/// the temporary file is removed.
+/// the temporary file is removed. A link is followed (the file it names is
+/// replaced); a device or a pipe is written to directly, as it cannot be
+/// replaced.
 bool ReplaceFile(const wxString& fileName, const std::function<bool(const wxString& temporaryName)>& write);
 
 } // namespace texmill

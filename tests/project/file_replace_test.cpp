@@ -93,6 +93,22 @@ TEST_F(ReplaceFileTest, AFailedOrThrowingWriteLeavesTheOldFileAndNoTemporaryFile
   EXPECT_EQ(FileCount(), 1);
 }
 
+TEST_F(ReplaceFileTest, ALinkStaysALinkAndTheFileItNamesIsReplaced)
+{
+  const std::string real = folder + "/real.txt";
+  Write(real, "old");
+  ASSERT_EQ(::symlink("real.txt", target.c_str()), 0);
+  EXPECT_TRUE(ReplaceFile(target, [](const wxString& temporary) {
+    Write(temporary, "new");
+    return true;
+  }));
+  struct stat s;
+  ASSERT_EQ(::lstat(target.c_str(), &s), 0);
+  EXPECT_TRUE(S_ISLNK(s.st_mode));
+  EXPECT_EQ(Read(real), "new");
+  EXPECT_EQ(FileCount(), 2);
+}
+
 TEST_F(ReplaceFileTest, NoFolderOrAFolderInTheWayIsAFailure)
 {
   bool called = false;
