@@ -3,6 +3,7 @@
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 #include "render/picture_files.h"
+#include "render/render_runner.h"
 #include "render/value_readers.h"
 
 #include <wx/intl.h>
@@ -27,6 +28,9 @@ namespace
 {
 
 const char* const kProgram = "texmill-render";
+// Bins of the --stats histogram; they divide the statistics' bins evenly.
+const std::size_t kStatisticsBins = 16;
+static_assert(noise::utils::MAP_HISTOGRAM_BINS % kStatisticsBins == 0, "bins must merge evenly");
 
 std::string Utf8(const wxString& text)
 {
@@ -145,62 +149,20 @@ bool LocaleUsesComma()
 
 } // namespace
 
-MapStatistics ComputeMapStatistics(const noise::utils::NoiseMap& map, int left, int top, int width, int height)
-{
-  MapStatistics s;
-  s.histogram.assign(16, 0);
-  double sum = 0.0;
-  s.minimum = std::numeric_limits<double>::infinity();
-  s.maximum = -std::numeric_limits<double>::infinity();
-  for (int y = top; y < top + height; ++y) {
-    const float* row = map.Row(y);
-    for (int x = left; x < left + width; ++x) {
-      const double v = row[x];
-      if (!std::isfinite(v)) {
-        ++s.nonFinite;
-        continue;
-      }
-      ++s.cells;
-      sum += v;
-      s.minimum = std::min(s.minimum, v);
-      s.maximum = std::max(s.maximum, v);
-    }
-  }
-  if (s.cells == 0) {
-    s.minimum = s.maximum = 0.0;
-    return s;
-  }
-  s.mean = sum / static_cast<double>(s.cells);
-  // The squares about the mean in a second pass: steadier than the sums of
-  // squares for values near each other.
-  double squares = 0.0;
-  const double range = s.maximum - s.minimum;
-  for (int y = top; y < top + height; ++y) {
-    const float* row = map.Row(y);
-    for (int x = left; x < left + width; ++x) {
-      const double v = row[x];
-      if (!std::isfinite(v)) {
-        continue;
-      }
-      squares += (v - s.mean) * (v - s.mean);
-      int bin = range > 0.0 ? static_cast<int>((v - s.minimum) / range * 16.0) : 0;
-      bin = std::min(std::max(bin, 0), 15);
-      ++s.histogram[static_cast<std::size_t>(bin)];
-    }
-  }
-  s.standardDeviation = std::sqrt(squares / static_cast<double>(s.cells));
-  return s;
-}
-
-std::string StatisticsJson(const MapStatistics& s, int width, int height)
+std::string StatisticsJson(const noise::utils::MapStatistics& s, int width, int height)
 {
   std::ostringstream json;
   json.imbue(std::locale::classic());
   json << "{\"width\":" << width << ",\"height\":" << height << ",\"cells\":" << s.cells
        << ",\"nonFinite\":" << s.nonFinite << ",\"min\":" << Number(s.minimum) << ",\"max\":" << Number(s.maximum)
        << ",\"mean\":" << Number(s.mean) << ",\"stddev\":" << Number(s.standardDeviation) << ",\"histogram\":[";
-  for (std::size_t i = 0; i < s.histogram.size(); ++i) {
-    json << (i > 0 ? "," : "") << s.histogram[i];
+  const std::size_t merged = s.histogram.size() / kStatisticsBins;
+  for (std::size_t bin = 0; bin < kStatisticsBins; ++bin) {
+    std::int64_t count = 0;
+    for (std::size_t k = bin * merged; k < (bin + 1) * merged; ++k) {
+      count += s.histogram[k];
+    }
+    json << (bin > 0 ? "," : "") << count;
   }
   json << "]}";
   return json.str();
@@ -263,16 +225,20 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   request.height = options.sizeGiven ? options.height : label.height;
   request.decimalComma = LocaleUsesComma();
 
-  noise::utils::NullProgress quietProgress;
+  // The bar moves on the caller's thread while the steps work on others.
   TerminalProgress bar(err, status);
-  noise::utils::Progress& progress =
-    terminal && !options.quiet ? static_cast<noise::utils::Progress&>(bar) : quietProgress;
+  const int threads = noise::utils::HardwareThreadCount();
+  DirectRunner direct(threads);
+  ThreadedRunner threaded(bar, threads);
+  RenderRunner& runner = terminal && !options.quiet ? static_cast<RenderRunner&>(threaded) : direct;
 
   RenderPlan plan;
   unsigned width = request.width;
   unsigned height = request.height;
+  wxString written;
   try {
-    ValueReaders readers(status);
+    NotingStatus noting(status, plan.notes);
+    ValueReaders readers(noting);
     wxArrayString moduleNames;
     switch (ReadRenderPlan(tree, colours, readers, request, moduleNames, plan)) {
     case PlanResult::Empty:
@@ -292,14 +258,15 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       }
       plan.tile = TileOf(plan.width, plan.height, options.tileI, options.tileJ, options.tilesX, options.tilesY);
     }
+    CheckPlanMemory(plan, MachineAvailableMemory());
+    AddWorkerGraphs(tree, plan, runner.GetThreadCount());
 
     RenderMap map;
-    BuildNoiseMap(plan, map, progress, status);
+    BuildNoiseMap(plan, map, runner, status);
     status.ClearBar();
 
     if (options.stats) {
-      const MapStatistics statistics = ComputeMapStatistics(map.map, map.left, map.top, map.width, map.height);
-      out << StatisticsJson(statistics, map.width, map.height) << '\n' << std::flush;
+      out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
     }
 
     switch (options.outputKind) {
@@ -307,11 +274,11 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       break;
     case OutputKind::Terrain:
     case OutputKind::Raw:
-      WriteHeightFieldOutput(plan, map, outputName, status);
+      written = WriteHeightFieldOutput(plan, map, outputName, status);
       break;
     case OutputKind::Picture: {
       PictureBuffer picture;
-      RenderPictureOutput(plan, map, progress, status, [&picture](int w, int h) {
+      RenderPictureOutput(plan, map, runner, status, [&picture](int w, int h) {
         picture.Reset(w, h);
         RenderPicture access;
         access.rgb.data = picture.rgb.data();
@@ -334,7 +301,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     status.ClearBar();
     return fail(kExitRenderFailed, DescribeRenderError(std::current_exception(), width, height));
   }
-  status.SetStatusText(_("Done.") + plan.notes);
+  status.SetStatusText(_("Done.") + plan.notes + written);
   return kExitDone;
 }
 

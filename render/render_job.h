@@ -26,16 +26,6 @@
 namespace texmill
 {
 
-/// Render modes; other texts render a texture like kModeDefault.
-extern const char* const kModeDefault;   ///< "Default": coloured, lit texture
-extern const char* const kModeGrayscale; ///< "Grayscale": the texture in grey
-extern const char* const kModeNormals;   ///< "Normals": normal map
-extern const char* const kModeTerrain;   ///< "Terr": TerraGen terrain file
-extern const char* const kModeRaw;       ///< "Raw": raw height-field file
-extern const char* const kModeHeightPng;  ///< "HeightPng": 16-bit grayscale PNG height map
-extern const char* const kModeHeightR16;  ///< "HeightR16": 16-bit little-endian raw height map
-extern const char* const kModeHeightTiff; ///< "HeightTiff": 32-bit float TIFF height map
-
 /// The largest width and height rendered without the one-time warning.
 const unsigned kQuickRenderSize = 512;
 
@@ -65,14 +55,6 @@ struct RenderState
   /// null before the first.
   std::shared_ptr<const MapReport> lastMap;
 };
-
-/// The memory the machine has available now, as the system reckons it
-/// (and below the process group's limit, when one is set); 0 when unknown.
-std::uint64_t MachineAvailableMemory();
-
-/// Bytes a render of width x height keeps at its peak: the noise map and,
-/// for pictures, the colour image and the current image.
-std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height);
 
 /// What a render needs from the window.
 class RenderView

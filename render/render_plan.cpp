@@ -1,12 +1,15 @@
 #include "render/render_plan.h"
 
 #include "project/file_replace.h"
+#include "project/memory_tree.h"
 #include "render/colour_list.h"
 
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -23,11 +26,6 @@ using noise::utils::NoiseMap;
 // Metres between terrain points in exported .ter files.
 const float kTerrainSpacing = 240.0f;
 const double kNormalBumpHeight = 4.0;
-
-wxString Quoted(const wxString& text)
-{
-  return "\"" + text + "\"";
-}
 
 [[noreturn]] void Stop(const wxString& line, bool output = false)
 {
@@ -106,6 +104,7 @@ void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& reader
 void SetUpTextureRenderer(const RenderPlan& plan, noise::utils::VedodirRenderer& renderer)
 {
   renderer.ClearColorPoints();
+  // Already in increasing order: each point goes to the end.
   for (const noise::utils::GradientPoint& point : plan.gradient) {
     renderer.AddColorPoint(point.pos, point.color);
   }
@@ -162,17 +161,40 @@ std::vector<int> IndexRange(int first, int count)
   return indices;
 }
 
-RenderPicture NewCheckedPicture(const PictureFactory& newPicture, int width, int height)
+// The builders share their base: the chosen one is driven through it.
+std::unique_ptr<noise::utils::NoiseMapBuilder> MakeBuilder(const RenderPlan& plan, wxString& buildingText)
 {
-  RenderPicture picture = newPicture(width, height);
-  if (picture.rgb.data == nullptr || picture.alpha == nullptr) {
-    throw std::bad_alloc();
+  const RenderArea& a = plan.area;
+  switch (plan.surface) {
+  case RenderSurface::Plane: {
+    auto plane = std::make_unique<noise::utils::NoiseMapBuilderPlane>();
+    plane->SetArea(a.lower1, a.upper1, a.lower2, a.upper2);
+    plane->SetSeamless(plan.seamless);
+    buildingText = _("Building Planar Map ...");
+    return plane;
   }
-  return picture;
+  case RenderSurface::Cylinder: {
+    auto cylinder = std::make_unique<noise::utils::NoiseMapBuilderCylinder>();
+    cylinder->SetArea(a.lower1, a.upper1, a.lower2, a.upper2);
+    buildingText = _("Building Cylindrical Map ...");
+    return cylinder;
+  }
+  case RenderSurface::Sphere:
+    break;
+  }
+  auto sphere = std::make_unique<noise::utils::NoiseMapBuilderSphere>();
+  sphere->SetArea(a.lower1, a.upper1, a.lower2, a.upper2);
+  buildingText = _("Building Spherical Map ...");
+  return sphere;
 }
 
-void CopyToPicture(const ColorImage& image, int left, int top, RenderPicture& picture, bool grey)
+// Copies the part of the image at (left, top) into the picture: the
+// texture's colours and alpha, in grey if asked, or the normal map's
+// colours with the alpha left opaque.
+void CopyToPicture(const ColorImage& image, int left, int top, RenderPicture& picture, RenderMode mode)
 {
+  const bool grey = mode == RenderMode::Grayscale;
+  const bool normals = mode == RenderMode::Normals;
   const int width = std::min(image.GetWidth() - left, picture.rgb.width);
   const int height = std::min(image.GetHeight() - top, picture.rgb.height);
   for (int y = 0; y < height; ++y) {
@@ -188,7 +210,9 @@ void CopyToPicture(const ColorImage& image, int left, int top, RenderPicture& pi
         rgb[1] = cell->green;
         rgb[2] = cell->blue;
       }
-      picture.alpha[rowStart + x] = cell->alpha;
+      if (!normals) {
+        picture.alpha[rowStart + x] = cell->alpha;
+      }
     }
   }
 }
@@ -198,21 +222,74 @@ std::string FileNameBytes(const wxString& name)
   return std::string(name.fn_str().data());
 }
 
+wxString MemoryText(std::uint64_t bytes)
+{
+  const double mib = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  return mib >= 1024.0 ? wxString::Format("%.1f GB", mib / 1024.0) : wxString::Format("%.1f MB", mib);
+}
+
+// Writes the height field to a file name (as bytes) and says what it holds.
+wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
+                          const std::string& writtenName)
+{
+  switch (plan.mode) {
+  case RenderMode::Terrain: {
+    noise::utils::TerrainWriter writer;
+    writer.SetSource(map.map);
+    writer.SetFileName(writtenName);
+    writer.SetSpacing(kTerrainSpacing);
+    writer.Write();
+    return DescribeTerrainFile(fileName, writer.GetWrittenSamples(), kTerrainSpacing);
+  }
+  case RenderMode::Raw:
+    return DescribeRawFile(fileName,
+                           noise::utils::WriteRawHeightField(map.map, writtenName, map.width, map.height));
+  default:
+    break;
+  }
+  HeightMapRequest request;
+  request.form = HeightMapFormOf(plan.mode);
+  request.fixedRange = plan.fixedHeightRange;
+  request.range = plan.heightRange;
+  return WriteHeightMap(map.map, map.statistics, request, writtenName);
+}
+
 } // namespace
+
+const char* const kModeDefault = "Default";
+const char* const kModeGrayscale = "Grayscale";
+const char* const kModeNormals = "Normals";
+const char* const kModeTerrain = "Terr";
+const char* const kModeRaw = "Raw";
+const char* const kModeHeightPng = "HeightPng";
+const char* const kModeHeightR16 = "HeightR16";
+const char* const kModeHeightTiff = "HeightTiff";
+
+void NotingStatus::SetStatusText(const wxString& text)
+{
+  m_status.SetStatusText(text);
+  // The render goes on past such a line, so it must not say it stopped.
+  wxString note = text;
+  if (note.EndsWith(_(" Render stopped."), &note)) {
+    note += _(" Value ignored.");
+  }
+  m_notes += " " + note;
+}
 
 RenderMode RenderModeFromText(const wxString& mode)
 {
-  if (mode == "Grayscale") {
-    return RenderMode::Grayscale;
-  }
-  if (mode == "Normals") {
-    return RenderMode::Normals;
-  }
-  if (mode == "Terr") {
-    return RenderMode::Terrain;
-  }
-  if (mode == "Raw") {
-    return RenderMode::Raw;
+  static const struct
+  {
+    const char* text;
+    RenderMode mode;
+  } kModes[] = {{kModeGrayscale, RenderMode::Grayscale}, {kModeNormals, RenderMode::Normals},
+                {kModeTerrain, RenderMode::Terrain},     {kModeRaw, RenderMode::Raw},
+                {kModeHeightPng, RenderMode::HeightPng}, {kModeHeightR16, RenderMode::HeightR16},
+                {kModeHeightTiff, RenderMode::HeightTiff}};
+  for (const auto& entry : kModes) {
+    if (mode == entry.text) {
+      return entry.mode;
+    }
   }
   return RenderMode::Texture;
 }
@@ -220,6 +297,31 @@ RenderMode RenderModeFromText(const wxString& mode)
 bool IsPictureMode(RenderMode mode)
 {
   return mode == RenderMode::Texture || mode == RenderMode::Grayscale || mode == RenderMode::Normals;
+}
+
+bool IsHeightMapMode(RenderMode mode)
+{
+  return mode == RenderMode::HeightPng || mode == RenderMode::HeightR16 || mode == RenderMode::HeightTiff;
+}
+
+RenderMode HeightMapMode(HeightMapForm form)
+{
+  switch (form) {
+  case HeightMapForm::Png16:
+    return RenderMode::HeightPng;
+  case HeightMapForm::R16:
+    return RenderMode::HeightR16;
+  case HeightMapForm::FloatTiff:
+    break;
+  }
+  return RenderMode::HeightTiff;
+}
+
+HeightMapForm HeightMapFormOf(RenderMode mode)
+{
+  return mode == RenderMode::HeightPng   ? HeightMapForm::Png16
+         : mode == RenderMode::HeightR16 ? HeightMapForm::R16
+                                         : HeightMapForm::FloatTiff;
 }
 
 RenderSurface SurfaceFromSelection(int selection)
@@ -247,8 +349,8 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
   plan.mode = request.mode;
   plan.surface = request.surface;
   plan.seamless = request.seamless;
-  plan.notes.clear();
   plan.tile = RenderTile();
+  plan.workerGraphs.clear();
 
   switch (BuildModuleGraph(tree, readers, moduleNames, plan.graph)) {
   case GraphResult::Empty:
@@ -317,6 +419,68 @@ void CheckPlanSize(const RenderPlan& plan)
                         plan.width, plan.height, noise::utils::RASTER_MAX_WIDTH));
 }
 
+std::uint64_t MachineAvailableMemory()
+{
+  std::uint64_t available = 0;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit) {
+    if (key == "MemAvailable:") {
+      available = kib * 1024;
+      break;
+    }
+  }
+  // A memory limit on the process group (cgroup v2) counts too.
+  std::ifstream maxFile("/sys/fs/cgroup/memory.max");
+  std::ifstream currentFile("/sys/fs/cgroup/memory.current");
+  std::uint64_t limit = 0;
+  std::uint64_t current = 0;
+  if (maxFile >> limit && currentFile >> current) {
+    const std::uint64_t left = limit > current ? limit - current : 0;
+    available = available == 0 ? left : std::min(available, left);
+  }
+  return available;
+}
+
+std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height)
+{
+  // Rows are padded to 4 cells; 4 bytes a cell for the map, and for a
+  // picture 4 for the colour image and 4 for the current image (RGB and
+  // alpha).
+  const std::uint64_t cells = ((static_cast<std::uint64_t>(width) + 3) / 4 * 4) * height;
+  return cells * (picture ? 12 : 4);
+}
+
+void CheckPlanMemory(const RenderPlan& plan, std::uint64_t available)
+{
+  const RenderTile part = plan.Part();
+  const unsigned width = static_cast<unsigned>(part.width);
+  const unsigned height = static_cast<unsigned>(part.height);
+  const std::uint64_t needed = RenderMemoryNeeded(IsPictureMode(plan.mode), width, height);
+  if (available == 0 || needed <= available) {
+    return;
+  }
+  Stop(wxString::Format(_("Error: An image of %ux%u pixels needs about %s of memory, but only %s is "
+                          "available. Render stopped."),
+                        width, height, MemoryText(needed), MemoryText(available)));
+}
+
+void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads)
+{
+  plan.workerGraphs.clear();
+  plan.workerGraphs.resize(static_cast<std::size_t>(std::max(threads - 1, 0)));
+  MemoryStatus silent;
+  wxArrayString names;
+  for (ModuleGraph& copy : plan.workerGraphs) {
+    ValueReaders readers(silent);
+    if (BuildModuleGraph(tree, readers, names, copy) != GraphResult::Built || copy.GetTarget() == nullptr) {
+      throw noise::ExceptionUnknown();
+    }
+  }
+}
+
 RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny)
 {
   const auto edge = [](unsigned size, unsigned k, unsigned n) {
@@ -334,6 +498,8 @@ wxString DescribeRenderError(const std::exception_ptr& error, unsigned width, un
 {
   try {
     std::rethrow_exception(error);
+  } catch (const RenderCancelled&) {
+    return _("Render cancelled.");
   } catch (const RenderFailure& failure) {
     return failure.line;
   } catch (const noise::ExceptionOutOfMemory&) {
@@ -355,38 +521,18 @@ wxString DescribeRenderError(const std::exception_ptr& error, unsigned width, un
   }
 }
 
-void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, noise::utils::Progress& progress, StatusSink& status)
+void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner, StatusSink& status)
 {
   const noise::module::Module* target = plan.graph.GetTarget();
   if (target == nullptr) {
     Stop(_("Error: There is no module to render. Render stopped."));
   }
-  // The builders have no virtual destructor: keep them as they are and
-  // drive the chosen one through its base.
-  noise::utils::NoiseMapBuilderPlane plane;
-  noise::utils::NoiseMapBuilderCylinder cylinder;
-  noise::utils::NoiseMapBuilderSphere sphere;
-  noise::utils::NoiseMapBuilder* builder = nullptr;
-  wxString buildingText;
-  const RenderArea& a = plan.area;
-  switch (plan.surface) {
-  case RenderSurface::Plane:
-    plane.SetArea(a.lower1, a.upper1, a.lower2, a.upper2);
-    plane.SetSeamless(plan.seamless);
-    builder = &plane;
-    buildingText = _("Building Planar Map ...");
-    break;
-  case RenderSurface::Cylinder:
-    cylinder.SetArea(a.lower1, a.upper1, a.lower2, a.upper2);
-    builder = &cylinder;
-    buildingText = _("Building Cylindrical Map ...");
-    break;
-  case RenderSurface::Sphere:
-    sphere.SetArea(a.lower1, a.upper1, a.lower2, a.upper2);
-    builder = &sphere;
-    buildingText = _("Building Spherical Map ...");
-    break;
+  noise::utils::NoiseMapBuilder::Sources sources{target};
+  for (const ModuleGraph& copy : plan.workerGraphs) {
+    sources.push_back(copy.GetTarget());
   }
+  wxString buildingText;
+  const std::unique_ptr<noise::utils::NoiseMapBuilder> builder = MakeBuilder(plan, buildingText);
 
   const RenderTile part = plan.Part();
   out.left = 0;
@@ -408,83 +554,82 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, noise::utils::Progres
   }
   builder->SetTargetSize(static_cast<int>(plan.width), static_cast<int>(plan.height));
   builder->SetTarget(out.map);
-  builder->SetSource(*target);
   status.SetStatusText(buildingText);
-  builder->BuildMap(progress);
+  runner.Run([&] {
+    builder->BuildMap(sources, runner.GetWorkControl());
+    // Summed up once, here, off the caller's thread: the statistics view
+    // and the height maps' range read it.
+    out.statistics =
+      noise::utils::ComputeMapStatistics(out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height});
+  });
 }
 
-void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, noise::utils::Progress& progress,
-                         StatusSink& status, const PictureFactory& newPicture)
+void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner, StatusSink& status,
+                         const PictureFactory& newPicture)
 {
+  const int threads = runner.GetThreadCount();
+  noise::utils::WorkControl& work = runner.GetWorkControl();
   ColorImage colours;
-  const bool whole = map.left == 0 && map.top == 0 && map.width == map.map.GetWidth() &&
-                     map.height == map.map.GetHeight();
   if (plan.mode == RenderMode::Normals) {
     colours.Resize(map.map.GetWidth(), map.map.GetHeight());
     noise::utils::NormalMapRenderer normalRenderer;
     normalRenderer.SetSource(map.map);
+    // A part's map holds its neighbours already, wrapped where they must be.
+    const bool whole = map.left == 0 && map.top == 0 && map.width == map.map.GetWidth() &&
+                       map.height == map.map.GetHeight();
+    normalRenderer.SetWrap(whole && plan.seamless);
     normalRenderer.SetTarget(colours);
     normalRenderer.SetBumpHeight(kNormalBumpHeight);
     status.SetStatusText(_("Rendering Normal Map..."));
-    RenderPicture picture = NewCheckedPicture(newPicture, map.width, map.height);
-    if (whole) {
-      normalRenderer.SetWrap(plan.seamless);
-      normalRenderer.Render(progress, picture.rgb);
-      return;
-    }
-    // A part's map holds the neighbours already, wrapped where they must be.
-    normalRenderer.SetWrap(false);
     noise::utils::RgbPicture none;
-    normalRenderer.Render(progress, none);
-    for (int y = 0; y < map.height; ++y) {
-      const Color* cell = colours.Row(y + map.top) + map.left;
-      unsigned char* rgb = picture.rgb.data + static_cast<std::size_t>(y) * map.width * 3;
-      for (int x = 0; x < map.width; ++x, ++cell, rgb += 3) {
-        rgb[0] = cell->red;
-        rgb[1] = cell->green;
-        rgb[2] = cell->blue;
-      }
-    }
-    return;
+    runner.Run([&] { normalRenderer.Render(work, threads, none); });
+  } else {
+    noise::utils::VedodirRenderer renderer;
+    SetUpTextureRenderer(plan, renderer);
+    renderer.SetTarget(colours);
+    renderer.SetSource(map.map);
+    status.SetStatusText(_("Rendering Vedodir..."));
+    runner.Run([&] { renderer.Render(work, threads); });
   }
-
-  noise::utils::VedodirRenderer renderer;
-  SetUpTextureRenderer(plan, renderer);
-  renderer.SetTarget(colours);
-  renderer.SetSource(map.map);
-  status.SetStatusText(_("Rendering Vedodir..."));
-  renderer.Render(progress);
-  RenderPicture picture = NewCheckedPicture(newPicture, map.width, map.height);
-  CopyToPicture(colours, map.left, map.top, picture, plan.mode == RenderMode::Grayscale);
+  RenderPicture picture = newPicture(map.width, map.height);
+  if (picture.rgb.data == nullptr || picture.alpha == nullptr) {
+    throw std::bad_alloc();
+  }
+  CopyToPicture(colours, map.left, map.top, picture, plan.mode);
 }
 
-void WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                            StatusSink& status)
+wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
+                                StatusSink& status)
 {
-  const bool terrain = plan.mode == RenderMode::Terrain;
-  status.SetStatusText(terrain ? _("Exporting to Terrain File...") : _("Exporting to Raw Heightfield File..."));
-  bool written = false;
+  wxString failed;
+  switch (plan.mode) {
+  case RenderMode::Terrain:
+    status.SetStatusText(_("Exporting to Terrain File..."));
+    failed = _("Error: Could not write the terrain file ");
+    break;
+  case RenderMode::Raw:
+    status.SetStatusText(_("Exporting to Raw Heightfield File..."));
+    failed = _("Error: Could not write the raw heightfield file ");
+    break;
+  default:
+    status.SetStatusText(_("Exporting to Height Map File..."));
+    failed = _("Error: Could not write the height map file ");
+    break;
+  }
+  wxString written;
+  bool replaced = false;
   try {
-    written = ReplaceFile(fileName, [&](const wxString& temporaryName) {
-      if (terrain) {
-        noise::utils::TerrainWriter writer;
-        writer.SetSource(map.map);
-        writer.SetFileName(FileNameBytes(temporaryName));
-        writer.SetSpacing(kTerrainSpacing);
-        writer.Write();
-      } else {
-        noise::utils::WriteRawHeightField(map.map, FileNameBytes(temporaryName), map.width, map.height);
-      }
+    replaced = ReplaceFile(fileName, [&](const wxString& temporaryName) {
+      written = WriteHeightField(plan, map, fileName, FileNameBytes(temporaryName));
       return true;
     });
   } catch (const noise::ExceptionUnknown&) {
-    written = false;
+    replaced = false;
   }
-  if (!written) {
-    Stop(terrain ? _("Error: Could not write the terrain file ") + Quoted(fileName) + _(". Export stopped.")
-                 : _("Error: Could not write the raw heightfield file ") + Quoted(fileName) + _(". Export stopped."),
-         true);
+  if (!replaced) {
+    Stop(failed + Quoted(fileName) + _(". Export stopped."), true);
   }
+  return written;
 }
 
 } // namespace texmill

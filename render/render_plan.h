@@ -2,12 +2,12 @@
 // texmill-render.
 //
 //   read    the project (tree, colour list, surface, Seamless) -> RenderPlan
-//   build   RenderPlan -> NoiseMap
+//   build   RenderPlan -> NoiseMap, through a RenderRunner
 //   output  NoiseMap -> picture (texture, grayscale, normal map) or a
-//           height-field file (terrain, raw)
+//           height-field file (terrain, raw, 16-bit PNG, R16, float TIFF)
 //
 // A step that cannot go on throws RenderFailure with the status line to
-// show; failures of the noise library and of memory are left to
+// show; everything else a step may throw is put into words by
 // DescribeRenderError.
 
 #ifndef TEXMILL_RENDER_RENDER_PLAN_H
@@ -16,12 +16,15 @@
 #include "noisemap/noiseutils.h"
 #include "project/colour_list_view.h"
 #include "project/project_tree.h"
+#include "render/height_export.h"
 #include "render/module_graph.h"
+#include "render/render_runner.h"
 #include "render/value_readers.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -31,18 +34,35 @@ namespace texmill
 
 enum class RenderMode
 {
-  Texture,   ///< coloured, lit texture
-  Grayscale, ///< the texture in grey
-  Normals,   ///< normal map
-  Terrain,   ///< TerraGen terrain file
-  Raw        ///< raw big-endian 16-bit height field
+  Texture,    ///< coloured, lit texture
+  Grayscale,  ///< the texture in grey
+  Normals,    ///< normal map
+  Terrain,    ///< TerraGen terrain file
+  Raw,        ///< raw big-endian 16-bit height field
+  HeightPng,  ///< 16-bit grayscale PNG height map
+  HeightR16,  ///< 16-bit little-endian raw height map
+  HeightTiff  ///< 32-bit float TIFF height map
 };
 
-/// The window's mode texts: "Grayscale", "Normals", "Terr", "Raw"; any
-/// other text renders a texture.
+/// Render modes; other texts render a texture like kModeDefault.
+extern const char* const kModeDefault;   ///< "Default": coloured, lit texture
+extern const char* const kModeGrayscale; ///< "Grayscale": the texture in grey
+extern const char* const kModeNormals;   ///< "Normals": normal map
+extern const char* const kModeTerrain;   ///< "Terr": TerraGen terrain file
+extern const char* const kModeRaw;       ///< "Raw": raw height-field file
+extern const char* const kModeHeightPng;  ///< "HeightPng": 16-bit grayscale PNG height map
+extern const char* const kModeHeightR16;  ///< "HeightR16": 16-bit little-endian raw height map
+extern const char* const kModeHeightTiff; ///< "HeightTiff": 32-bit float TIFF height map
+
+/// The mode a text names; any other text renders a texture.
 RenderMode RenderModeFromText(const wxString& mode);
 /// Texture, grayscale and normal map give a picture; the others a file.
 bool IsPictureMode(RenderMode mode);
+/// The 16-bit PNG, R16 and float TIFF height maps.
+bool IsHeightMapMode(RenderMode mode);
+/// The height-map mode of a form, and back.
+RenderMode HeightMapMode(HeightMapForm form);
+HeightMapForm HeightMapFormOf(RenderMode mode);
 
 enum class RenderSurface
 {
@@ -100,10 +120,17 @@ struct RenderPlan
   std::vector<noise::utils::GradientPoint> gradient;
   /// The modules; the map samples its target.
   ModuleGraph graph;
-  /// Notes appended to "Done." (reset colour list, incoherent bounds).
+  /// One more graph for each further thread of the build: libnoise modules
+  /// keep state (Cache does), so no two threads may share one.
+  std::vector<ModuleGraph> workerGraphs;
+  /// Notes appended to "Done.": values read as their defaults, a reset
+  /// colour list, incoherent bounds.
   wxString notes;
   /// The part to make; the whole map unless set (see TileOf).
   RenderTile tile;
+  /// The 16-bit height maps' range: the map's own unless fixed.
+  bool fixedHeightRange = false;
+  noise::utils::HeightRange heightRange;
 
   RenderTile Part() const;
 };
@@ -125,8 +152,8 @@ enum class PlanResult
 {
   Ready,        ///< plan complete
   Empty,        ///< no module items: nothing to do
-  NotGenerator, ///< the first module was not a generator (removed, line shown)
-  ModuleFailed  ///< a module's settings failed (removed, line shown)
+  NotGenerator, ///< the first module was not a generator (line shown)
+  ModuleFailed  ///< a module's settings failed (line shown)
 };
 
 /// A step that cannot go on; line is the status line to show.
@@ -137,24 +164,60 @@ struct RenderFailure
   bool output = false;
 };
 
+/// Passes the readers' lines on and keeps each one as a note: a value that
+/// could not be read is replaced and the render goes on, so its line would
+/// be overwritten at once. "Done." is followed by the notes.
+class NotingStatus : public StatusSink
+{
+public:
+  NotingStatus(StatusSink& status, wxString& notes) : m_status(status), m_notes(notes) {}
+
+  void SetStatusText(const wxString& text) override;
+  wxString GetStatusText() const override { return m_status.GetStatusText(); }
+
+private:
+  StatusSink& m_status;
+  wxString& m_notes;
+};
+
 /// Reads the module graph, the light, the gradient (resetting a list of
 /// fewer than two entries) and the surface's bounds (writing the Seamless
-/// item of the planar section). Lines go to the readers' status sink.
-/// Throws RenderFailure for a missing target module, a bad light contrast or
-/// intensity, and fewer than two gradient positions for a texture.
+/// item of the planar section). Lines go to the readers' status sink; notes
+/// are added to plan.notes. On NotGenerator and ModuleFailed the graph
+/// names the item at fault. Throws RenderFailure for a missing target
+/// module, a bad light contrast or intensity, and fewer than two gradient
+/// positions for a texture.
 PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
                           const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan);
 
 /// Throws RenderFailure when the plan's map size cannot be made.
 void CheckPlanSize(const RenderPlan& plan);
 
+/// The memory the machine has available now, as the system reckons it
+/// (and below the process group's limit, when one is set); 0 when unknown.
+std::uint64_t MachineAvailableMemory();
+
+/// Bytes a render of width x height keeps at its peak: the noise map and,
+/// for pictures, the colour image and the current image.
+std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height);
+
+/// Throws RenderFailure when the plan's part would not fit in the memory
+/// available (0: unknown, no check), before anything is allocated: it would
+/// end in swapping or in the out-of-memory killer instead.
+void CheckPlanMemory(const RenderPlan& plan, std::uint64_t available);
+
+/// Builds threads - 1 worker graphs from the tree the plan was read from,
+/// unchanged since; their lines go nowhere, the first build has said all
+/// there is to say.
+void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads);
+
 /// Tile (i, j) of an nx x ny split of a width x height map: columns
 /// i * width / nx up to (i + 1) * width / nx, rows likewise. Needs
 /// i < nx <= width and j < ny <= height.
 RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny);
 
-/// The status line of a step's failure (any exception), as the window
-/// shows it. The size is the one the render was making.
+/// The status line of a step's failure (any exception, a cancel included),
+/// as the window shows it. The size is the one the render was making.
 wxString DescribeRenderError(const std::exception_ptr& error, unsigned width, unsigned height);
 
 /// The map of one render: the plan's part, and for a part of a picture a
@@ -167,11 +230,14 @@ struct RenderMap
   int top = 0;
   int width = 0;
   int height = 0;
+  /// Of the part alone.
+  noise::utils::MapStatistics statistics;
 };
 
-/// Samples the plan's target module over its surface into out. Shows the
-/// "Building ... Map ..." line first.
-void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, noise::utils::Progress& progress, StatusSink& status);
+/// Samples the plan's target module over its surface into out, on the
+/// runner's threads (one graph each: the plan's and its worker graphs), and
+/// sums the part up. Shows the "Building ... Map ..." line first.
+void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner, StatusSink& status);
 
 /// Access to a picture: packed RGB (3 bytes a pixel) and alpha (1 byte a
 /// pixel), both width x height without row padding.
@@ -186,15 +252,19 @@ struct RenderPicture
 using PictureFactory = std::function<RenderPicture(int width, int height)>;
 
 /// Turns the map into the plan's picture (texture, grayscale or normal map)
-/// of the part's size, made by newPicture. Shows the "Rendering ..." line.
-void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, noise::utils::Progress& progress,
-                         StatusSink& status, const PictureFactory& newPicture);
+/// of the part's size. The picture is made by newPicture only once the
+/// runner's step has ended, so a cancelled render leaves the one there was.
+/// Shows the "Rendering ..." line.
+void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner, StatusSink& status,
+                         const PictureFactory& newPicture);
 
-/// Writes the plan's height field (terrain or raw) to the file, through a
-/// temporary file in the same folder: a failed write leaves whatever was
-/// there. Shows the "Exporting ..." line.
-void WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                            StatusSink& status);
+/// Writes the plan's height field (terrain, raw or a height map) to the
+/// file, through a temporary file in the same folder: a failed write leaves
+/// whatever was there. Shows the "Exporting ..." line; returns what the
+/// status line adds after "Done." about the file's heights. Throws
+/// RenderFailure (output) when the file cannot be written.
+wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
+                                StatusSink& status);
 
 } // namespace texmill
 

@@ -184,7 +184,8 @@ inline std::unique_ptr<WindowRender> RenderInWindowJob(const std::string& projec
   render->state.rawFileName = heightFile;
   render->state.terrainFileName = heightFile;
   texmill::RenderSelectedNode(mode, render->state, render->view);
-  EXPECT_EQ(render->view.status.GetStatusText(), "Done.");
+  // A height field's line goes on with what the file holds.
+  EXPECT_TRUE(render->view.status.GetStatusText().StartsWith("Done.")) << render->view.status.GetStatusText();
   return render;
 }
 

@@ -184,7 +184,7 @@ TEST_F(RenderProgram, BoundsNotesFollowDone)
 {
   Project project;
   project.tree.SetLabel(project.tree.GetChild(project.tree.GetChild(project.Renderer(), 6), 1), "LowerXBound=5.0");
-  const RunResult result = RunRender({project.Save(folder / "p.xml"), folder / "a.raw"}, folder.Path());
+  const RunResult result = RunRender({project.Save(folder / "p.xml"), folder / "a.png"}, folder.Path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.err.find("Done. Incoherent planar bounds. Defaults used.\n"), std::string::npos) << result.err;
 }
