@@ -27,10 +27,8 @@ expected=(
 for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
-# Every program the build makes and every man page of the source tree.
-if [ -e "$build/cli/texmill-render" ]; then
-  expected+=(bin/texmill-render)
-fi
+# Every man page of the source tree.
+expected+=(bin/texmill-render)
 for page in "$(dirname "$0")"/../../man/*.1; do
   expected+=("share/man/man1/$(basename "$page").gz")
 done

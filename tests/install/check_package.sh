@@ -51,9 +51,7 @@ expected=(
 for size in 16 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
-if [ -e "$build/cli/texmill-render" ]; then
-  expected+=(/usr/bin/texmill-render)
-fi
+expected+=(/usr/bin/texmill-render /usr/share/man/man1/texmill-render.1.gz)
 for f in "${expected[@]}"; do
   echo "$files" | grep -qxF "$f" || fail "not in the package: $f"
 done
