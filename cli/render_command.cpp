@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <exception>
@@ -16,6 +17,8 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+
+#include <signal.h>
 
 #ifndef TEXMILL_VERSION
 #define TEXMILL_VERSION "unknown"
@@ -140,6 +143,51 @@ TreeItem FindModule(ProjectTree& tree, const std::string& wanted)
   return TreeItem();
 }
 
+// The running render's work control, cancelled by SIGINT and SIGTERM. A
+// second signal ends the process at once: the first one was reset.
+std::atomic<noise::utils::WorkControl*> g_interruptible{nullptr};
+volatile sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int)
+{
+  g_interrupted = 1;
+  // A lock-free atomic store: safe in a signal handler.
+  if (noise::utils::WorkControl* work = g_interruptible.load()) {
+    work->Cancel();
+  }
+}
+
+// Catches SIGINT and SIGTERM while it lives, for the given work control.
+class InterruptGuard
+{
+public:
+  explicit InterruptGuard(noise::utils::WorkControl& work)
+  {
+    g_interrupted = 0;
+    g_interruptible.store(&work);
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGINT, &action, &m_oldInt);
+    ::sigaction(SIGTERM, &action, &m_oldTerm);
+  }
+  ~InterruptGuard()
+  {
+    ::sigaction(SIGINT, &m_oldInt, nullptr);
+    ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+    g_interruptible.store(nullptr);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+  static bool Interrupted() { return g_interrupted != 0; }
+
+private:
+  struct sigaction m_oldInt;
+  struct sigaction m_oldTerm;
+};
+
 bool LocaleUsesComma()
 {
   const std::lconv* conventions = std::localeconv();
@@ -178,6 +226,17 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   const wxString projectName = wxString::FromUTF8(options.project.c_str());
   const wxString outputName = wxString::FromUTF8(options.output.c_str());
 
+  // The bar moves on the caller's thread while the steps work on others.
+  TerminalProgress bar(err, status);
+  const int threads =
+    options.threads > 0 ? static_cast<int>(options.threads) : noise::utils::HardwareThreadCount();
+  DirectRunner direct(threads);
+  ThreadedRunner threaded(bar, threads);
+  RenderRunner& runner = terminal && !options.quiet ? static_cast<RenderRunner&>(threaded) : direct;
+  noise::utils::WorkControl& work = runner.GetWorkControl();
+  const InterruptGuard interruptGuard(work);
+  const auto interrupted = [&]() { return fail(kExitInterrupted, _("Render cancelled.")); };
+
   // The settings file, refused as the window refuses it.
   MemoryTree tree;
   MemoryColourList colours;
@@ -211,6 +270,9 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   case OutputKind::Terrain:
     request.mode = RenderMode::Terrain;
     break;
+  case OutputKind::HeightMap:
+    request.mode = HeightMapMode(options.heightForm);
+    break;
   case OutputKind::Raw:
   case OutputKind::None:
     // Statistics alone need no colours.
@@ -224,13 +286,6 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   request.width = options.sizeGiven ? options.width : label.width;
   request.height = options.sizeGiven ? options.height : label.height;
   request.decimalComma = LocaleUsesComma();
-
-  // The bar moves on the caller's thread while the steps work on others.
-  TerminalProgress bar(err, status);
-  const int threads = noise::utils::HardwareThreadCount();
-  DirectRunner direct(threads);
-  ThreadedRunner threaded(bar, threads);
-  RenderRunner& runner = terminal && !options.quiet ? static_cast<RenderRunner&>(threaded) : direct;
 
   RenderPlan plan;
   unsigned width = request.width;
@@ -249,6 +304,12 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     case PlanResult::Ready:
       break;
     }
+    if (options.strict && !plan.notes.empty()) {
+      return fail(kExitRenderFailed,
+                  _("Error: --strict: a value of the project cannot be used:") + plan.notes + _(" Render stopped."));
+    }
+    plan.fixedHeightRange = options.fixedHeightRange;
+    plan.heightRange = options.heightRange;
     width = plan.width;
     CheckPlanSize(plan);
     if (options.tiled) {
@@ -274,7 +335,8 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       break;
     case OutputKind::Terrain:
     case OutputKind::Raw:
-      written = WriteHeightFieldOutput(plan, map, outputName, status);
+    case OutputKind::HeightMap:
+      written = WriteHeightFieldOutput(plan, map, outputName, status, &work);
       break;
     case OutputKind::Picture: {
       PictureBuffer picture;
@@ -288,12 +350,18 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
         return access;
       });
       status.ClearBar();
-      if (!WritePictureFile(outputName, options.pictureType, picture)) {
+      if (!WritePictureFile(outputName, options.pictureType, picture, &work)) {
+        if (work.IsCancelled()) {
+          throw RenderCancelled();
+        }
         return fail(kExitWriteFailed, _("Error: Could not write the image file ") + outputName + ".");
       }
       break;
     }
     }
+  } catch (const RenderCancelled&) {
+    status.ClearBar();
+    return interrupted();
   } catch (const RenderFailure& failure) {
     status.ClearBar();
     return fail(failure.output ? kExitWriteFailed : kExitRenderFailed, failure.line);

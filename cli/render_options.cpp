@@ -72,16 +72,37 @@ bool ReadOutputKind(const std::string& output, CliOptions& options)
     {".tif", OutputKind::Picture, PictureType::Tif},  {".tiff", OutputKind::Picture, PictureType::Tif},
     {".gif", OutputKind::Picture, PictureType::Gif},  {".ter", OutputKind::Terrain, PictureType::Png},
     {".raw", OutputKind::Raw, PictureType::Png},
+    // Only a height map is ever written as .r16.
+    {".r16", OutputKind::HeightMap, PictureType::Png},
   };
   for (const Rule& rule : rules) {
     // A bare ".png" names no file.
     if (EndsWith(name, rule.extension) && name.size() > std::string(rule.extension).size()) {
       options.outputKind = rule.kind;
       options.pictureType = rule.type;
+      if (rule.kind == OutputKind::HeightMap) {
+        options.heightForm = HeightMapForm::R16;
+      }
       return true;
     }
   }
   return false;
+}
+
+// With --mode height the extension picks the height map's form.
+bool ReadHeightMapKind(const std::string& output, CliOptions& options)
+{
+  if (!HeightMapFormFromFileName(wxString::FromUTF8(output.c_str()), options.heightForm)) {
+    return false;
+  }
+  options.outputKind = OutputKind::HeightMap;
+  return true;
+}
+
+// The 16-bit forms, which stretch a range over their values.
+bool IsSixteenBit(const CliOptions& options)
+{
+  return options.outputKind == OutputKind::HeightMap && options.heightForm != HeightMapForm::FloatTiff;
 }
 
 } // namespace
@@ -98,6 +119,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
 
   std::vector<std::string> positional;
   bool tileGiven = false;
+  bool heightMode = false;
+  bool heightRangeGiven = false;
   bool tilesGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -143,6 +166,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
       o.quiet = true;
     } else if (name == "--stats" && flag()) {
       o.stats = true;
+    } else if (name == "--strict" && flag()) {
+      o.strict = true;
     } else if (name == "--seamless" && flag()) {
       o.seamless = 1;
     } else if (name == "--no-seamless" && flag()) {
@@ -163,16 +188,19 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
       }
     } else if (name == "--mode") {
       if (!takeValue()) {
-        return refuse("--mode needs texture, grayscale or normals");
+        return refuse("--mode needs texture, grayscale, normals or height");
       }
-      if (value == "texture") {
+      heightMode = value == "height";
+      if (heightMode) {
+        o.pictureMode = RenderMode::Texture;
+      } else if (value == "texture") {
         o.pictureMode = RenderMode::Texture;
       } else if (value == "grayscale") {
         o.pictureMode = RenderMode::Grayscale;
       } else if (value == "normals") {
         o.pictureMode = RenderMode::Normals;
       } else {
-        return refuse("--mode must be texture, grayscale or normals, not '" + value + "'");
+        return refuse("--mode must be texture, grayscale, normals or height, not '" + value + "'");
       }
     } else if (name == "--size") {
       if (!takeValue() || !ReadPair(value, 'x', o.width, o.height) || o.width == 0 || o.height == 0) {
@@ -184,6 +212,19 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
         return refuse("--module needs a module name or index");
       }
       o.module = value;
+    } else if (name == "--height-range") {
+      if (!takeValue() ||
+          !ParseHeightRange(wxString::FromUTF8(value.c_str()), o.heightRange)) {
+        return refuse("--height-range needs LO,HI, two numbers with LO below HI, such as -1,1 "
+                      "(or -0,5;0,5 with decimal commas)");
+      }
+      heightRangeGiven = true;
+    } else if (name == "--threads") {
+      unsigned threads = 0;
+      if (!takeValue() || !ReadUnsigned(value, 1024, threads) || threads == 0) {
+        return refuse("--threads needs a whole number from 1 to 1024");
+      }
+      o.threads = threads;
     } else if (name == "--tile") {
       if (!takeValue() || !ReadPair(value, ',', o.tileI, o.tileJ)) {
         return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0");
@@ -222,11 +263,30 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
     if (!o.stats) {
       return refuse("missing OUTPUT");
     }
+    if (heightRangeGiven) {
+      return refuse("--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT");
+    }
     return result;
   }
   o.output = positional[1];
-  if (!ReadOutputKind(o.output, o)) {
-    return refuse("OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter or .raw: '" + o.output + "'");
+  if (heightMode) {
+    if (!ReadHeightMapKind(o.output, o)) {
+      return refuse("with --mode height OUTPUT must end in .png, .r16, .raw, .tif or .tiff: '" + o.output + "'");
+    }
+  } else if (!ReadOutputKind(o.output, o)) {
+    return refuse("OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter, .raw or .r16: '" +
+                  o.output + "'");
+  }
+  if (heightRangeGiven) {
+    if (!IsSixteenBit(o)) {
+      return refuse("--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT");
+    }
+    o.fixedHeightRange = true;
+  }
+  // Each tile would stretch its own range over the 16 bits otherwise.
+  if (o.tiled && IsSixteenBit(o) && !o.fixedHeightRange) {
+    return refuse("--tiles with a 16-bit height map needs --height-range, so that every tile stores the same "
+                  "heights");
   }
   return result;
 }
@@ -238,14 +298,22 @@ std::string RenderUsageText()
          "\n"
          "Renders a Texmill settings file as the window renders it.\n"
          "OUTPUT's extension picks the output: .png .jpg .jpeg .bmp .tif .tiff .gif a\n"
-         "picture, .ter a TerraGen terrain file, .raw a raw 16-bit big-endian height field.\n"
+         "picture, .ter a TerraGen terrain file, .raw a raw 16-bit big-endian height field,\n"
+         ".r16 a 16-bit little-endian height map. With --mode height: .png a 16-bit\n"
+         "grayscale PNG, .r16 or .raw 16-bit little-endian samples, .tif or .tiff 32-bit\n"
+         "floats, the map's values unchanged.\n"
          "\n"
          "Options:\n"
          "  --surface plane|cylinder|sphere  surface to sample (default: the project's\n"
          "                                   Surface, plane when it has none)\n"
          "  --seamless, --no-seamless        blend the planar map to tile seamlessly\n"
          "                                   (default: the project's EnableSeamless item)\n"
-         "  --mode texture|grayscale|normals picture to make (default: texture)\n"
+         "  --mode texture|grayscale|normals|height\n"
+         "                                   output to make (default: texture)\n"
+         "  --height-range LO,HI             the 16-bit height maps store LO to HI as 0 to\n"
+         "                                   65535, clamping outside (default: the map's\n"
+         "                                   own minimum and maximum); LO;HI takes decimal\n"
+         "                                   commas\n"
          "  --size WxH                       picture size instead of the project label's\n"
          "  --module NAME-OR-INDEX           render this module item (index from 0)\n"
          "                                   instead of the last one\n"
@@ -254,6 +322,10 @@ std::string RenderUsageText()
          "                                   JSON on standard output; OUTPUT is optional\n"
          "  --tile I,J --tiles NX,NY         render only tile (I, J), counted from 0 at the\n"
          "                                   top left, of an NX x NY split of the picture\n"
+         "  --threads N                      threads to use (default: every hardware\n"
+         "                                   thread; 1 works on one)\n"
+         "  --strict                         a value that cannot be read stops the render\n"
+         "                                   (exit 3) instead of being noted after Done.\n"
          "  --quiet                          no status lines, no progress bar\n"
          "  --help                           show this text\n"
          "  --version                        show the version\n"
@@ -264,7 +336,8 @@ std::string RenderUsageText()
          "     missing argument, unknown module)\n"
          "  2  the settings file cannot be read\n"
          "  3  the project cannot be rendered\n"
-         "  4  the output cannot be written\n";
+         "  4  the output cannot be written\n"
+         "  130 stopped by SIGINT or SIGTERM (nothing is left at OUTPUT)\n";
 }
 
 } // namespace texmill

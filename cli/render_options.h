@@ -20,7 +20,8 @@ enum ExitCode
   kExitUsage = 1,        ///< the command line was refused
   kExitProjectUnread = 2, ///< the settings file cannot be read
   kExitRenderFailed = 3, ///< the project cannot be rendered
-  kExitWriteFailed = 4   ///< the output cannot be written
+  kExitWriteFailed = 4,  ///< the output cannot be written
+  kExitInterrupted = 130 ///< stopped by SIGINT or SIGTERM
 };
 
 /// What OUTPUT's extension asks for.
@@ -29,7 +30,8 @@ enum class OutputKind
   None,    ///< no OUTPUT (only with --stats)
   Picture, ///< see CliOptions::pictureType
   Terrain,
-  Raw
+  Raw,
+  HeightMap ///< see CliOptions::heightForm
 };
 
 struct CliOptions
@@ -55,6 +57,15 @@ struct CliOptions
   unsigned tileJ = 0;
   unsigned tilesX = 1;
   unsigned tilesY = 1;
+  /// --mode height: the height map's form, from OUTPUT's extension.
+  HeightMapForm heightForm = HeightMapForm::Png16;
+  /// --height-range: the 16-bit forms store this range, not the map's.
+  bool fixedHeightRange = false;
+  noise::utils::HeightRange heightRange;
+  /// Threads of the build and picture steps; 0 for every hardware thread.
+  unsigned threads = 0;
+  /// A value that cannot be used stops the render instead of a note.
+  bool strict = false;
   bool quiet = false;
   bool help = false;
   bool version = false;

@@ -563,7 +563,8 @@ GifImage MakeGifImage(const PictureBuffer& picture)
   return gif;
 }
 
-bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture)
+bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture,
+                      const noise::utils::WorkControl* work)
 {
   if (picture.width <= 0 || picture.height <= 0) {
     return false;
@@ -591,7 +592,8 @@ bool WritePictureFile(const wxString& fileName, PictureType type, const PictureB
       written = WriteGif(file.get(), picture);
       break;
     }
-    return Finish(std::move(file)) && written;
+    // A cancel during the write keeps the file that was there.
+    return Finish(std::move(file)) && written && (work == nullptr || !work->IsCancelled());
   });
 }
 

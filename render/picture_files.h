@@ -12,6 +12,7 @@
 #ifndef TEXMILL_RENDER_PICTURE_FILES_H
 #define TEXMILL_RENDER_PICTURE_FILES_H
 
+#include "noisemap/noiseutils.h"
 #include "render/picture_type.h"
 
 #include <wx/string.h>
@@ -36,8 +37,10 @@ struct PictureBuffer
 };
 
 /// Writes the picture through a temporary file renamed into place: false,
-/// with whatever was at fileName untouched, when it could not be written.
-bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture);
+/// with whatever was at fileName untouched, when it could not be written or
+/// work was cancelled before it was in place.
+bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture,
+                      const noise::utils::WorkControl* work = nullptr);
 
 /// The palette and indices a GIF of the picture holds; exposed for tests.
 struct GifImage

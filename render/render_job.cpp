@@ -137,7 +137,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
       return view.NewPicture(width, height);
     });
   } else {
-    written = WriteHeightFieldOutput(plan, map, fileName, status);
+    written = WriteHeightFieldOutput(plan, map, fileName, status, &runner.GetWorkControl());
   }
 
   view.RefreshPreview();

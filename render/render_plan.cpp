@@ -599,7 +599,7 @@ void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRun
 }
 
 wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                                StatusSink& status)
+                                StatusSink& status, const noise::utils::WorkControl* work)
 {
   wxString failed;
   switch (plan.mode) {
@@ -621,10 +621,14 @@ wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, co
   try {
     replaced = ReplaceFile(fileName, [&](const wxString& temporaryName) {
       written = WriteHeightField(plan, map, fileName, FileNameBytes(temporaryName));
-      return true;
+      // A cancel during the write keeps the file that was there.
+      return work == nullptr || !work->IsCancelled();
     });
   } catch (const noise::ExceptionUnknown&) {
     replaced = false;
+  }
+  if (!replaced && work != nullptr && work->IsCancelled()) {
+    throw RenderCancelled();
   }
   if (!replaced) {
     Stop(failed + Quoted(fileName) + _(". Export stopped."), true);

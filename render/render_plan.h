@@ -262,9 +262,10 @@ void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRun
 /// file, through a temporary file in the same folder: a failed write leaves
 /// whatever was there. Shows the "Exporting ..." line; returns what the
 /// status line adds after "Done." about the file's heights. Throws
-/// RenderFailure (output) when the file cannot be written.
+/// RenderFailure (output) when the file cannot be written, and
+/// RenderCancelled when work was cancelled before the file was in place.
 wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                                StatusSink& status);
+                                StatusSink& status, const noise::utils::WorkControl* work = nullptr);
 
 } // namespace texmill
 

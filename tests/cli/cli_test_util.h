@@ -53,8 +53,9 @@ inline bool Exists(const std::string& path)
   return ::stat(path.c_str(), &s) == 0;
 }
 
-/// Runs texmill-render with DISPLAY unset, standard error not a terminal.
-inline RunResult RunRender(const std::vector<std::string>& arguments, const std::string& folder)
+/// Starts texmill-render with DISPLAY unset, standard error not a terminal,
+/// its output in files of the folder; FinishRender waits for it.
+inline pid_t StartRender(const std::vector<std::string>& arguments, const std::string& folder)
 {
   const std::string outPath = folder + "/.stdout";
   const std::string errPath = folder + "/.stderr";
@@ -75,6 +76,13 @@ inline RunResult RunRender(const std::vector<std::string>& arguments, const std:
     ::execv(TEXMILL_RENDER_PROGRAM, argv.data());
     ::_exit(127);
   }
+  return child;
+}
+
+inline RunResult FinishRender(pid_t child, const std::string& folder)
+{
+  const std::string outPath = folder + "/.stdout";
+  const std::string errPath = folder + "/.stderr";
   RunResult result;
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -84,6 +92,12 @@ inline RunResult RunRender(const std::vector<std::string>& arguments, const std:
   ::unlink(outPath.c_str());
   ::unlink(errPath.c_str());
   return result;
+}
+
+/// Runs texmill-render to its end.
+inline RunResult RunRender(const std::vector<std::string>& arguments, const std::string& folder)
+{
+  return FinishRender(StartRender(arguments, folder), folder);
 }
 
 /// A fresh folder for one test, removed with everything in it afterwards.
@@ -183,6 +197,7 @@ inline std::unique_ptr<WindowRender> RenderInWindowJob(const std::string& projec
   render->state.sizeWarning = false;
   render->state.rawFileName = heightFile;
   render->state.terrainFileName = heightFile;
+  render->state.heightFileName = heightFile;
   texmill::RenderSelectedNode(mode, render->state, render->view);
   // A height field's line goes on with what the file holds.
   EXPECT_TRUE(render->view.status.GetStatusText().StartsWith("Done.")) << render->view.status.GetStatusText();

@@ -103,6 +103,20 @@ TEST(RenderOptions, EveryRefusalIsAUsageError)
     {"--tile", "2,0", "--tiles", "2,2", "p.xml", "a.png"},
     {"--tile", "0,0", "--tiles", "0,2", "p.xml", "a.png"},
     {"--tile", "0;0", "--tiles", "2,2", "p.xml", "a.png"},
+    {"--threads", "0", "p.xml", "a.png"},
+    {"--threads", "1025", "p.xml", "a.png"},
+    {"--threads", "two", "p.xml", "a.png"},
+    {"--strict=yes", "p.xml", "a.png"},
+    {"--mode", "height", "p.xml", "a.ter"},
+    {"--mode", "height", "p.xml", "a.jpg"},
+    {"--height-range", "-1,1", "p.xml", "a.png"},
+    {"--height-range", "-1,1", "--mode", "height", "p.xml", "a.tif"},
+    {"--height-range", "-1,1", "--stats", "p.xml"},
+    {"--height-range", "1,-1", "--mode", "height", "p.xml", "a.png"},
+    {"--height-range", "1", "--mode", "height", "p.xml", "a.png"},
+    {"--height-range", "0,1,2", "--mode", "height", "p.xml", "a.png"},
+    {"--height-range", "nan,1", "--mode", "height", "p.xml", "a.png"},
+    {"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.r16"},
   };
   for (const auto& arguments : refused) {
     std::string shown;
@@ -114,6 +128,43 @@ TEST(RenderOptions, EveryRefusalIsAUsageError)
     EXPECT_EQ(r.exitCode, kExitUsage);
     EXPECT_FALSE(r.error.empty());
   }
+}
+
+TEST(RenderOptions, HeightMapsThreadsAndStrict)
+{
+  const struct
+  {
+    std::vector<std::string> arguments;
+    HeightMapForm form;
+  } cases[] = {
+    {{"--mode", "height", "p.xml", "a.PNG"}, HeightMapForm::Png16},
+    {{"--mode=height", "p.xml", "a.raw"}, HeightMapForm::R16},
+    {{"p.xml", "a.r16"}, HeightMapForm::R16},
+    {{"p.xml", "a.tiff", "--mode", "height"}, HeightMapForm::FloatTiff},
+    {{"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.tif"}, HeightMapForm::FloatTiff},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const ParseResult r = ParseRenderOptions(c.arguments);
+    ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+    EXPECT_EQ(r.options.outputKind, OutputKind::HeightMap);
+    EXPECT_EQ(r.options.heightForm, c.form);
+    EXPECT_FALSE(r.options.fixedHeightRange);
+  }
+
+  // A decimal comma needs the semicolon.
+  ParseResult r = Parse({"--mode", "height", "--height-range", "-0,5;1,25", "--tile", "0,0", "--tiles", "2,2",
+                         "p.xml", "a.png"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  EXPECT_TRUE(r.options.fixedHeightRange);
+  EXPECT_EQ(r.options.heightRange.low, -0.5);
+  EXPECT_EQ(r.options.heightRange.high, 1.25);
+
+  r = Parse({"--threads", "1", "--strict", "p.xml", "a.png"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  EXPECT_EQ(r.options.threads, 1u);
+  EXPECT_TRUE(r.options.strict);
+  EXPECT_EQ(Parse({"p.xml", "a.png"}).options.threads, 0u);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "cli_test_util.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 using namespace cli_test;
@@ -258,12 +260,26 @@ TEST_F(RenderProgram, PicturesAndHeightFieldsEqualTheWindowRenderJobs)
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_TRUE(SamePixels(PictureOf(job->view), ReadPng(folder / "out.png")));
       }
-      for (const char* kind : {"Raw", "Terr"}) {
-        SCOPED_TRACE(std::string(kind) + " on " + surfaces[surface] + (seamless ? ", seamless" : ""));
-        const std::string jobFile = folder / (std::string("job.") + kind);
-        RenderInWindowJob(project, kind, surface, seamless, jobFile);
-        const std::string output = folder / (kind == std::string("Raw") ? "out.raw" : "out.ter");
+      const struct
+      {
+        const char* jobMode;
+        const char* output;
+        bool heightMode;
+      } files[] = {{"Raw", "out.raw", false},
+                   {"Terr", "out.ter", false},
+                   {"HeightPng", "out.png", true},
+                   {"HeightR16", "out.r16", true},
+                   {"HeightTiff", "out.tif", true}};
+      for (const auto& f : files) {
+        const std::string kind = f.jobMode;
+        SCOPED_TRACE(kind + " on " + surfaces[surface] + (seamless ? ", seamless" : ""));
+        const std::string jobFile = folder / ("job." + kind);
+        RenderInWindowJob(project, f.jobMode, surface, seamless, jobFile);
+        const std::string output = folder / f.output;
         std::vector<std::string> arguments = common;
+        if (f.heightMode) {
+          arguments.insert(arguments.end(), {"--mode", "height"});
+        }
         arguments.insert(arguments.end(), {project, output});
         const RunResult result = RunRender(arguments, folder.Path());
         ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -448,10 +464,14 @@ TEST_F(RenderProgram, TilesJoinedEqualTheWholeRenderPixelForPixelAndByteForByte)
     unsigned nx, ny;
   } splits[] = {{2, 2}, {3, 2}};
   for (const auto& s : settings) {
-    for (const char* kind : {"texture", "normals", "raw"}) {
-      const bool raw = kind == std::string("raw");
+    for (const char* kind : {"texture", "normals", "raw", "r16"}) {
+      const bool r16 = kind == std::string("r16");
+      const bool raw = kind == std::string("raw") || r16;
       std::vector<std::string> common = {"--quiet", "--surface", s.surface, s.seamless ? "--seamless" : "--no-seamless"};
-      if (!raw) {
+      if (r16) {
+        // A 16-bit height map's tiles share one fixed range.
+        common.insert(common.end(), {"--mode", "height", "--height-range", "-6000,6000"});
+      } else if (!raw) {
         // The texture of the Perlin module itself; the normals of the
         // scaled heights.
         common.insert(common.end(), {"--mode", kind});
@@ -459,14 +479,14 @@ TEST_F(RenderProgram, TilesJoinedEqualTheWholeRenderPixelForPixelAndByteForByte)
           common.insert(common.end(), {"--module", "Perlin"});
         }
       }
-      const std::string extension = raw ? ".raw" : ".png";
+      const std::string extension = r16 ? ".r16" : raw ? ".raw" : ".png";
       std::vector<std::string> whole = common;
       whole.insert(whole.end(), {file, folder / ("whole" + extension)});
       ASSERT_EQ(RunRender(whole, folder.Path()).exitCode, 0);
       const int width = s.surface == std::string("sphere") ? 74 : 37;
       const int height = 23;
       const Rgba wholePicture = raw ? Rgba() : ReadPng(folder / "whole.png");
-      const std::string wholeRaw = raw ? ReadFile(folder / "whole.raw") : "";
+      const std::string wholeRaw = raw ? ReadFile(folder / ("whole" + extension)) : "";
 
       for (const auto& split : splits) {
         SCOPED_TRACE(std::string(kind) + " on " + s.surface + (s.seamless ? ", seamless, " : ", ") +
@@ -512,6 +532,109 @@ TEST_F(RenderProgram, TilesJoinedEqualTheWholeRenderPixelForPixelAndByteForByte)
           EXPECT_TRUE(SamePixels(wholePicture, joined));
         }
       }
+    }
+  }
+}
+
+// ------------------------------------------------- height maps, threads
+
+std::vector<unsigned> R16Samples(const std::string& bytes)
+{
+  std::vector<unsigned> samples;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  }
+  return samples;
+}
+
+TEST_F(RenderProgram, HeightMapsStretchTheMapsRangeOrTheOneGiven)
+{
+  const std::string project = SaveDefault(); // 37 x 23
+  RunResult result = RunRender({"--mode", "height", project, folder / "own.r16"}, folder.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("stored as 0 to 65535."), std::string::npos) << result.err;
+  const std::vector<unsigned> own = R16Samples(ReadFile(folder / "own.r16"));
+  ASSERT_EQ(own.size(), 37u * 23u);
+  EXPECT_EQ(*std::min_element(own.begin(), own.end()), 0u);
+  EXPECT_EQ(*std::max_element(own.begin(), own.end()), 65535u);
+
+  // The noise stays well inside -10 to 10: a narrow band about the middle.
+  result = RunRender({"--mode", "height", "--height-range", "-10,10", project, folder / "fixed.raw"}, folder.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("Heights -10 to 10 stored as 0 to 65535."), std::string::npos) << result.err;
+  const std::vector<unsigned> fixed = R16Samples(ReadFile(folder / "fixed.raw"));
+  ASSERT_EQ(fixed.size(), own.size());
+  EXPECT_GT(*std::min_element(fixed.begin(), fixed.end()), 32768u - 6554u);
+  EXPECT_LT(*std::max_element(fixed.begin(), fixed.end()), 32768u + 6554u);
+
+  // Values outside a narrow range are clamped, and the line says how many.
+  result = RunRender({"--mode", "height", "--height-range", "-0.1,0.1", project, folder / "clamped.r16"},
+                     folder.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("cells outside that range were clamped."), std::string::npos) << result.err;
+}
+
+TEST_F(RenderProgram, EveryThreadCountMakesTheSameFiles)
+{
+  const std::string project = SaveDefault();
+  for (const char* output : {"t.png", "t.raw"}) {
+    ASSERT_EQ(RunRender({"--mode", "normals", project, folder / (std::string("all_") + output)}, folder.Path()).exitCode,
+              0);
+    for (const char* threads : {"1", "3"}) {
+      SCOPED_TRACE(std::string(output) + " on " + threads + " threads");
+      const std::string name = folder / (std::string(threads) + "_" + output);
+      ASSERT_EQ(RunRender({"--threads", threads, "--mode", "normals", project, name}, folder.Path()).exitCode, 0);
+      EXPECT_TRUE(ReadFile(name) == ReadFile(folder / (std::string("all_") + output)));
+    }
+  }
+}
+
+TEST_F(RenderProgram, StrictStopsOnAValueThatCannotBeReadWhichIsOtherwiseANote)
+{
+  Project project;
+  project.tree.SetLabel(project.tree.GetFirstChild(project.Renderer()), "LightAzimuth=abc");
+  const std::string file = project.Save(folder / "p.xml");
+
+  RunResult result = RunRender({file, folder / "a.png"}, folder.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::size_t done = result.err.find("Done. ");
+  ASSERT_NE(done, std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("abc", done), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Value ignored.", done), std::string::npos) << result.err;
+
+  std::ofstream(folder / "b.png") << "old";
+  result = RunRender({"--strict", file, folder / "b.png"}, folder.Path());
+  EXPECT_EQ(result.exitCode, 3) << result.err;
+  EXPECT_NE(result.err.find("Error: --strict"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(folder / "b.png"), "old");
+
+  // A project with nothing to note renders as before.
+  EXPECT_EQ(RunRender({"--strict", SaveDefault(), folder / "c.png"}, folder.Path()).exitCode, 0);
+}
+
+TEST_F(RenderProgram, ASignalStopsTheRenderExits130AndLeavesTheOutputAsItWas)
+{
+  const std::string project = SaveDefault();
+  for (int signal : {SIGINT, SIGTERM}) {
+    for (const char* output : {"big.raw", "big.png"}) {
+      SCOPED_TRACE(std::string(output) + (signal == SIGINT ? " SIGINT" : " SIGTERM"));
+      const std::string name = folder / output;
+      std::ofstream(name) << "old";
+      // Large enough to take many seconds: the signal comes while the map
+      // is built.
+      const pid_t child = StartRender({"--size", "4000x4000", project, name}, folder.Path());
+      bool building = false;
+      for (int i = 0; i < 600 && !building; ++i) {
+        building = ReadFile(folder / ".stderr").find("Building") != std::string::npos;
+        ::usleep(50 * 1000);
+      }
+      EXPECT_TRUE(building);
+      ::kill(child, signal);
+      const RunResult result = FinishRender(child, folder.Path());
+      EXPECT_EQ(result.exitCode, 130) << result.err;
+      EXPECT_NE(result.err.find("Render cancelled."), std::string::npos) << result.err;
+      EXPECT_EQ(ReadFile(name), "old");
+      EXPECT_EQ(Leftovers({"project.xml", "big.raw", "big.png"}), std::vector<std::string>());
     }
   }
 }
