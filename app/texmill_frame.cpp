@@ -680,6 +680,8 @@ void TexmillFrame::OnAutoRender(wxCommandEvent&)
   // Choosing the item means the user knows about large renders; the
   // toolkit has already toggled the mark, which the timer reads.
   m_state.sizeWarning = false;
+  m_state.warnedWidth = 0;
+  m_state.warnedHeight = 0;
 }
 
 void TexmillFrame::OnAbout(wxCommandEvent&)

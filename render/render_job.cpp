@@ -83,9 +83,19 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     tree.SetLabel(root, kDefaultProjectLabel);
   }
 
-  if ((state.width > kQuickRenderSize || state.height > kQuickRenderSize) && state.sizeWarning) {
+  const bool large = state.width > kQuickRenderSize || state.height > kQuickRenderSize;
+  // Asked again for each new large size: a user who accepted one size has
+  // not accepted a larger one. Renders of the accepted size go ahead, so
+  // that an automatic render the user turns back on keeps working.
+  if (large && !state.sizeWarning && state.warnedWidth != 0 &&
+      (state.width != state.warnedWidth || state.height != state.warnedHeight)) {
+    state.sizeWarning = true;
+  }
+  if (large && state.sizeWarning) {
     view.UncheckAutoRender();
     state.sizeWarning = false;
+    state.warnedWidth = state.width;
+    state.warnedHeight = state.height;
     status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
     return;
   }

@@ -41,8 +41,12 @@ struct RenderState
   bool rendering = false;
   /// The project changed since the last render.
   bool changed = false;
-  /// Warn (once) before the first render larger than 512 x 512.
+  /// Warn before the next render larger than 512 x 512.
   bool sizeWarning = true;
+  /// The size of the last warning (0 x 0: none, or warnings turned off for
+  /// good); a render of another large size warns again.
+  unsigned warnedWidth = 0;
+  unsigned warnedHeight = 0;
   /// Label of every module item the last render visited.
   wxArrayString moduleNames;
   wxString terrainFileName;

@@ -210,6 +210,42 @@ TEST_F(RenderJobTest, LargeSizeWarnsOnceThenRenders)
   EXPECT_EQ(view.imageHeight, 512);
 }
 
+TEST_F(RenderJobTest, EachNewLargeSizeWarnsAgainAndAnAcceptedSizeRenders)
+{
+  SetOnlyModule("Const", {"ConstValue=0.0"});
+  const struct
+  {
+    const char* label;
+    bool warns;
+  } renders[] = {
+    {"Project Default 1024x512", true},  {"Project Default 1024x512", false}, {"Project Default 1024x512", false},
+    {"Project Default 256x256", false},  {"Project Default 1024x512", false}, {"Project Default 512x1024", true},
+    {"Project Default 512x1024", false}, {"Project Default 2048x2048", true},
+  };
+  for (const auto& r : renders) {
+    SCOPED_TRACE(r.label);
+    SetSize(r.label);
+    view.autoRender = true;
+    Render();
+    if (r.warns) {
+      EXPECT_EQ(view.status.GetStatusText(),
+                "Warning: An image of this size will take some time to render. Auto-update disabled.");
+      EXPECT_FALSE(view.autoRender);
+    } else {
+      EXPECT_EQ(view.status.GetStatusText(), kDone);
+      EXPECT_TRUE(view.autoRender);
+    }
+    ExpectIdle();
+  }
+
+  // Turned off for good (the Auto Render command): no size warns.
+  state.sizeWarning = false;
+  state.warnedWidth = state.warnedHeight = 0;
+  SetSize("Project Default 4096x512");
+  Render();
+  EXPECT_EQ(view.status.GetStatusText(), kDone);
+}
+
 // A render that would not fit in the memory left is refused before it
 // allocates anything, with the size and the memory it needs.
 TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
