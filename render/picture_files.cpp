@@ -3,6 +3,7 @@
 #include "project/file_replace.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -80,6 +81,11 @@ bool WritePng(std::FILE* file, const PictureBuffer& picture)
     return false;
   }
   png_init_io(w.png, file);
+  // Fast rather than smallest: zlib's default level with every filter tried
+  // on every row took three times the rest of a 512 x 512 render; this is
+  // about six times faster for files about 1.7 times the size.
+  png_set_compression_level(w.png, Z_BEST_SPEED);
+  png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(w.png, w.info);
