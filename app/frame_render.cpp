@@ -160,64 +160,50 @@ private:
 
 } // namespace
 
-template <typename Read> auto TexmillFrame::RunReader(Read read) -> decltype(read())
+texmill::Reading<double> TexmillFrame::ParseDouble(const wxString& label)
 {
-  // The readers' failure mark may be collecting a whole pass; keep it, but
-  // find out whether this one read failed. The render guard is not the
-  // readers' business: a failed value must not let a second render in.
-  const bool failedBefore = m_readers->HasFailed();
-  m_readers->ClearFailure();
-  auto value = read();
-  if (!m_readers->HasFailed() && failedBefore) {
-    m_readers->MarkFailed();
-  }
-  return value;
+  return m_readers->ParseDouble(label);
 }
 
-double TexmillFrame::ParseDouble(const wxString& label)
+texmill::Reading<int> TexmillFrame::ParseBoundedInt(const wxString& label, int lower, int upper)
 {
-  return RunReader([&] { return m_readers->ParseDouble(label); });
+  return m_readers->ParseBoundedInt(label, lower, upper);
 }
 
-int TexmillFrame::ParseBoundedInt(const wxString& label, int lower, int upper)
+texmill::Reading<int> TexmillFrame::ParseQuality(const wxString& label)
 {
-  return RunReader([&] { return m_readers->ParseBoundedInt(label, lower, upper); });
+  return m_readers->ParseQuality(label);
 }
 
-int TexmillFrame::ParseQuality(const wxString& label)
+texmill::Reading<bool> TexmillFrame::ParseBool(const wxString& label)
 {
-  return RunReader([&] { return m_readers->ParseQuality(label); });
+  return m_readers->ParseBool(label);
 }
 
-bool TexmillFrame::ParseBool(const wxString& label)
-{
-  return RunReader([&] { return m_readers->ParseBool(label); });
-}
-
-int TexmillFrame::ParseSourceModule(const wxString& label)
+texmill::Reading<int> TexmillFrame::ParseSourceModule(const wxString& label)
 {
   return ParseSourceModule(label, static_cast<int>(m_state.moduleNames.GetCount()) - 1);
 }
 
-int TexmillFrame::ParseSourceModule(const wxString& label, int builtCount)
+texmill::Reading<int> TexmillFrame::ParseSourceModule(const wxString& label, int builtCount)
 {
-  return RunReader([&] { return m_readers->ParseSourceModule(label, m_state.moduleNames, builtCount); });
+  return m_readers->ParseSourceModule(label, m_state.moduleNames, builtCount);
 }
 
-std::vector<double> TexmillFrame::ParseControlPoints(const wxString& label, int minCount)
+texmill::Reading<std::vector<double>> TexmillFrame::ParseControlPoints(const wxString& label, int minCount)
 {
-  return RunReader([&] { return m_readers->ParseControlPoints(label, minCount); });
+  return m_readers->ParseControlPoints(label, minCount);
 }
 
 bool TexmillFrame::ParseProjectLabel(const wxString& label)
 {
-  texmill::ProjectLabel parsed;
-  if (!RunReader([&] { return m_readers->ParseProjectLabel(label, parsed); })) {
+  const std::optional<texmill::ProjectLabel> parsed = m_readers->ParseProjectLabel(label);
+  if (!parsed) {
     return false;
   }
-  m_state.width = parsed.width;
-  m_state.height = parsed.height;
-  m_state.projectName = parsed.name;
+  m_state.width = parsed->width;
+  m_state.height = parsed->height;
+  m_state.projectName = parsed->name;
   ShowTitle(wxString("Texmill - ") + m_state.projectName);
   return true;
 }

@@ -126,17 +126,17 @@ public:
   /// render is cancelled.
   void ProjectChanged();
 
-  // Value readers: forward to the ValueReaders. A failure shows its line and
-  // marks the readers as failed; it leaves the render guard alone.
-  double ParseDouble(const wxString& label);
-  int ParseBoundedInt(const wxString& label, int lower, int upper);
-  int ParseQuality(const wxString& label);
-  bool ParseBool(const wxString& label);
+  // Value readers: forward to the ValueReaders. A failure shows its line; it
+  // leaves the render guard alone.
+  texmill::Reading<double> ParseDouble(const wxString& label);
+  texmill::Reading<int> ParseBoundedInt(const wxString& label, int lower, int upper);
+  texmill::Reading<int> ParseQuality(const wxString& label);
+  texmill::Reading<bool> ParseBool(const wxString& label);
   /// Against the module name list; the modules built so far are all listed
   /// modules but the one being built.
-  int ParseSourceModule(const wxString& label);
-  int ParseSourceModule(const wxString& label, int builtCount);
-  std::vector<double> ParseControlPoints(const wxString& label, int minCount);
+  texmill::Reading<int> ParseSourceModule(const wxString& label);
+  texmill::Reading<int> ParseSourceModule(const wxString& label, int builtCount);
+  texmill::Reading<std::vector<double>> ParseControlPoints(const wxString& label, int minCount);
   /// On success also stores the image size and project name and sets the
   /// title to "Texmill - " and the name.
   bool ParseProjectLabel(const wxString& label);
@@ -342,9 +342,6 @@ private:
   void EditSelectedLabel();
   /// Selects the value of the "key=value" text in the open label editor.
   void SelectEditedValue();
-  /// Runs one reader; the readers' failure mark keeps what it held before
-  /// and gains this reader's failure.
-  template <typename Read> auto RunReader(Read read) -> decltype(read());
 
   bool m_decimalComma;
 

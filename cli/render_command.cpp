@@ -246,7 +246,15 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   MemoryStatus labelStatus;
   ValueReaders labelReaders(labelStatus);
   const LoadSettingsResult loaded = LoadSettingsFile(
-    projectName, [&](const wxString& text) { return labelReaders.ParseProjectLabel(text, label); }, tree, colours,
+    projectName,
+    [&](const wxString& text) {
+      const std::optional<ProjectLabel> read = labelReaders.ParseProjectLabel(text);
+      if (read) {
+        label = *read;
+      }
+      return read.has_value();
+    },
+    tree, colours,
     seamless, &surface);
   if (loaded != LoadSettingsResult::Loaded) {
     const char* why = loaded == LoadSettingsResult::LoadFailed ? kSettingsLoadFailedText : kSettingsLabelFailedText;

@@ -52,15 +52,15 @@ bool TooLargeToRender(const wxString& label, bool sphere)
 {
   MemoryStatus quiet;
   ValueReaders readers(quiet);
-  ProjectLabel parsed;
-  if (!readers.ParseProjectLabel(label, parsed)) {
+  const std::optional<ProjectLabel> parsed = readers.ParseProjectLabel(label);
+  if (!parsed) {
     return false; // the size stays as it was: small
   }
-  if (parsed.width > kQuickRenderSize || parsed.height > kQuickRenderSize) {
+  if (parsed->width > kQuickRenderSize || parsed->height > kQuickRenderSize) {
     return false;
   }
-  const unsigned width = sphere ? parsed.width * 2 : parsed.width;
-  return width > 64 || parsed.height > 64 || width * parsed.height > 256;
+  const unsigned width = sphere ? parsed->width * 2 : parsed->width;
+  return width > 64 || parsed->height > 64 || width * parsed->height > 256;
 }
 
 bool OneLine(const wxString& text) { return !text.empty() && text.Find('\n') == wxNOT_FOUND; }

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryStatus status;
   ValueReaders readers(status);
   const auto acceptLabel = [&](const wxString& label) {
-    ProjectLabel parsed;
-    return readers.ParseProjectLabel(label, parsed);
+    return readers.ParseProjectLabel(label).has_value();
   };
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   SeamlessSetting seamless = SeamlessSetting::Unchanged;

@@ -77,7 +77,6 @@ RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers)
   }
   readers.GetStatus().SetStatusText(_("Error: Bad module parameter. Failed to parse color values from ") +
                                     Quoted(text) + _(". Color ignored."));
-  readers.MarkFailed();
   return RgbaValues();
 }
 
@@ -148,7 +147,7 @@ AddPointResult AddColourPoint(ColourListView& list, const wxString& entryText, V
   // first of equal positions keeps winning in the render.
   unsigned insertAt = list.GetCount();
   for (unsigned i = 0; i < list.GetCount(); ++i) {
-    if (readers.ParseDouble(_("Pos=") + EntryPositionText(list.GetString(i))) > position) {
+    if (readers.ParseDouble(_("Pos=") + EntryPositionText(list.GetString(i))).value > position) {
       insertAt = i;
       break;
     }
@@ -219,7 +218,7 @@ GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& r
   std::vector<std::pair<double, noise::utils::Color>> points;
   for (unsigned i = 0; i < list.GetCount(); ++i) {
     const wxString entry = list.GetString(i);
-    const double position = readers.ParseDouble(_("Pos=") + EntryPositionText(entry));
+    const double position = readers.ParseDouble(_("Pos=") + EntryPositionText(entry)).value;
     // "inf" and "nan" read as numbers but cannot be interpolated.
     if (!std::isfinite(position)) {
       continue;

@@ -32,8 +32,7 @@ struct RgbaValues
 
 /// Reads "rgba(r,g,b,a)": exactly four integers 0..255 (blanks around
 /// them allowed) between "rgba(" and ")". Anything else shows the failure
-/// line on the readers' status sink, marks the readers as failed and gives
-/// -1 in all four channels.
+/// line on the readers' status sink and gives -1 in all four channels.
 RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers);
 
 /// The two parts of an entry: before and after the first "=".

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace texmill
 {
@@ -66,23 +67,21 @@ public:
       return value.source != nullptr;
     case ParamKind::Real:
       m_lowerLabel = label;
-      m_lowerOk = Checked([&] { return m_readers.ParseDouble(label); }, value.real);
+      m_lowerOk = Take(m_readers.ParseDouble(label), value.real);
       return m_lowerOk;
     case ParamKind::Int:
-      return Checked([&] { return m_readers.ParseBoundedInt(label, param.lower, param.upper); }, value.integer);
+      return Take(m_readers.ParseBoundedInt(label, param.lower, param.upper), value.integer);
     case ParamKind::Quality:
-      return Checked([&] { return m_readers.ParseQuality(label); }, value.integer);
+      return Take(m_readers.ParseQuality(label), value.integer);
     case ParamKind::Bool:
-      return Checked([&] { return m_readers.ParseBool(label); }, value.flag);
+      return Take(m_readers.ParseBool(label), value.flag);
     case ParamKind::UpperBound:
       value.lower = value.real;
-      return Checked([&] { return m_readers.ParseDouble(label); }, value.real) && m_lowerOk &&
-             Ordered(value.lower, value.real, label);
+      return Take(m_readers.ParseDouble(label), value.real) && m_lowerOk && Ordered(value.lower, value.real, label);
     case ParamKind::CurvePoints:
-      return Checked([&] { return m_readers.ParseControlPoints(label, param.lower); }, value.points) &&
-             CurvePointsValid(value.points);
+      return Take(m_readers.ParseControlPoints(label, param.lower), value.points) && CurvePointsValid(value.points);
     case ParamKind::TerracePoints:
-      return Checked([&] { return m_readers.ParseControlPoints(label, param.lower); }, value.points) &&
+      return Take(m_readers.ParseControlPoints(label, param.lower), value.points) &&
              TerracePointsValid(value.points);
     }
     return false;
@@ -105,16 +104,15 @@ private:
     return label;
   }
 
-  template <class Read, class T>
-  bool Checked(Read read, T& value)
+  /// The value read into its field, the item read last blamed when it failed.
+  template <class T>
+  bool Take(Reading<T>&& reading, T& value)
   {
-    const unsigned before = m_readers.GetFailureCount();
-    value = read();
-    if (m_readers.GetFailureCount() != before) {
+    value = std::move(reading.value);
+    if (!reading.ok) {
       Blame(m_current);
-      return false;
     }
-    return true;
+    return reading.ok;
   }
 
   /// The module a source line names, or null when the line failed. A
@@ -122,18 +120,17 @@ private:
   /// line's.
   const Module* Source(const wxString& label)
   {
-    const unsigned before = m_readers.GetFailureCount();
     const int slots = static_cast<int>(m_graph.GetModuleCount());
-    const int index = m_readers.ParseSourceModule(label, m_names, slots);
-    if (m_readers.GetFailureCount() != before) {
+    const Reading<int> index = m_readers.ParseSourceModule(label, m_names, slots);
+    if (!index.ok) {
       m_fault = m_module;
       return nullptr;
     }
-    const Module* source = m_graph.GetModule(static_cast<std::size_t>(index));
+    const Module* source = m_graph.GetModule(static_cast<std::size_t>(index.value));
     if (source == nullptr) {
       // The name matches a module item that built nothing.
-      m_readers.ReportFailure(_("Error: Bad module parameter. Failed to parse source module from ") +
-                              Quoted(ValueReaders::ValueOf(label)) + _(". Render stopped."));
+      Show(_("Error: Bad module parameter. Failed to parse source module from ") +
+           Quoted(ValueReaders::ValueOf(label)) + _(". Render stopped."));
       m_fault = m_module;
     }
     return source;
@@ -146,9 +143,9 @@ private:
     if (lower < upper) {
       return true;
     }
-    m_readers.ReportFailure(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper "
-                                               "bound \"%s\". Render stopped."),
-                                             ValueReaders::ValueOf(m_lowerLabel), ValueReaders::ValueOf(upperLabel)));
+    Show(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper bound \"%s\". "
+                            "Render stopped."),
+                          ValueReaders::ValueOf(m_lowerLabel), ValueReaders::ValueOf(upperLabel)));
     m_fault = m_module;
     return false;
   }
@@ -230,10 +227,12 @@ private:
   /// A check on the item read last (control points) failed.
   bool Fail(const wxString& line)
   {
-    m_readers.ReportFailure(line);
+    Show(line);
     Blame(m_current);
     return false;
   }
+
+  void Show(const wxString& line) { m_readers.GetStatus().SetStatusText(line); }
 
   void Blame(TreeItem item) { m_fault = item.IsOk() ? item : m_module; }
 
@@ -447,11 +446,11 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
   for (TreeItem item = first; item.IsOk(); item = tree.GetNextSibling(item)) {
     const wxString label = tree.GetLabel(item);
     moduleNames.Add(label);
-    readers.ClearFailure();
 
     // An unknown label keeps an empty slot, so that every later source
     // index, a tree position, still names the same slot as name.
     ModulePtr module;
+    bool failed = false;
     TreeItem fault = item;
     const ModuleType* type = FindModuleType(label);
     const TypeSetters* setters = type != nullptr ? FindSetters(*type) : nullptr;
@@ -467,15 +466,17 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
         }
         if (reader.GetFault().IsOk()) {
           fault = reader.GetFault();
+          failed = true;
         }
       } catch (const noise::Exception&) {
         // Every limit known to throw is checked before; this is a backstop.
-        readers.ReportFailure(
+        readers.GetStatus().SetStatusText(
             _("Error: Bad module parameter. The noise library refused a setting. Render stopped."));
+        failed = true;
       }
     }
 
-    if (readers.HasFailed()) {
+    if (failed) {
       module.reset();
       graph.Clear();
       graph.SetFault(fault);

@@ -72,12 +72,11 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   ClearFaultMarks(tree);
 
   const TreeItem root = tree.GetRoot();
-  ProjectLabel label;
-  if (readers.ParseProjectLabel(tree.GetLabel(root), label)) {
-    state.width = label.width;
-    state.height = label.height;
-    state.projectName = label.name;
-    view.SetTitle("Texmill - " + label.name);
+  if (const std::optional<ProjectLabel> label = readers.ParseProjectLabel(tree.GetLabel(root))) {
+    state.width = label->width;
+    state.height = label->height;
+    state.projectName = label->name;
+    view.SetTitle("Texmill - " + label->name);
   } else {
     // The size stays as it was; the next render reads the reset label.
     tree.SetLabel(root, kDefaultProjectLabel);
@@ -100,8 +99,6 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     return;
   }
 
-  // A size refused in the label must not count against the first module.
-  readers.ClearFailure();
   PlanRequest request;
   request.mode = RenderModeFromText(mode);
   request.surface = SurfaceFromSelection(view.GetSurface());

@@ -65,10 +65,10 @@ RenderArea ReadArea(ProjectTree& tree, TreeItem section, ValueReaders& readers, 
     walk.Next();
   }
   RenderArea read;
-  read.lower1 = readers.ParseDouble(walk.Next());
-  read.upper1 = readers.ParseDouble(walk.Next());
-  read.lower2 = readers.ParseDouble(walk.Next());
-  read.upper2 = readers.ParseDouble(walk.Next());
+  read.lower1 = readers.ParseDouble(walk.Next()).value;
+  read.upper1 = readers.ParseDouble(walk.Next()).value;
+  read.lower2 = readers.ParseDouble(walk.Next()).value;
+  read.upper2 = readers.ParseDouble(walk.Next()).value;
   if (Ordered(read.lower1, read.upper1) && Ordered(read.lower2, read.upper2)) {
     return read;
   }
@@ -79,22 +79,22 @@ RenderArea ReadArea(ProjectTree& tree, TreeItem section, ValueReaders& readers, 
 void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& readers, RenderLight& light)
 {
   ChildWalk walk(tree, rendererSection);
-  light.azimuth = readers.ParseDouble(walk.Next());
-  light.brightness = readers.ParseDouble(walk.Next());
+  light.azimuth = readers.ParseDouble(walk.Next()).value;
+  light.brightness = readers.ParseDouble(walk.Next()).value;
   const RgbaValues colour = ReadRgbaColour(ValueReaders::ValueOf(walk.Next()), readers);
   // A refused light colour lights white, the renderer's own default.
   light.colour = colour.IsValid() ? colour.ToColor() : Color(255, 255, 255, 255);
   const wxString contrastLabel = walk.Next();
-  light.contrast = readers.ParseDouble(contrastLabel);
+  light.contrast = readers.ParseDouble(contrastLabel).value;
   // Checked here rather than left to the renderer's exception so that the
   // line can say which value is wrong; NaN is refused too.
   if (!(light.contrast > 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light contrast read from ") +
          Quoted(ValueReaders::ValueOf(contrastLabel)) + _(" must be greater than 0. Render stopped."));
   }
-  light.elevation = readers.ParseDouble(walk.Next());
+  light.elevation = readers.ParseDouble(walk.Next()).value;
   const wxString intensityLabel = walk.Next();
-  light.intensity = readers.ParseDouble(intensityLabel);
+  light.intensity = readers.ParseDouble(intensityLabel).value;
   if (!(light.intensity >= 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light intensity read from ") +
          Quoted(ValueReaders::ValueOf(intensityLabel)) + _(" must not be negative. Render stopped."));

@@ -73,7 +73,7 @@ bool ConvertNumber(const wxString& value, double& result)
   return true;
 }
 
-ValueReaders::ValueReaders(StatusSink& status) : m_status(status), m_failed(false) {}
+ValueReaders::ValueReaders(StatusSink& status) : m_status(status) {}
 
 wxString ValueReaders::ValueOf(const wxString& label)
 {
@@ -84,77 +84,71 @@ wxString ValueReaders::ValueOf(const wxString& label)
   return label.Mid(static_cast<size_t>(pos) + 1);
 }
 
-void ValueReaders::Fail(const wxString& line)
-{
-  m_status.SetStatusText(line);
-  m_failed = true;
-  ++m_failureCount;
-}
-
-double ValueReaders::ParseDouble(const wxString& label)
+Reading<double> ValueReaders::ParseDouble(const wxString& label)
 {
   const wxString value = ValueOf(label);
   double d = 0.0;
   if (!ConvertNumber(value, d)) {
-    Fail(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(value) +
-         _(". Render stopped."));
-    return 0.0;
+    m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(value) +
+                           _(". Render stopped."));
+    return {0.0, false};
   }
-  return d;
+  return {d, true};
 }
 
-int ValueReaders::ParseBoundedInt(const wxString& label, int lower, int upper)
+Reading<int> ValueReaders::ParseBoundedInt(const wxString& label, int lower, int upper)
 {
   const wxString value = ValueOf(label);
   const int n = ConvertInt(value);
   if (n < lower || n > upper) {
-    Fail(_("Error: Bad module parameter. Value parsed from ") + Quoted(value) +
-         _(" is out of bounds. Render stopped."));
-    return 1;
+    m_status.SetStatusText(_("Error: Bad module parameter. Value parsed from ") + Quoted(value) +
+                           _(" is out of bounds. Render stopped."));
+    return {1, false};
   }
-  return n;
+  return {n, true};
 }
 
-int ValueReaders::ParseQuality(const wxString& label)
+Reading<int> ValueReaders::ParseQuality(const wxString& label)
 {
   const wxString value = ValueOf(label);
   if (value == _("QUALITY_FAST")) {
-    return 0;
+    return {0, true};
   }
   if (value == _("QUALITY_STD")) {
-    return 1;
+    return {1, true};
   }
   if (value == _("QUALITY_BEST")) {
-    return 2;
+    return {2, true};
   }
-  Fail(_("Error: Bad module parameter. Failed to parse quality from ") + Quoted(value) +
-       _(". Render stopped."));
-  return 0;
+  m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse quality from ") + Quoted(value) +
+                         _(". Render stopped."));
+  return {0, false};
 }
 
-bool ValueReaders::ParseBool(const wxString& label)
+Reading<bool> ValueReaders::ParseBool(const wxString& label)
 {
   const wxString value = ValueOf(label);
   if (value == _("true") || value == _("True")) {
-    return true;
+    return {true, true};
   }
   if (value == _("false") || value == _("False")) {
-    return false;
+    return {false, true};
   }
-  Fail(_("Error: Bad module parameter. Failed to parse boolean value from ") + Quoted(value) +
-       _(". Render stopped."));
-  return false;
+  m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse boolean value from ") + Quoted(value) +
+                         _(". Render stopped."));
+  return {false, false};
 }
 
-int ValueReaders::ParseSourceModule(const wxString& label, const wxArrayString& moduleNames,
-                                    int builtCount)
+Reading<int> ValueReaders::ParseSourceModule(const wxString& label, const wxArrayString& moduleNames,
+                                             int builtCount)
 {
   const wxString value = ValueOf(label);
   const wxString badIndex = _("Error: Bad module parameter. Failed to parse source module from ") +
                             Quoted(value) + _(". Render stopped.");
+  const Reading<int> failed{0, false};
   if (value.empty()) {
-    Fail(badIndex);
-    return 0;
+    m_status.SetStatusText(badIndex);
+    return failed;
   }
   // The index text keeps its space; with no space it is empty (index 0)
   // and the whole value is the name.
@@ -167,26 +161,25 @@ int ValueReaders::ParseSourceModule(const wxString& label, const wxArrayString& 
   }
   const int index = ConvertInt(indexText);
   if (index < 0 || index >= builtCount || static_cast<size_t>(index) >= moduleNames.size()) {
-    Fail(badIndex);
-    return 0;
+    m_status.SetStatusText(badIndex);
+    return failed;
   }
   if (moduleNames[static_cast<size_t>(index)] != name) {
-    Fail(_("Error: Bad source module setting. Could not locate correct source module for ") +
-         Quoted(value) + _(". Render stopped."));
-    return 0;
+    m_status.SetStatusText(_("Error: Bad source module setting. Could not locate correct source module for ") +
+                           Quoted(value) + _(". Render stopped."));
+    return failed;
   }
-  return index;
+  return {index, true};
 }
 
-std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int minCount)
+Reading<std::vector<double>> ValueReaders::ParseControlPoints(const wxString& label, int minCount)
 {
   const wxString value = ValueOf(label);
   // A decimal comma cannot stand in a comma-separated list, so a value that
   // holds a ";" is cut at ";" instead: "-1,0;-1,0;1,0;1,0" as the
   // decimal-comma program writes it. Values without ";" are cut at ",".
   const wxUniChar separator = value.Find(';') != wxNOT_FOUND ? wxUniChar(';') : wxUniChar(',');
-  std::vector<double> values;
-  bool pieceFailed = false;
+  Reading<std::vector<double>> read{{}, true};
   // Each piece is found from where the last one ended, so that a long list
   // is read in one pass.
   for (size_t start = 0;;) {
@@ -195,37 +188,37 @@ std::vector<double> ValueReaders::ParseControlPoints(const wxString& label, int 
     // Each piece is read whole: an "=" inside it is not a key separator.
     double d = 0.0;
     if (ConvertNumber(piece, d)) {
-      if (!pieceFailed) {
-        values.push_back(d);
+      if (read.ok) {
+        read.value.push_back(d);
       }
     } else {
-      Fail(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(piece) +
-           _(". Render stopped."));
-      pieceFailed = true;
+      m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(piece) +
+                             _(". Render stopped."));
+      read.ok = false;
     }
     if (cut == wxString::npos) {
       break;
     }
     start = cut + 1;
   }
-  if (values.size() < static_cast<size_t>(minCount < 0 ? 0 : minCount)) {
-    Fail(wxString::Format(
-        _("Error: Bad module parameter. The control point array requires %d values. Render stopped."),
-        minCount));
+  if (read.value.size() < static_cast<size_t>(minCount < 0 ? 0 : minCount)) {
+    m_status.SetStatusText(wxString::Format(
+        _("Error: Bad module parameter. The control point array requires %d values. Render stopped."), minCount));
+    read.ok = false;
   }
-  return values;
+  return read;
 }
 
-bool ValueReaders::ParseProjectLabel(const wxString& label, ProjectLabel& out)
+std::optional<ProjectLabel> ValueReaders::ParseProjectLabel(const wxString& label)
 {
   const int firstSpace = label.Find(' ');
   const int lastSpace = label.Find(' ', true);
   if (firstSpace == wxNOT_FOUND || lastSpace == wxNOT_FOUND) {
-    return false;
+    return std::nullopt;
   }
   // The built-in label is not translated, so neither is its first word.
   if (label.Left(static_cast<size_t>(firstSpace)) != "Project") {
-    return false;
+    return std::nullopt;
   }
   const size_t first = static_cast<size_t>(firstSpace);
   const size_t last = static_cast<size_t>(lastSpace);
@@ -233,7 +226,7 @@ bool ValueReaders::ParseProjectLabel(const wxString& label, ProjectLabel& out)
   const wxString size = label.Mid(last + 1);
   const int lastX = size.Find('x', true);
   if (lastX == wxNOT_FOUND) {
-    return false;
+    return std::nullopt;
   }
   const size_t x = static_cast<size_t>(lastX);
   const wxString name =
@@ -246,18 +239,19 @@ bool ValueReaders::ParseProjectLabel(const wxString& label, ProjectLabel& out)
   const wxString boundsSuffix = _(" is out of bounds. Render stopped.");
   const int width = ConvertInt(widthText);
   if (width < 0) {
-    Fail(boundsPrefix + Quoted(widthText) + boundsSuffix);
-    return false;
+    m_status.SetStatusText(boundsPrefix + Quoted(widthText) + boundsSuffix);
+    return std::nullopt;
   }
   const int height = ConvertInt(heightText);
   if (height < 0) {
-    Fail(boundsPrefix + Quoted(heightText) + boundsSuffix);
-    return false;
+    m_status.SetStatusText(boundsPrefix + Quoted(heightText) + boundsSuffix);
+    return std::nullopt;
   }
-  out.name = name;
-  out.width = static_cast<unsigned>(width);
-  out.height = static_cast<unsigned>(height);
-  return true;
+  ProjectLabel read;
+  read.name = name;
+  read.width = static_cast<unsigned>(width);
+  read.height = static_cast<unsigned>(height);
+  return read;
 }
 
 } // namespace texmill

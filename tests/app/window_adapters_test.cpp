@@ -232,58 +232,59 @@ using FrameReaders = TexmillFrameTest;
 TEST_F(FrameReaders, ReadNumbersWithTheLocalesSeparator)
 {
   frame->SetRendering(true);
-  EXPECT_DOUBLE_EQ(frame->ParseDouble(InLocale("Frequency=1.5")), 1.5);
-  EXPECT_EQ(frame->ParseBoundedInt("OctaveCount=6", 1, 30), 6);
-  EXPECT_EQ(frame->ParseQuality("Quality=QUALITY_STD"), 1);
-  EXPECT_TRUE(frame->ParseBool("EnableSeamless=true"));
+  EXPECT_DOUBLE_EQ(frame->ParseDouble(InLocale("Frequency=1.5")).value, 1.5);
+  EXPECT_EQ(frame->ParseBoundedInt("OctaveCount=6", 1, 30).value, 6);
+  EXPECT_EQ(frame->ParseQuality("Quality=QUALITY_STD").value, 1);
+  EXPECT_TRUE(frame->ParseBool("EnableSeamless=true").value);
+  EXPECT_TRUE(frame->ParseBool("EnableSeamless=true").ok);
   EXPECT_TRUE(frame->IsRendering());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
 }
 
-TEST_F(FrameReaders, AFailureShowsItsLineAndMarksTheReadersButLeavesTheRenderGuard)
+TEST_F(FrameReaders, AFailureShowsItsLineAndSaysSoButLeavesTheRenderGuard)
 {
   struct Case
   {
     const char* what;
-    std::function<void()> read;
+    std::function<bool()> read; // whether the reading succeeded
   };
   const Case cases[] = {
-    {"double", [&] { frame->ParseDouble("Frequency=abc"); }},
-    {"bounded int", [&] { frame->ParseBoundedInt("Seed=-1", 0, 10); }},
-    {"quality", [&] { frame->ParseQuality("Quality=quality_std"); }},
-    {"bool", [&] { frame->ParseBool("InvertTerraces=TRUE"); }},
-    {"source module", [&] { frame->ParseSourceModule("SourceModule=0 Perlin"); }},
-    {"control points", [&] { frame->ParseControlPoints(InLocale("ControlPoints=-1.0"), 4); }},
-    {"project label", [&] { frame->ParseProjectLabel("Project Default -5x512"); }},
+    {"double", [&] { return frame->ParseDouble("Frequency=abc").ok; }},
+    {"bounded int", [&] { return frame->ParseBoundedInt("Seed=-1", 0, 10).ok; }},
+    {"quality", [&] { return frame->ParseQuality("Quality=quality_std").ok; }},
+    {"bool", [&] { return frame->ParseBool("InvertTerraces=TRUE").ok; }},
+    {"source module", [&] { return frame->ParseSourceModule("SourceModule=0 Perlin").ok; }},
+    {"control points", [&] { return frame->ParseControlPoints(InLocale("ControlPoints=-1.0"), 4).ok; }},
+    {"project label", [&] { return frame->ParseProjectLabel("Project Default -5x512"); }},
   };
   for (const Case& c : cases) {
-    frame->GetReaders().ClearFailure();
     frame->SetRendering(true);
     frame->GetStatus().SetStatusText("");
-    c.read();
-    EXPECT_TRUE(frame->GetReaders().HasFailed()) << c.what;
+    EXPECT_FALSE(c.read()) << c.what;
     EXPECT_TRUE(frame->GetStatus().GetStatusText().StartsWith("Error: ")) << c.what;
     // A running render stays guarded against a second one.
     EXPECT_TRUE(frame->IsRendering()) << c.what;
   }
 
-  // A later good read does not forget the failure of the pass.
-  EXPECT_DOUBLE_EQ(frame->ParseDouble("Seed=4"), 4.0);
-  EXPECT_TRUE(frame->GetReaders().HasFailed());
-  frame->GetReaders().ClearFailure();
-  frame->ParseDouble("Seed=4");
-  EXPECT_FALSE(frame->GetReaders().HasFailed());
+  // A later good read succeeds and leaves the failure's line standing.
+  const wxString failureLine = frame->GetStatus().GetStatusText();
+  const texmill::Reading<double> good = frame->ParseDouble("Seed=4");
+  EXPECT_DOUBLE_EQ(good.value, 4.0);
+  EXPECT_TRUE(good.ok);
+  EXPECT_EQ(frame->GetStatus().GetStatusText(), failureLine);
 }
 
 TEST_F(FrameReaders, SourceModuleCountsTheModulesBuiltBeforeTheOneBeingBuilt)
 {
   frame->GetModuleNames().Add("Perlin");
   frame->GetModuleNames().Add("Abs");
-  EXPECT_EQ(frame->ParseSourceModule("SourceModule=0 Perlin"), 0);
-  EXPECT_FALSE(frame->GetReaders().HasFailed());
+  const texmill::Reading<int> first = frame->ParseSourceModule("SourceModule=0 Perlin");
+  EXPECT_EQ(first.value, 0);
+  EXPECT_TRUE(first.ok);
   // Its own position is not a source.
-  EXPECT_EQ(frame->ParseSourceModule("SourceModule=1 Abs"), 0);
-  EXPECT_TRUE(frame->GetReaders().HasFailed());
+  const texmill::Reading<int> own = frame->ParseSourceModule("SourceModule=1 Abs");
+  EXPECT_EQ(own.value, 0);
+  EXPECT_FALSE(own.ok);
 }
 
 TEST_F(FrameReaders, ProjectLabelSetsSizeNameAndTitleOnlyWhenAccepted)

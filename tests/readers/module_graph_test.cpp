@@ -627,9 +627,8 @@ TEST_F(Graph, AnUnknownLabelKeepsSourceIndicesAligned)
 TEST_F(Graph, AnEarlierFailureOutsideTheModulesDoesNotFailThem)
 {
   // A size failure in the project label before the build, for example.
-  ProjectLabel label;
-  EXPECT_FALSE(readers.ParseProjectLabel("Project Default -1x512", label));
-  ASSERT_TRUE(readers.HasFailed());
+  EXPECT_FALSE(readers.ParseProjectLabel("Project Default -1x512"));
+  ASSERT_TRUE(status.GetStatusText().StartsWith("Error: "));
   EXPECT_EQ(Build(), GraphResult::Built);
   EXPECT_EQ(ModuleLabels(), std::vector<wxString>{"Perlin"});
 }

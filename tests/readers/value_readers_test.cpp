@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace texmill;
@@ -38,19 +39,6 @@ class Readers : public ::testing::Test
 protected:
   MemoryStatus status;
   ValueReaders readers{status};
-
-  // A successful read leaves no line and no failure; a failed one leaves
-  // exactly the expected line.
-  void ExpectOutcome(const wxString& failLine, const wxString& context)
-  {
-    if (failLine.empty()) {
-      EXPECT_FALSE(readers.HasFailed()) << context;
-      EXPECT_TRUE(status.GetHistory().empty()) << context << ": " << status.GetStatusText();
-    } else {
-      EXPECT_TRUE(readers.HasFailed()) << context;
-      EXPECT_EQ(status.GetStatusText(), failLine) << context;
-    }
-  }
 };
 
 // Runs its tests under a decimal-comma numeric locale and restores "C".
@@ -106,15 +94,16 @@ TEST_F(Readers, ParseDouble)
     MemoryStatus fresh;
     ValueReaders r(fresh);
     const wxString label = wxString::FromUTF8(c.label);
-    const double d = r.ParseDouble(label);
-    EXPECT_EQ(d, c.expected) << c.label;
-    EXPECT_EQ(r.HasFailed(), c.failValue != nullptr) << c.label;
+    const Reading<double> d = r.ParseDouble(label);
+    EXPECT_EQ(d.value, c.expected) << c.label;
+    EXPECT_EQ(d.ok, c.failValue == nullptr) << c.label;
     EXPECT_EQ(fresh.GetStatusText(), c.failValue ? DoubleLine(wxString::FromUTF8(c.failValue)) : "")
         << c.label;
   }
   // NaN compares unequal to itself, so it gets its own check.
-  EXPECT_TRUE(std::isnan(readers.ParseDouble("ConstValue=nan")));
-  EXPECT_FALSE(readers.HasFailed());
+  const Reading<double> nan = readers.ParseDouble("ConstValue=nan");
+  EXPECT_TRUE(std::isnan(nan.value));
+  EXPECT_TRUE(nan.ok);
 }
 
 TEST_F(Readers, ParseBoundedInt)
@@ -148,8 +137,9 @@ TEST_F(Readers, ParseBoundedInt)
   for (const Case& c : cases) {
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    EXPECT_EQ(r.ParseBoundedInt(wxString::FromUTF8(c.label), c.lower, c.upper), c.expected) << c.label;
-    EXPECT_EQ(r.HasFailed(), c.failValue != nullptr) << c.label;
+    const Reading<int> n = r.ParseBoundedInt(wxString::FromUTF8(c.label), c.lower, c.upper);
+    EXPECT_EQ(n.value, c.expected) << c.label;
+    EXPECT_EQ(n.ok, c.failValue == nullptr) << c.label;
     EXPECT_EQ(fresh.GetStatusText(), c.failValue ? BoundsLine(c.failValue) : "") << c.label;
   }
 }
@@ -172,8 +162,9 @@ TEST_F(Readers, ParseQualityAndBool)
   for (const QualityCase& c : qualities) {
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    EXPECT_EQ(r.ParseQuality(c.label), c.expected) << c.label;
-    EXPECT_EQ(r.HasFailed(), c.fails) << c.label;
+    const Reading<int> quality = r.ParseQuality(c.label);
+    EXPECT_EQ(quality.value, c.expected) << c.label;
+    EXPECT_EQ(quality.ok, !c.fails) << c.label;
     EXPECT_EQ(fresh.GetStatusText(),
               c.fails ? qualityLine + ValueReaders::ValueOf(c.label) + "\". Render stopped." : "")
         << c.label;
@@ -193,8 +184,9 @@ TEST_F(Readers, ParseQualityAndBool)
   for (const BoolCase& c : bools) {
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    EXPECT_EQ(r.ParseBool(c.label), c.expected) << c.label;
-    EXPECT_EQ(r.HasFailed(), c.fails) << c.label;
+    const Reading<bool> flag = r.ParseBool(c.label);
+    EXPECT_EQ(flag.value, c.expected) << c.label;
+    EXPECT_EQ(flag.ok, !c.fails) << c.label;
     EXPECT_EQ(fresh.GetStatusText(),
               c.fails ? boolLine + ValueReaders::ValueOf(c.label) + "\". Render stopped." : "")
         << c.label;
@@ -234,8 +226,9 @@ TEST_F(Readers, ParseSourceModule)
   for (const Case& c : cases) {
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    EXPECT_EQ(r.ParseSourceModule(c.label, names, c.built), c.expected) << c.label;
-    EXPECT_EQ(r.HasFailed(), !c.failLine.empty()) << c.label;
+    const Reading<int> index = r.ParseSourceModule(c.label, names, c.built);
+    EXPECT_EQ(index.value, c.expected) << c.label;
+    EXPECT_EQ(index.ok, c.failLine.empty()) << c.label;
     EXPECT_EQ(fresh.GetStatusText(), c.failLine) << c.label;
   }
 }
@@ -270,12 +263,13 @@ TEST_F(Readers, ParseControlPoints)
   for (const Case& c : cases) {
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    EXPECT_EQ(r.ParseControlPoints(c.label, c.minCount), c.expected) << c.label;
-    EXPECT_EQ(r.HasFailed(), !c.lastLine.empty()) << c.label;
+    const Reading<std::vector<double>> points = r.ParseControlPoints(c.label, c.minCount);
+    EXPECT_EQ(points.value, c.expected) << c.label;
+    EXPECT_EQ(points.ok, c.lastLine.empty()) << c.label;
     EXPECT_EQ(fresh.GetStatusText(), c.lastLine) << c.label;
   }
   // Each failing piece shows its own line before the count line replaces it.
-  readers.ParseControlPoints("ControlPoints=a,,b", 2);
+  EXPECT_FALSE(readers.ParseControlPoints("ControlPoints=a,,b", 2).ok);
   const std::vector<wxString> expected = {DoubleLine("a"), DoubleLine(""), DoubleLine("b"), CountLine(2)};
   EXPECT_EQ(status.GetHistory(), expected);
 
@@ -287,12 +281,13 @@ TEST_F(Readers, ParseControlPoints)
     }
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    const std::vector<double> values = r.ParseControlPoints(wxString(label), 2);
+    const Reading<std::vector<double>> read = r.ParseControlPoints(wxString(label), 2);
+    const std::vector<double>& values = read.value;
     ASSERT_EQ(values.size(), 100000u) << separator;
     EXPECT_EQ(values[0], 0.0);
     EXPECT_EQ(values[54321], 54321.0);
     EXPECT_EQ(values.back(), 99999.0);
-    EXPECT_FALSE(r.HasFailed());
+    EXPECT_TRUE(read.ok);
   }
 }
 
@@ -328,37 +323,28 @@ TEST_F(Readers, ParseProjectLabel)
   for (const Case& c : cases) {
     MemoryStatus fresh;
     ValueReaders r(fresh);
-    ProjectLabel out;
-    out.name = "kept";
-    out.width = 7;
-    out.height = 9;
-    EXPECT_EQ(r.ParseProjectLabel(c.label, out), c.accepted) << c.label;
-    if (c.accepted) {
-      EXPECT_EQ(out.name, c.name) << c.label;
-      EXPECT_EQ(out.width, c.width) << c.label;
-      EXPECT_EQ(out.height, c.height) << c.label;
-    } else {
-      EXPECT_EQ(out.name, "kept") << c.label;
-      EXPECT_EQ(out.width, 7u) << c.label;
-      EXPECT_EQ(out.height, 9u) << c.label;
+    const std::optional<ProjectLabel> out = r.ParseProjectLabel(c.label);
+    EXPECT_EQ(out.has_value(), c.accepted) << c.label;
+    if (c.accepted && out) {
+      EXPECT_EQ(out->name, c.name) << c.label;
+      EXPECT_EQ(out->width, c.width) << c.label;
+      EXPECT_EQ(out->height, c.height) << c.label;
     }
     EXPECT_EQ(fresh.GetStatusText(), c.line) << c.label;
-    EXPECT_EQ(r.HasFailed(), !c.line.empty()) << c.label;
+    EXPECT_EQ(fresh.GetHistory().size(), c.line.empty() ? 0u : 1u) << c.label;
   }
 }
 
-TEST_F(Readers, FailureFlagIsClearedOnlyOnRequestAndLastLineWins)
+TEST_F(Readers, EachReadingSaysItsOwnOutcomeAndTheLastLineWins)
 {
-  readers.ParseDouble("a=x");
-  readers.ParseDouble("b=1.0"); // success does not clear the flag
-  EXPECT_TRUE(readers.HasFailed());
-  readers.ParseBool("c=maybe");
+  EXPECT_FALSE(readers.ParseDouble("a=x").ok);
+  // A success after a failure is a success, and leaves the line standing.
+  EXPECT_TRUE(readers.ParseDouble("b=1.0").ok);
+  EXPECT_EQ(status.GetStatusText(), DoubleLine("x"));
+  EXPECT_FALSE(readers.ParseBool("c=maybe").ok);
   EXPECT_EQ(status.GetStatusText(),
             "Error: Bad module parameter. Failed to parse boolean value from \"maybe\". Render stopped.");
-  EXPECT_EQ(readers.GetFailureCount(), 2u);
-  readers.ClearFailure();
-  EXPECT_FALSE(readers.HasFailed());
-  EXPECT_EQ(readers.GetFailureCount(), 2u);
+  EXPECT_EQ(status.GetHistory().size(), 2u);
 }
 
 namespace
@@ -376,13 +362,14 @@ void ExpectEitherSeparator(ValueReaders& readers, MemoryStatus& status)
       {"Bias=-2,25", -2.25},  {"Bias=,5", 0.5},        {"Scale=1e3", 1000.0},   {"Scale=1,5e-1", 0.15},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(readers.ParseDouble(c.label), c.expected) << c.label;
+    const Reading<double> d = readers.ParseDouble(c.label);
+    EXPECT_EQ(d.value, c.expected) << c.label;
+    EXPECT_TRUE(d.ok) << c.label << ": " << status.GetStatusText();
   }
-  EXPECT_FALSE(readers.HasFailed()) << status.GetStatusText();
   for (const char* bad : {"Frequency=1,000.5", "Frequency=1.0.0", "Frequency=1,,0", "Frequency=1 000"}) {
-    readers.ClearFailure();
-    EXPECT_EQ(readers.ParseDouble(bad), 0.0) << bad;
-    EXPECT_TRUE(readers.HasFailed()) << bad;
+    const Reading<double> d = readers.ParseDouble(bad);
+    EXPECT_EQ(d.value, 0.0) << bad;
+    EXPECT_FALSE(d.ok) << bad;
     EXPECT_EQ(status.GetStatusText(), DoubleLine(ValueReaders::ValueOf(bad)));
   }
 }
@@ -401,13 +388,16 @@ TEST_F(CommaReaders, EitherDecimalSeparatorUnderTheCommaLocale)
 
 TEST_F(CommaReaders, ControlPointsCutAtSemicolonsWhenPresent)
 {
-  const std::vector<double> curve =
+  const Reading<std::vector<double>> curve =
       readers.ParseControlPoints("ControlPoints=-1,0;-1,0;-0,5;-0,5;0,5;0,5;1,0;1,0", 4);
-  EXPECT_EQ(curve, (std::vector<double>{-1.0, -1.0, -0.5, -0.5, 0.5, 0.5, 1.0, 1.0}));
-  EXPECT_EQ(readers.ParseControlPoints("ControlPoints=-1,0;1,0", 2), (std::vector<double>{-1.0, 1.0}));
-  EXPECT_FALSE(readers.HasFailed());
+  EXPECT_EQ(curve.value, (std::vector<double>{-1.0, -1.0, -0.5, -0.5, 0.5, 0.5, 1.0, 1.0}));
+  EXPECT_TRUE(curve.ok);
+  const Reading<std::vector<double>> pair = readers.ParseControlPoints("ControlPoints=-1,0;1,0", 2);
+  EXPECT_EQ(pair.value, (std::vector<double>{-1.0, 1.0}));
+  EXPECT_TRUE(pair.ok);
   // Without a ";" every comma separates, decimal or not.
-  EXPECT_EQ(readers.ParseControlPoints("ControlPoints=-1,0,1,0", 2),
-            (std::vector<double>{-1.0, 0.0, 1.0, 0.0}));
-  EXPECT_FALSE(readers.HasFailed());
+  const Reading<std::vector<double>> commas = readers.ParseControlPoints("ControlPoints=-1,0,1,0", 2);
+  EXPECT_EQ(commas.value, (std::vector<double>{-1.0, 0.0, 1.0, 0.0}));
+  EXPECT_TRUE(commas.ok);
+  EXPECT_TRUE(status.GetHistory().empty());
 }

@@ -88,7 +88,6 @@ TEST_F(ColourListTest, RgbaReaderTakesFourByteIntegers)
     EXPECT_EQ(v.blue, c.blue);
     EXPECT_EQ(v.alpha, c.alpha);
   }
-  EXPECT_FALSE(readers.HasFailed());
   EXPECT_TRUE(status.GetHistory().empty());
 }
 
@@ -100,14 +99,14 @@ TEST_F(ColourListTest, RgbaReaderRefusesValuesOutsideByteRange)
                            "rgba(1,2,3,4,5)", "rgba(1,2,3,4", "rgba(1,2,3,4) ", "RGBA(1,2,3,4)", "rgba(1.0,2,3,4)",
                            "rgba(1,,3,4)", "rgb(1,2,3,4)", "xrgba(1,2,3,4)"}) {
     SCOPED_TRACE(text);
-    readers.ClearFailure();
+    const std::size_t linesBefore = status.GetHistory().size();
     const RgbaValues v = ReadRgbaColour(text, readers);
     EXPECT_FALSE(v.IsValid());
     EXPECT_EQ(v.red, -1);
     EXPECT_EQ(v.green, -1);
     EXPECT_EQ(v.blue, -1);
     EXPECT_EQ(v.alpha, -1);
-    EXPECT_TRUE(readers.HasFailed());
+    EXPECT_EQ(status.GetHistory().size(), linesBefore + 1);
     EXPECT_EQ(status.GetStatusText(), wxString("Error: Bad module parameter. Failed to parse color values from \"") +
                                           text + "\". Color ignored.");
   }
@@ -333,13 +332,13 @@ TEST_F(ColourListCommaTest, DefaultsAndPositionsUseTheDecimalComma)
   EXPECT_TRUE(result.changed);
   EXPECT_EQ(Entries(list), (std::vector<wxString>{"-1,0=rgba(255,255,255,255)", "0,25=rgba(0,0,0,255)",
                                                   "0.5=rgba(0,0,0,255)", "1,0=rgba(0,0,0,255)"}));
-  EXPECT_FALSE(readers.HasFailed());
+  EXPECT_TRUE(status.GetHistory().empty()) << status.GetStatusText();
 
   // The reset list is readable in the same locale.
   list.Clear();
   noise::utils::VedodirRenderer renderer;
   wxString notes;
   EXPECT_EQ(FillGradient(list, renderer, readers, true, notes).points, 2);
-  EXPECT_FALSE(readers.HasFailed());
+  EXPECT_TRUE(status.GetHistory().empty()) << status.GetStatusText();
   EXPECT_EQ(renderer.GetGradient().GetPointArray()[0].pos, -1.0);
 }

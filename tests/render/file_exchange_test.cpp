@@ -124,8 +124,7 @@ TEST_P(FileExchange, TheOtherProgramOpensAndRendersTheSame)
   ASSERT_EQ(LoadSettingsFile(
               m_path,
               [&readers](const wxString& label) {
-                ProjectLabel parsed;
-                return readers.ParseProjectLabel(label, parsed);
+                return readers.ParseProjectLabel(label).has_value();
               },
               reader.tree, reader.colours, seamless, &surface),
             LoadSettingsResult::Loaded);
