@@ -197,15 +197,8 @@ texmill::Reading<std::vector<double>> TexmillFrame::ParseControlPoints(const wxS
 
 bool TexmillFrame::ParseProjectLabel(const wxString& label)
 {
-  const std::optional<texmill::ProjectLabel> parsed = m_readers->ParseProjectLabel(label);
-  if (!parsed) {
-    return false;
-  }
-  m_state.width = parsed->width;
-  m_state.height = parsed->height;
-  m_state.projectName = parsed->name;
-  ShowTitle(wxString("Texmill - ") + m_state.projectName);
-  return true;
+  FrameRenderView view(*this);
+  return texmill::ApplyProjectLabel(label, *m_readers, m_state, view);
 }
 
 void TexmillFrame::RenderSelectedNode(const wxString& mode)

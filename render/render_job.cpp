@@ -72,12 +72,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   ClearFaultMarks(tree);
 
   const TreeItem root = tree.GetRoot();
-  if (const std::optional<ProjectLabel> label = readers.ParseProjectLabel(tree.GetLabel(root))) {
-    state.width = label->width;
-    state.height = label->height;
-    state.projectName = label->name;
-    view.SetTitle("Texmill - " + label->name);
-  } else {
+  if (!ApplyProjectLabel(tree.GetLabel(root), readers, state, view)) {
     // The size stays as it was; the next render reads the reset label.
     tree.SetLabel(root, kDefaultProjectLabel);
   }
@@ -152,6 +147,19 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 }
 
 } // namespace
+
+bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view)
+{
+  const std::optional<ProjectLabel> read = readers.ParseProjectLabel(label);
+  if (!read) {
+    return false;
+  }
+  state.width = read->width;
+  state.height = read->height;
+  state.projectName = read->name;
+  view.SetTitle("Texmill - " + read->name);
+  return true;
+}
 
 void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& view)
 {

@@ -15,6 +15,7 @@
 #include "render/render_plan.h"
 #include "render/render_runner.h"
 #include "render/map_report.h"
+#include "render/value_readers.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -91,6 +92,11 @@ public:
   /// Bytes of memory a render may take; 0 when unknown (no check).
   virtual std::uint64_t GetAvailableMemory() const { return MachineAvailableMemory(); }
 };
+
+/// Reads a project label, "Project NAME WxH": takes its size and name into
+/// the state, shows "Texmill - NAME" as the view's title and returns true.
+/// A refused label changes nothing (a size out of bounds shows its line).
+bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view);
 
 /// Runs one render in the given mode. Returns at once while another render
 /// runs. Every outcome, including failures of the noise library, ends with
