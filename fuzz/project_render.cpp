@@ -11,6 +11,7 @@
 
 #include "render/render_job.h"
 #include "render/value_readers.h"
+#include "tests/support/memory_render_view.h"
 
 #include <algorithm>
 #include <cstddef>

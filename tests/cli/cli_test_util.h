@@ -9,6 +9,7 @@
 #include "project/settings_file.h"
 #include "render/colour_list.h"
 #include "render/render_job.h"
+#include "tests/support/memory_render_view.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

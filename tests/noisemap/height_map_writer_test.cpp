@@ -2,7 +2,7 @@
 // the mapping of values onto 16 bits at the edges of its range.
 
 #include "noisemap_test_support.h"
-#include "tests/height_map_readers.h"
+#include "tests/support/height_map_readers.h"
 
 #include <cmath>
 #include <csetjmp>

@@ -5,6 +5,8 @@
 #include "project/settings_file.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
+#include "tests/support/memory_render_view.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +21,6 @@ using namespace texmill;
 namespace
 {
 
-// Answers the add-module dialogs: one source is the entry right above the
-// new module, several are the first candidates.
-class ScriptedDialogs : public ModuleDialogs
-{
-public:
-  explicit ScriptedDialogs(std::size_t typeIndex) : m_typeIndex(static_cast<int>(typeIndex)) {}
-  int ChooseType(const wxString&, const wxString&, const wxArrayString&) override { return m_typeIndex; }
-  int ChooseSource(const wxString&, const wxString&, const wxArrayString& choices) override
-  {
-    return static_cast<int>(choices.size()) - 1;
-  }
-  bool ChooseSources(const wxString&, const wxString&, const wxArrayString& choices, wxArrayInt& chosen) override
-  {
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-      chosen.Add(static_cast<int>(i));
-    }
-    return true;
-  }
-
-private:
-  int m_typeIndex;
-};
-
 // The default project, or one that also holds a module of every type.
 void FillProject(MemoryRenderView& view, bool comma, bool allTypes)
 {
@@ -50,7 +29,7 @@ void FillProject(MemoryRenderView& view, bool comma, bool allTypes)
     return;
   }
   for (std::size_t i = 0; i < ModuleTypeCount(); ++i) {
-    ScriptedDialogs dialogs(i);
+    texmill_test::ScriptedDialogs dialogs(i);
     ASSERT_EQ(AddModule(view.tree, dialogs, comma), AddModuleResult::Added) << GetModuleType(i).name;
   }
 }

@@ -4,6 +4,7 @@
 #include "project/default_project.h"
 #include "render/colour_list.h"
 #include "render/preview.h"
+#include "tests/support/memory_render_view.h"
 
 #include <gtest/gtest.h>
 

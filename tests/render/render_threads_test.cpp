@@ -2,6 +2,7 @@
 // their steps run.
 
 #include "render/render_job.h"
+#include "tests/support/memory_render_view.h"
 
 #include <gtest/gtest.h>
 

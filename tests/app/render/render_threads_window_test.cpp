@@ -2,7 +2,7 @@
 // thread or all, Escape cancelling wherever the focus is, closing and
 // deleting during a render.
 
-#include "tests/app_render/render_test_util.h"
+#include "tests/app/render/render_test_util.h"
 
 #include <wx/gauge.h>
 #include <wx/radiobox.h>

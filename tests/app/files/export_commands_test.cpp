@@ -6,7 +6,7 @@
 
 #include "noisemap/noiseutils.h"
 #include "render/map_report.h"
-#include "tests/height_map_readers.h"
+#include "tests/support/height_map_readers.h"
 
 #include <libnoise/noise.h>
 

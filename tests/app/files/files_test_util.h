@@ -5,7 +5,7 @@
 #ifndef TEXMILL_TESTS_APP_FILES_FILES_TEST_UTIL_H
 #define TEXMILL_TESTS_APP_FILES_FILES_TEST_UTIL_H
 
-#include "../app/gui_test_util.h"
+#include "tests/app/gui_test_util.h"
 
 #include <wx/filedlg.h>
 #include <wx/listbox.h>

@@ -3,7 +3,7 @@
 
 #include "app/map_statistics_window.h"
 #include "noisemap/noiseutils.h"
-#include "tests/app_render/render_test_util.h"
+#include "tests/app/render/render_test_util.h"
 
 #include <wx/listbox.h>
 

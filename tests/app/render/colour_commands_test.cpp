@@ -1,7 +1,7 @@
 // The render colour list's commands through the window: the "Add Point" and
 // "Remove" buttons and the double click with its colour dialog.
 
-#include "tests/app_render/render_test_util.h"
+#include "tests/app/render/render_test_util.h"
 
 #include <wx/colordlg.h>
 #include <wx/listbox.h>

@@ -5,6 +5,8 @@
 
 #include "project/catalogue.h"
 #include "render/render_job.h"
+#include "tests/support/memory_render_view.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +19,6 @@ using namespace texmill;
 
 namespace
 {
-
-// Answers the add-module command's dialogs from a script: the type by
-// index; one source is the entry right above the new module; several
-// sources are every candidate, of which the command keeps the first ones.
-class ScriptedDialogs : public ModuleDialogs
-{
-public:
-  explicit ScriptedDialogs(int typeIndex) : m_typeIndex(typeIndex) {}
-
-  int ChooseType(const wxString&, const wxString&, const wxArrayString&) override { return m_typeIndex; }
-
-  int ChooseSource(const wxString&, const wxString&, const wxArrayString& choices) override
-  {
-    return static_cast<int>(choices.size()) - 1;
-  }
-
-  bool ChooseSources(const wxString&, const wxString&, const wxArrayString& choices, wxArrayInt& chosen) override
-  {
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-      chosen.Add(static_cast<int>(i));
-    }
-    return true;
-  }
-
-private:
-  int m_typeIndex;
-};
 
 int TypeIndex(const char* name)
 {
@@ -98,10 +73,10 @@ TEST_P(NewModuleRender, RendersWithItsDefaults)
   // The default Perlin and three more generators: enough sources for any
   // type, each a different kind of input.
   for (const char* generator : {"Billow", "RidgedMulti", "Voronoi"}) {
-    ScriptedDialogs dialogs(TypeIndex(generator));
+    texmill_test::ScriptedDialogs dialogs(TypeIndex(generator));
     ASSERT_EQ(AddModule(tree, dialogs, comma), AddModuleResult::Added) << generator;
   }
-  ScriptedDialogs dialogs(static_cast<int>(std::get<0>(GetParam())));
+  texmill_test::ScriptedDialogs dialogs(std::get<0>(GetParam()));
   ASSERT_EQ(AddModule(tree, dialogs, comma), AddModuleResult::Added);
   const TreeItem added = tree.GetSelection();
   ASSERT_EQ(tree.GetLabel(added), type.name);

@@ -1,8 +1,8 @@
 // height_map_readers.h: the height-map files read back with libpng and
 // libtiff, for the tests of the writers and of the commands that use them.
 
-#ifndef TEXMILL_TESTS_HEIGHT_MAP_READERS_H
-#define TEXMILL_TESTS_HEIGHT_MAP_READERS_H
+#ifndef TEXMILL_TESTS_SUPPORT_HEIGHT_MAP_READERS_H
+#define TEXMILL_TESTS_SUPPORT_HEIGHT_MAP_READERS_H
 
 #include <png.h>
 #include <tiffio.h>

@@ -2,7 +2,8 @@
 // the render guard and the ends of failed renders.
 
 #include "render/render_job.h"
-#include "tests/app_render/render_test_util.h"
+#include "tests/app/render/render_test_util.h"
+#include "tests/support/memory_render_view.h"
 
 #include <wx/gauge.h>
 #include <wx/checkbox.h>
