@@ -245,8 +245,10 @@ bool DeleteSelectedModule(ProjectTree& tree)
     return true;
   }
   const std::vector<wxString> labelsBefore = ModuleLabels(tree, modules);
+  // One walk: GetChild(modules, n) walks from the first child each time.
   std::size_t position = 0;
-  while (tree.GetChild(modules, position) != item) {
+  for (TreeItem child = tree.GetFirstChild(modules); child.IsOk() && child != item;
+       child = tree.GetNextSibling(child)) {
     ++position;
   }
   tree.Delete(item);
