@@ -44,12 +44,7 @@ void ValidateArea(double lower1, double upper1, double lower2, double upper2)
 /// pass would have reached there.
 std::vector<double> RunningSums(double lower, double upper, int count)
 {
-  std::vector<double> sums;
-  try {
-    sums.resize(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    throw noise::ExceptionOutOfMemory();
-  }
+  std::vector<double> sums = detail::AllocateVector<double>(static_cast<std::size_t>(count));
   const double step = (upper - lower) / count;
   double at = lower;
   for (double& s : sums) {
@@ -106,10 +101,15 @@ bool FillMap(Rows& rows, const NoiseMapBuilder::Sources& sources, NoiseMap& map,
   }
   const int width = area.columns.empty() ? area.width : static_cast<int>(area.columns.size());
   const int height = area.rows.empty() ? area.height : static_cast<int>(area.rows.size());
-  // The size is checked first: too large a side is a bad parameter.
-  map.Resize(width, height);
+  // Too large a side is a bad parameter before anything is allocated, and
+  // a listed cell outside the grid before the map is touched.
+  if (area.width > RASTER_MAX_WIDTH || area.height > RASTER_MAX_HEIGHT || width > RASTER_MAX_WIDTH ||
+      height > RASTER_MAX_HEIGHT) {
+    throw noise::ExceptionInvalidParam();
+  }
   const std::vector<double> firsts = SampledPositions(area.lower1, area.upper1, area.width, area.columns);
   const std::vector<double> seconds = SampledPositions(area.lower2, area.upper2, area.height, area.rows);
+  map.Resize(width, height);
   return rows.Run(width, height, [&](int worker, int y, int x0, int x1, const auto& step) {
     const auto sample = makeSample(*sources[worker]);
     float* cell = map.Row(y);

@@ -400,5 +400,12 @@ TEST(MapBuilder, ListedCellsOutsideTheGridOrOneListAloneAreRefused)
     SCOPED_TRACE(c.name);
     NoiseMap map;
     EXPECT_THROW(BuildPerlin(map, Surface::Plane, false, c.columns, c.rows), noise::ExceptionInvalidParam);
+    // A refused build leaves the map that was there.
+    BuildPerlin(map, Surface::Plane, false, {1, 2}, {0, 1});
+    const std::vector<float> before = Cells(map);
+    EXPECT_THROW(BuildPerlin(map, Surface::Plane, false, c.columns, c.rows), noise::ExceptionInvalidParam);
+    EXPECT_EQ(map.GetWidth(), 2);
+    EXPECT_EQ(map.GetHeight(), 2);
+    EXPECT_EQ(Cells(map), before);
   }
 }
