@@ -17,15 +17,6 @@ namespace utils
 namespace
 {
 
-std::vector<unsigned char> AllocateBytes(std::size_t count)
-{
-  try {
-    return std::vector<unsigned char>(count);
-  } catch (const std::bad_alloc&) {
-    throw noise::ExceptionOutOfMemory();
-  }
-}
-
 void OpenForWriting(std::ofstream& file, const std::string& filename)
 {
   file.open(filename, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -142,7 +133,7 @@ void TerrainWriter::Write()
   const int width = source.GetWidth();
   const int height = source.GetHeight();
 
-  std::vector<unsigned char> buffer = AllocateBytes(static_cast<std::size_t>(width) * 2);
+  std::vector<unsigned char> buffer = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(width) * 2);
 
   std::ofstream file;
   OpenForWriting(file, m_destFilename);
@@ -175,7 +166,7 @@ WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& 
   }
   // Allocated before the file is opened, so that running out of memory
   // leaves no file behind.
-  std::vector<unsigned char> buffer = AllocateBytes(static_cast<std::size_t>(width) * 2);
+  std::vector<unsigned char> buffer = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(width) * 2);
 
   std::ofstream file;
   OpenForWriting(file, filename);

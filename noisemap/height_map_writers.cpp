@@ -2,6 +2,7 @@
 // bare 16-bit little-endian samples (R16) and 32-bit float TIFF.
 
 #include "noisemap/noiseutils.h"
+#include "noisemap/noisemap_internal.h"
 
 #include <png.h>
 #include <tiffio.h>
@@ -21,16 +22,6 @@ namespace utils
 
 namespace
 {
-
-template <typename T>
-std::vector<T> AllocateRow(std::size_t count)
-{
-  try {
-    return std::vector<T>(count);
-  } catch (const std::bad_alloc&) {
-    throw noise::ExceptionOutOfMemory();
-  }
-}
 
 void CheckMap(const NoiseMap& map)
 {
@@ -216,7 +207,7 @@ HeightWriteReport WriteHeightMapPng16(const NoiseMap& noiseMap, const std::strin
 {
   CheckMap(noiseMap);
   const HeightScale scale(range);
-  std::vector<unsigned char> rowBytes = AllocateRow<unsigned char>(static_cast<std::size_t>(noiseMap.GetWidth()) * 2);
+  std::vector<unsigned char> rowBytes = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(noiseMap.GetWidth()) * 2);
   OutputFile file(filename);
   HeightWriteReport report;
   if (!WritePngRows(file.Get(), noiseMap, range, scale, rowBytes.data(), report)) {
@@ -232,7 +223,7 @@ HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string&
   CheckMap(noiseMap);
   const HeightScale scale(range);
   const int width = noiseMap.GetWidth();
-  std::vector<unsigned char> rowBytes = AllocateRow<unsigned char>(static_cast<std::size_t>(width) * 2);
+  std::vector<unsigned char> rowBytes = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(width) * 2);
   OutputFile file(filename);
   HeightWriteReport report;
   unsigned char* bytes = rowBytes.data();
@@ -253,7 +244,7 @@ void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filena
   const int width = noiseMap.GetWidth();
   const int height = noiseMap.GetHeight();
   // Row buffer: libtiff may change the bytes it is given while writing.
-  std::vector<float> row = AllocateRow<float>(static_cast<std::size_t>(width));
+  std::vector<float> row = detail::AllocateVector<float>(static_cast<std::size_t>(width));
   // A classic TIFF addresses 4 GiB; leave room for its tags.
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
   TiffFile file(filename, dataBytes > 0xFFF00000u);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <vector>
 
 namespace noise
 {
@@ -141,6 +142,18 @@ T* AllocateCells(std::size_t count)
 {
   try {
     return new T[count];
+  } catch (const std::bad_alloc&) {
+    throw noise::ExceptionOutOfMemory();
+  }
+}
+
+/// A vector of count value-initialised elements, turning any allocation
+/// failure into libnoise's out-of-memory exception.
+template <typename T>
+std::vector<T> AllocateVector(std::size_t count)
+{
+  try {
+    return std::vector<T>(count);
   } catch (const std::bad_alloc&) {
     throw noise::ExceptionOutOfMemory();
   }

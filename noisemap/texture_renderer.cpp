@@ -185,16 +185,6 @@ inline PackedColor LookUpGradient(const GradientPoint* points, int count, double
   return ToPacked(Mix(Load(unitsAt(index0)), Load(unitsAt(index1)), t, 1.0 - t));
 }
 
-template <typename T>
-std::vector<T> AllocateBuffer(std::size_t count)
-{
-  try {
-    return std::vector<T>(count);
-  } catch (const std::bad_alloc&) {
-    throw noise::ExceptionOutOfMemory();
-  }
-}
-
 /// The directional light reduced to three factors, which stay the same for
 /// every cell of a render.
 struct LightTerms
@@ -409,8 +399,8 @@ bool VedodirRenderer::RenderRows(Rows& rows)
   // step. Each worker has its own stretch of the lookup buffer.
   const int maxSpan = rows.MaxSpan(width);
   std::vector<PackedColor> gradientSpans =
-      AllocateBuffer<PackedColor>(static_cast<std::size_t>(maxSpan) * rows.Workers());
-  std::vector<ChannelUnits> units = AllocateBuffer<ChannelUnits>(pointCount);
+      detail::AllocateVector<PackedColor>(static_cast<std::size_t>(maxSpan) * rows.Workers());
+  std::vector<ChannelUnits> units = detail::AllocateVector<ChannelUnits>(pointCount);
   for (int i = 0; i < pointCount; ++i) {
     units[i] = UnitsOf(points[i].color);
   }
