@@ -70,6 +70,12 @@ void TexmillFrame::AddModule()
   if (result == texmill::AddModuleResult::Added) {
     SetModified(true);
   }
+  if (m_state.rendering) {
+    // The running render cannot show it and would turn a render away: the
+    // change waits for the next one, as any other edit does.
+    ProjectChanged();
+    return;
+  }
   if (m_autoRenderItem->IsChecked()) {
     RenderSelectedNode("Default");
   }

@@ -146,11 +146,9 @@ TreeItem FindModule(ProjectTree& tree, const std::string& wanted)
 // The running render's work control, cancelled by SIGINT and SIGTERM. A
 // second signal ends the process at once: the first one was reset.
 std::atomic<noise::utils::WorkControl*> g_interruptible{nullptr};
-volatile sig_atomic_t g_interrupted = 0;
 
 extern "C" void OnInterrupt(int)
 {
-  g_interrupted = 1;
   // A lock-free atomic store: safe in a signal handler.
   if (noise::utils::WorkControl* work = g_interruptible.load()) {
     work->Cancel();
@@ -163,7 +161,6 @@ class InterruptGuard
 public:
   explicit InterruptGuard(noise::utils::WorkControl& work)
   {
-    g_interrupted = 0;
     g_interruptible.store(&work);
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
@@ -180,8 +177,6 @@ public:
   }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-  static bool Interrupted() { return g_interrupted != 0; }
 
 private:
   struct sigaction m_oldInt;
@@ -336,6 +331,9 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
 
     if (options.stats) {
       out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
+      if (!out) {
+        return fail(kExitWriteFailed, _("Error: Could not write the statistics to standard output."));
+      }
     }
 
     switch (options.outputKind) {

@@ -374,6 +374,17 @@ TEST_F(RenderProgram, StatsPrintTheMapsFiguresAsJsonWithOrWithoutAFile)
   EXPECT_GE(json["histogram"].back(), 1);
 }
 
+TEST_F(RenderProgram, StatisticsThatCannotBeWrittenAreAWriteFailure)
+{
+  const std::string project = SaveDefault();
+  const std::string command = std::string("'") + TEXMILL_RENDER_PROGRAM + "' --stats '" + project +
+                              "' > /dev/full 2> '" + (folder / "err") + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_NE(ReadFile(folder / "err").find("Error: Could not write the statistics"), std::string::npos);
+}
+
 TEST_F(RenderProgram, StatsUseADecimalPointUnderACommaLocale)
 {
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {

@@ -4,8 +4,12 @@
 
 #include "tests/app/render/render_test_util.h"
 
+#include "project/module_types.h"
+
+#include <wx/choicdlg.h>
 #include <wx/gauge.h>
 #include <wx/radiobox.h>
+#include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -44,6 +48,27 @@ std::vector<unsigned char> Pixels(const wxImage& image)
   }
   return bytes;
 }
+
+/// Picks a module type in the add-module dialog.
+class ChooseType : public wxExpectModalBase<wxSingleChoiceDialog, ChooseType>
+{
+public:
+  explicit ChooseType(const wxString& name) : m_name(name) {}
+
+protected:
+  int OnInvoked(wxSingleChoiceDialog* dialog) const override
+  {
+    for (std::size_t i = 0; i < texmill::ModuleTypeCount(); ++i) {
+      if (texmill::GetModuleType(i).name == m_name) {
+        dialog->SetSelection(static_cast<int>(i));
+      }
+    }
+    return wxID_OK;
+  }
+
+private:
+  wxString m_name;
+};
 
 } // namespace
 
@@ -142,6 +167,27 @@ TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
   EXPECT_FALSE(Project().GetFirstChild(Project().GetChild(Root(), 0)).IsOk()) << "the module is gone";
+  ExpectReady("after the render");
+}
+
+TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
+{
+  SetRootLabel("Project Large 1024x1024");
+  frame->SetSizeWarning(false);
+  frame->GetAutoRenderItem()->Check(true);
+  // Selected before the render, which then starts with nothing changed.
+  frame->GetProject().SelectItem(FirstModule());
+  texmill_test::PumpEvents(10);
+  bool added = false;
+  frame->CallAfter([&] {
+    wxTEST_DIALOG(frame->AddModule(), ChooseType("Const"));
+    added = true;
+  });
+  Click(frame->GetRenderButton());
+  ASSERT_TRUE(added);
+  EXPECT_EQ(Status(), "Done.");
+  EXPECT_EQ(Project().GetLabel(Project().GetChild(Project().GetChild(Root(), 0), 1)), "Const");
+  EXPECT_TRUE(frame->IsChanged()) << "the new module is not lost for the automatic render";
   ExpectReady("after the render");
 }
 
