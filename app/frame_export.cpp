@@ -5,8 +5,10 @@
 #include "render/picture_type.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/palette.h>
 #include <wx/quantize.h>
 
@@ -130,6 +132,13 @@ void SaveImageWithDialog(TexmillFrame& frame, long style)
   texmill::PictureFile file;
   if (!texmill::PictureFileFromName(path, file)) {
     frame.GetStatus().SetStatusText(texmill::UnsupportedPictureLine(path));
+    return;
+  }
+  // The dialog asked about the name as typed; the file written may have
+  // gained ".png" and be another one that exists.
+  if ((style & wxFD_OVERWRITE_PROMPT) != 0 && file.fileName != path && wxFileName::Exists(file.fileName) &&
+      wxMessageBox(wxString::Format(_("The file %s already exists. Replace it?"), file.fileName),
+                   _("Save File As"), wxYES_NO | wxICON_QUESTION, &frame) != wxYES) {
     return;
   }
   SaveCurrentImage(frame, file.fileName, static_cast<wxBitmapType>(file.type));

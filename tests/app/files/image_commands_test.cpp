@@ -6,8 +6,10 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <initializer_list>
 #include <filesystem>
@@ -295,6 +297,29 @@ TEST_F(ImageSaving, CancelledDialogsChangeNothing)
   EXPECT_EQ(StatusText(), "before");
   EXPECT_TRUE(frame->GetImageFileName().empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// "vedodir" is written as vedodir.png: replacing that file is asked about
+// too, as the dialog only asked about the name typed.
+TEST_F(ImageSaving, SaveAsAsksBeforeReplacingTheFileANameWithoutExtensionBecomes)
+{
+  const std::string existing = PathOf("vedodir.png");
+  std::ofstream(existing) << "old";
+  frame->GetStatus().SetStatusText("before");
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf("vedodir")),
+                wxExpectModal<wxMessageDialog>(wxNO));
+  EXPECT_EQ(StatusText(), "before");
+  EXPECT_TRUE(frame->GetImageFileName().empty());
+  std::ifstream kept(existing);
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "old");
+
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf("vedodir")),
+                wxExpectModal<wxMessageDialog>(wxYES));
+  EXPECT_EQ(StatusText(), "Image file saved to " + wxString(existing));
+  EXPECT_TRUE(HasMagic(ReadBytes(existing), Kind::Png));
 }
 
 // Before the first render there is no picture: no command asks or writes.
