@@ -167,6 +167,16 @@ void TreeCtrlProject::ScrollTo(TreeItem item)
 
 // ---------------------------------------------------------------------------
 
+void StatusBar::DoUpdateStatusText(int number)
+{
+  wxRect rect;
+  if (GetFieldRect(number, rect)) {
+    RefreshRect(rect);
+  } else {
+    Refresh();
+  }
+}
+
 void StatusBarSink::SetStatusText(const wxString& text)
 {
   m_frame->SetStatusText(text, 0);
@@ -235,6 +245,9 @@ const std::chrono::milliseconds kYieldInterval(20);
 // microseconds to make the loop a few milliseconds late.
 const unsigned kCallsPerClockRead = 64;
 
+// How often a render running on other threads puts its count into the gauge.
+const std::chrono::milliseconds kGaugeInterval(40);
+
 } // namespace
 
 GaugeProgress::GaugeProgress(wxGauge* gauge)
@@ -289,19 +302,31 @@ void GaugeProgress::RunLoopIfDue()
   RunLoop();
 }
 
-void GaugeProgress::RunLoop()
+void GaugeProgress::RunLoop(bool showValue)
 {
   if (wxTheApp == nullptr) {
     return;
   }
   const auto now = std::chrono::steady_clock::now();
-  Flush();
+  if (showValue) {
+    Flush();
+  }
   // onlyIfNeeded: a handler that runs during this yield may start another
   // long loop that yields in turn; a nested full yield would assert.
   wxTheApp->Yield(true);
   m_lastYield = std::chrono::steady_clock::now();
   m_loopTime += m_lastYield - now;
   ++m_loopRuns;
+}
+
+void GaugeLoop::Yield()
+{
+  const auto now = std::chrono::steady_clock::now();
+  const bool show = now - m_shown >= kGaugeInterval;
+  if (show) {
+    m_shown = now;
+  }
+  m_gauge.RunLoop(show);
 }
 
 wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style)

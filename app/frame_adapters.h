@@ -8,6 +8,7 @@
 #include "project/colour_list_view.h"
 #include "project/project_tree.h"
 
+#include <wx/statusbr.h>
 #include <wx/treectrl.h>
 
 #include <chrono>
@@ -64,6 +65,23 @@ private:
   wxTreeCtrl* m_tree;
 };
 
+/// The frame's status bar. A new text is drawn by the next pass of the
+/// event loop instead of at once: the toolkit's bar repaints itself before
+/// returning, about a millisecond each time, and a render sets three texts
+/// on its way. Long work runs with the event loop going, so the text still
+/// shows while it runs.
+class StatusBar : public wxStatusBar
+{
+public:
+  StatusBar(wxWindow* parent, wxWindowID id, long style, const wxString& name)
+      : wxStatusBar(parent, id, style, name)
+  {
+  }
+
+protected:
+  void DoUpdateStatusText(int number) override;
+};
+
 /// Field 0 of the frame's status bar.
 class StatusBarSink : public StatusSink
 {
@@ -111,8 +129,9 @@ public:
   /// Runs the event loop when the interval has passed since it last ran,
   /// for long steps outside the cell loops.
   void RunLoopIfDue();
-  /// Puts the latest value into the gauge and runs the event loop now.
-  void RunLoop();
+  /// Puts the latest value into the gauge (unless told not to) and runs
+  /// the event loop now.
+  void RunLoop(bool showValue = true);
   /// Counts the interval from now, for a caller that comes straight from
   /// the event loop.
   void RestartInterval();
@@ -136,16 +155,20 @@ private:
 
 /// The gauge as a render's runner drives it while a step works on other
 /// threads: the runner paces its calls, so every Yield runs the event loop.
+/// The latest value goes into the gauge at most every 40 ms: drawing the
+/// gauge costs more than the rest of a pass, and whatever the window's
+/// thread does takes a core from the workers.
 class GaugeLoop : public noise::utils::Progress
 {
 public:
   explicit GaugeLoop(GaugeProgress& gauge) : m_gauge(gauge) {}
   void SetValue(int value) override { m_gauge.SetValue(value); }
   void SetRange(int range) override { m_gauge.SetRange(range); }
-  void Yield() override { m_gauge.RunLoop(); }
+  void Yield() override;
 
 private:
   GaugeProgress& m_gauge;
+  std::chrono::steady_clock::time_point m_shown;
 };
 
 /// Runs the program's file dialog ("filedlg", empty folder and name, the

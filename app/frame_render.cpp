@@ -16,7 +16,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
+#include <new>
 
 namespace
 {
@@ -61,22 +61,30 @@ wxBitmap MakePreviewBitmap(const wxImage& image, float zoom)
 }
 
 // Puts the bitmap into the preview, nothing at 0 x 0 when it is invalid,
-// at the top left of the scrolled area.
-void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap)
+// at the top left of the scrolled area. A prepared bitmap is one from the
+// preview's PrepareSurfaceBitmap.
+void ShowPreview(TexmillFrame& frame, const wxBitmap& bitmap, bool prepared = false)
 {
   const wxSize shown = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
-  wxStaticBitmap* preview = frame.GetPreview();
+  texmill::PreviewBitmap* preview = frame.GetPreview();
   frame.GetPreviewBitmap() = bitmap;
   // Same size as shown: the layout stands, only the picture changes. The
   // relayout costs several round trips to the display server.
+  const auto setBitmap = [&] {
+    if (prepared) {
+      preview->ShowSurfaceBitmap(frame.GetPreviewBitmap());
+    } else {
+      preview->SetBitmap(frame.GetPreviewBitmap());
+    }
+  };
   if (preview->IsShown() && preview->GetMinSize() == shown && preview->GetMaxSize() == shown) {
-    preview->SetBitmap(frame.GetPreviewBitmap());
+    setBitmap();
     return;
   }
   preview->Hide();
   preview->SetMaxSize(shown);
   preview->SetMinSize(shown);
-  preview->SetBitmap(frame.GetPreviewBitmap());
+  setBitmap();
   preview->Show();
 
   // The window keeps its size; the scrolled area shows what fits and
@@ -105,47 +113,62 @@ public:
   void EnableRenderButton(bool enable) override { m_frame.GetRenderButton()->Enable(enable); }
   void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 
-  texmill::RenderPicture NewPicture(int width, int height) override
+  void TakePicture(texmill::PictureBuffer&& picture) override
   {
-    wxImage& image = m_frame.GetCurrentImage();
-    // The old picture goes first, so that both never need memory at once.
-    image.Destroy();
-    texmill::RenderPicture picture;
-    if (!FitsPixelBuffer(width, height, 3)) {
-      return picture;
+    if (!FitsPixelBuffer(picture.width, picture.height, 3)) {
+      throw std::bad_alloc();
     }
-    // Allocated here rather than by the toolkit, which would assert or
-    // crash where memory runs out; the image takes both buffers over.
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    unsigned char* rgb = static_cast<unsigned char*>(std::calloc(pixels, 3));
-    unsigned char* alpha = static_cast<unsigned char*>(std::malloc(pixels));
-    if (rgb == nullptr || alpha == nullptr) {
-      std::free(rgb);
-      std::free(alpha);
-      return picture;
-    }
-    std::memset(alpha, wxIMAGE_ALPHA_OPAQUE, pixels);
+    const int width = picture.width;
+    const int height = picture.height;
+    unsigned char* rgb = nullptr;
+    unsigned char* alpha = nullptr;
+    picture.Release(rgb, alpha);
+    // The image takes both buffers over: nothing is copied here, where the
+    // window waits for it.
+    wxImage image;
     if (!image.Create(width, height, rgb, false)) {
       std::free(rgb);
       std::free(alpha);
-      return picture;
+      throw std::bad_alloc();
     }
     image.SetAlpha(alpha, false);
-    picture.rgb.data = image.GetData();
-    picture.rgb.width = width;
-    picture.rgb.height = height;
-    picture.alpha = image.GetAlpha();
-    return picture;
+    m_frame.GetCurrentImage() = image;
   }
 
-  void RefreshPreview() override
+  texmill::PreviewPixels PreparePreview(int width, int height) override
   {
+    texmill::PreviewPixels pixels;
+    m_prepared = wxBitmap();
+    const float zoom = m_frame.GetZoom();
+    const texmill::PreviewSize size = texmill::ScaledPreviewSize(width, height, zoom);
+    if (!FitsPixelBuffer(size.width, size.height, 4)) {
+      return pixels;
+    }
+    if (m_frame.GetPreview()->PrepareSurfaceBitmap(size.width, size.height, m_prepared, pixels.data, pixels.stride)) {
+      pixels.width = size.width;
+      pixels.height = size.height;
+      m_preparedZoom = zoom;
+    }
+    return pixels;
+  }
+
+  void RefreshPreview(const texmill::PreviewPixels* prepared) override
+  {
+    const float zoom = m_frame.GetZoom();
+    // A zoom command handled while the render ran has shown the old picture
+    // at another zoom: the prepared pixels are of the old one.
+    if (prepared != nullptr && prepared->filled && m_prepared.IsOk() && m_preparedZoom == zoom) {
+      const wxBitmap bitmap = m_prepared;
+      m_prepared = wxBitmap();
+      ShowPreview(m_frame, bitmap, true);
+      return;
+    }
+    m_prepared = wxBitmap();
     // Scaling, converting and showing a large picture take long enough to
     // make waiting events noticeably late: they get a turn before and
     // between the steps.
     texmill::GaugeProgress& progress = m_frame.GetGaugeProgress();
     progress.RunLoopIfDue();
-    const float zoom = m_frame.GetZoom();
     const wxBitmap bitmap = MakePreviewBitmap(m_frame.GetCurrentImage(), zoom);
     progress.RunLoopIfDue();
     // A zoom command handled meanwhile has shown the picture itself.
@@ -156,6 +179,9 @@ public:
 
 private:
   TexmillFrame& m_frame;
+  // The bitmap whose pixels the render fills, with the zoom they are of.
+  wxBitmap m_prepared;
+  float m_preparedZoom = 0.0f;
 };
 
 } // namespace

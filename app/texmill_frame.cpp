@@ -193,8 +193,8 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   // the top left of a scrolled area that takes what room the window gives.
   m_previewArea = new wxScrolledWindow(m_panelSrc, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                        wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "ID_PREVIEWAREA");
-  m_preview = new wxStaticBitmap(m_previewArea, ID_STATICBITMAP, wxNullBitmap, wxDefaultPosition, wxDefaultSize,
-                                 wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE, "ID_STATICBITMAP");
+  m_preview = new texmill::PreviewBitmap(m_previewArea, ID_STATICBITMAP, wxDefaultSize,
+                                        wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE, "ID_STATICBITMAP");
   m_preview->SetMinSize(wxSize(512, 512));
   m_preview->SetMaxSize(wxSize(512, 512));
   wxBoxSizer* previewSizer = new wxBoxSizer(wxVERTICAL);
@@ -232,7 +232,7 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   BuildMenuBar();
 
   // 15. Status bar: one field, no size grip.
-  m_statusBar = new wxStatusBar(this, ID_STATUSBAR, 0, "ID_STATUSBAR");
+  m_statusBar = new texmill::StatusBar(this, ID_STATUSBAR, 0, "ID_STATUSBAR");
   const int fieldWidths[1] = {-1};
   const int fieldStyles[1] = {wxSB_NORMAL};
   m_statusBar->SetFieldsCount(1, fieldWidths);
@@ -291,7 +291,10 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_colourList.reset(new texmill::ListBoxColours(m_listColours));
   m_progress.reset(new texmill::GaugeProgress(m_gauge));
   m_gaugeLoop.reset(new texmill::GaugeLoop(*m_progress));
-  m_runner.reset(new texmill::ThreadedRunner(*m_gaugeLoop));
+  // The workers stay a little below the window's thread, which then
+  // answers at once however busy they are.
+  m_runner.reset(new texmill::ThreadedRunner(*m_gaugeLoop, noise::utils::HardwareThreadCount(),
+                                             texmill::WorkerPriority::Lower));
   m_readers.reset(new texmill::ValueReaders(*m_status));
 
   // 21. Auto-render timer.

@@ -6,6 +6,7 @@
 #define TEXMILL_APP_TEXMILL_FRAME_H
 
 #include "app/frame_adapters.h"
+#include "app/preview_bitmap.h"
 #include "app/map_statistics_window.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
@@ -274,7 +275,7 @@ public:
   wxButton* GetRemoveButton() const { return m_buttonRemove; }
   wxRadioBox* GetSurfaceRadioBox() const { return m_radioSurface; }
   wxCheckBox* GetSeamlessCheckBox() const { return m_checkSeamless; }
-  wxStaticBitmap* GetPreview() const { return m_preview; }
+  texmill::PreviewBitmap* GetPreview() const { return m_preview; }
   /// The scrolled area that holds the preview.
   wxScrolledWindow* GetPreviewArea() const { return m_previewArea; }
   wxButton* GetRenderButton() const { return m_buttonRender; }
@@ -357,7 +358,7 @@ private:
   wxRadioBox* m_radioSurface;
   wxCheckBox* m_checkSeamless;
   wxScrolledWindow* m_previewArea;
-  wxStaticBitmap* m_preview;
+  texmill::PreviewBitmap* m_preview;
   wxButton* m_buttonRender;
   wxGauge* m_gauge;
   wxStatusBar* m_statusBar;

@@ -342,19 +342,10 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     case OutputKind::Terrain:
     case OutputKind::Raw:
     case OutputKind::HeightMap:
-      written = WriteHeightFieldOutput(plan, map, outputName, status, &work);
+      written = WriteHeightFieldOutput(plan, map, outputName, runner, status);
       break;
     case OutputKind::Picture: {
-      PictureBuffer picture;
-      RenderPictureOutput(plan, map, runner, status, [&picture](int w, int h) {
-        picture.Reset(w, h);
-        RenderPicture access;
-        access.rgb.data = picture.rgb.data();
-        access.rgb.width = w;
-        access.rgb.height = h;
-        access.alpha = picture.alpha.data();
-        return access;
-      });
+      const PictureBuffer picture = RenderPictureOutput(plan, map, runner, status);
       status.ClearBar();
       if (!WritePictureFile(outputName, options.pictureType, picture, &work)) {
         if (work.IsCancelled()) {

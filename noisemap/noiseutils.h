@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,18 @@ private:
 
 /// The number of threads the processor runs at once; at least 1.
 int HardwareThreadCount();
+
+/// Runs task(i) for every i from 0 to count - 1 and returns once all have
+/// returned: task(0) on the calling thread, the others on threads kept for
+/// the purpose, which are started when first needed and then wait for the
+/// next call (starting a thread takes up to milliseconds, a good part of a
+/// small render). Each task runs at the caller's priority, as on a thread
+/// the caller started (where the system gives threads priorities of their
+/// own; one that a kept thread gave up for an earlier call may not be had
+/// back, and it then runs lower). Several calls may run at once, from any
+/// threads; a caller does what no kept thread has taken up, so a call never
+/// waits on another. task must not throw.
+void RunOnThreads(int count, const std::function<void(int)>& task);
 
 /// A picture that receives red, green and blue pixel by pixel: a view of a
 /// packed RGB buffer (3 bytes a pixel, rows without padding), such as the

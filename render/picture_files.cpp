@@ -499,21 +499,6 @@ bool WriteGif(std::FILE* file, const PictureBuffer& picture)
 
 } // namespace
 
-void PictureBuffer::Reset(int newWidth, int newHeight)
-{
-  const std::size_t pixels = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
-  width = 0;
-  height = 0;
-  rgb.clear();
-  rgb.shrink_to_fit();
-  alpha.clear();
-  alpha.shrink_to_fit();
-  rgb.assign(pixels * 3, 0);
-  alpha.assign(pixels, 255);
-  width = newWidth;
-  height = newHeight;
-}
-
 GifImage MakeGifImage(const PictureBuffer& picture)
 {
   const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;

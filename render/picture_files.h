@@ -13,6 +13,7 @@
 #define TEXMILL_RENDER_PICTURE_FILES_H
 
 #include "noisemap/noiseutils.h"
+#include "render/picture_buffer.h"
 #include "render/picture_type.h"
 
 #include <wx/string.h>
@@ -22,19 +23,6 @@
 
 namespace texmill
 {
-
-/// A picture held in memory: packed RGB (3 bytes a pixel) and alpha (1 byte
-/// a pixel), rows without padding.
-struct PictureBuffer
-{
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgb;
-  std::vector<unsigned char> alpha;
-
-  /// Black and fully opaque. Throws std::bad_alloc when it cannot be made.
-  void Reset(int newWidth, int newHeight);
-};
 
 /// Writes the picture through a temporary file renamed into place: false,
 /// with whatever was at fileName untouched, when it could not be written or

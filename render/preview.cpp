@@ -1,5 +1,9 @@
 #include "render/preview.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace texmill
 {
 
@@ -27,6 +31,66 @@ PreviewSize ScaledPreviewSize(int width, int height, float zoom)
   size.width = ScaleSide(width, zoom);
   size.height = ScaleSide(height, zoom);
   return size;
+}
+
+bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int threads)
+{
+  preview.filled = false;
+  if (preview.data == nullptr || preview.width <= 0 || preview.height <= 0 || picture.width <= 0 ||
+      picture.height <= 0) {
+    return false;
+  }
+  const unsigned char* alpha = picture.alpha;
+  if (!std::all_of(alpha, alpha + picture.GetPixelCount(), [](unsigned char a) { return a == 255; })) {
+    return false;
+  }
+  const std::size_t pictureRow = static_cast<std::size_t>(picture.width) * 3;
+  const auto put = [](unsigned char* target, unsigned red, unsigned green, unsigned blue) {
+    const std::uint32_t pixel = (red << 16) | (green << 8) | blue;
+    std::memcpy(target, &pixel, 4);
+  };
+  // Where the picture's sides are whole multiples of the preview's, the
+  // toolkit takes the mean of each block (truncated); otherwise the pixel at
+  // (x * delta) >> 16 in 16.16 fixed point.
+  const bool blocks = picture.width % preview.width == 0 && picture.height % preview.height == 0 &&
+                      picture.width >= preview.width && picture.height >= preview.height;
+  const int xFactor = picture.width / preview.width;
+  const int yFactor = picture.height / preview.height;
+  const std::uint64_t xDelta =
+    (static_cast<std::uint64_t>(picture.width) << 16) / static_cast<std::uint64_t>(preview.width);
+  const std::uint64_t yDelta =
+    (static_cast<std::uint64_t>(picture.height) << 16) / static_cast<std::uint64_t>(preview.height);
+  ForEachRowBand(preview.height, threads, [&](int first, int end) {
+    for (int row = first; row < end; ++row) {
+      unsigned char* target = preview.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(preview.stride);
+      if (blocks) {
+        const unsigned count = static_cast<unsigned>(xFactor * yFactor);
+        for (int column = 0; column < preview.width; ++column, target += 4) {
+          unsigned sum[3] = {0, 0, 0};
+          for (int dy = 0; dy < yFactor; ++dy) {
+            const unsigned char* rgb = picture.rgb + static_cast<std::size_t>(row * yFactor + dy) * pictureRow +
+                                       static_cast<std::size_t>(column * xFactor) * 3;
+            for (int dx = 0; dx < xFactor; ++dx, rgb += 3) {
+              sum[0] += rgb[0];
+              sum[1] += rgb[1];
+              sum[2] += rgb[2];
+            }
+          }
+          put(target, sum[0] / count, sum[1] / count, sum[2] / count);
+        }
+        continue;
+      }
+      const std::uint64_t y = static_cast<std::uint64_t>(row) * yDelta;
+      const unsigned char* source = picture.rgb + static_cast<std::size_t>(y >> 16) * pictureRow;
+      std::uint64_t x = 0;
+      for (int column = 0; column < preview.width; ++column, x += xDelta, target += 4) {
+        const unsigned char* rgb = source + static_cast<std::size_t>(x >> 16) * 3;
+        put(target, rgb[0], rgb[1], rgb[2]);
+      }
+    }
+  });
+  preview.filled = true;
+  return true;
 }
 
 } // namespace texmill

@@ -134,15 +134,15 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
 
   // What a height-field file holds, for the status line.
   wxString written;
+  PreviewPixels preview;
   if (IsPictureMode(plan.mode)) {
-    RenderPictureOutput(plan, map, runner, status, [&view](int width, int height) {
-      return view.NewPicture(width, height);
-    });
+    preview = view.PreparePreview(map.width, map.height);
+    view.TakePicture(RenderPictureOutput(plan, map, runner, status, &preview));
   } else {
-    written = WriteHeightFieldOutput(plan, map, fileName, status, &runner.GetWorkControl());
+    written = WriteHeightFieldOutput(plan, map, fileName, runner, status);
   }
 
-  view.RefreshPreview();
+  view.RefreshPreview(&preview);
   status.SetStatusText(_("Done.") + plan.notes + written);
 }
 

@@ -81,12 +81,17 @@ public:
   virtual void EnableRenderButton(bool enable) = 0;
   virtual void SetTitle(const wxString& title) = 0;
 
-  /// Replaces the current image by a black, fully opaque width x height
-  /// picture and gives access to its bytes, valid until the next call or the
-  /// next event. Null data when the picture could not be made.
-  virtual RenderPicture NewPicture(int width, int height) = 0;
-  /// Shows the current image in the preview at the zoom factor.
-  virtual void RefreshPreview() = 0;
+  /// Makes the picture the current image in place of the one there was.
+  /// Throws std::bad_alloc when the view cannot hold it; the current image
+  /// then stays.
+  virtual void TakePicture(PictureBuffer&& picture) = 0;
+  /// Memory for the preview of the coming width x height picture, which the
+  /// picture step fills on its own threads; none (the default) when the
+  /// view makes its preview from the current image.
+  virtual PreviewPixels PreparePreview(int /*width*/, int /*height*/) { return PreviewPixels(); }
+  /// Shows the current image in the preview at the zoom factor: the
+  /// prepared pixels when they were filled, and are still of that zoom.
+  virtual void RefreshPreview(const PreviewPixels* prepared = nullptr) = 0;
   /// Bytes of memory a render may take; 0 when unknown (no check).
   virtual std::uint64_t GetAvailableMemory() const { return MachineAvailableMemory(); }
 };

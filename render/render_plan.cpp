@@ -188,31 +188,45 @@ std::unique_ptr<noise::utils::NoiseMapBuilder> MakeBuilder(const RenderPlan& pla
   return sphere;
 }
 
-// Copies the part of the image at (left, top) into the picture: the
-// texture's colours and alpha, in grey if asked, or the normal map's
-// colours with the alpha left opaque.
-void CopyToPicture(const ColorImage& image, int left, int top, RenderPicture& picture, RenderMode mode)
+// Copies rows firstRow up to endRow of the part of the image at (left,
+// top) into the picture: the texture's colours and alpha, in grey if asked,
+// or the normal map's colours with the alpha left opaque.
+void CopyToPicture(const ColorImage& image, int left, int top, PictureBuffer& picture, RenderMode mode,
+                   int firstRow, int endRow)
 {
-  const bool grey = mode == RenderMode::Grayscale;
-  const bool normals = mode == RenderMode::Normals;
-  const int width = std::min(image.GetWidth() - left, picture.rgb.width);
-  const int height = std::min(image.GetHeight() - top, picture.rgb.height);
-  for (int y = 0; y < height; ++y) {
-    const Color* cell = image.Row(y + top) + left;
-    const std::size_t rowStart = static_cast<std::size_t>(y) * picture.rgb.width;
-    for (int x = 0; x < width; ++x, ++cell) {
-      unsigned char* rgb = picture.rgb.data + (rowStart + x) * 3;
-      if (grey) {
-        const unsigned char mean = static_cast<unsigned char>((cell->red + cell->green + cell->blue) / 3);
-        rgb[0] = rgb[1] = rgb[2] = mean;
-      } else {
-        rgb[0] = cell->red;
-        rgb[1] = cell->green;
-        rgb[2] = cell->blue;
+  const int width = std::min(image.GetWidth() - left, picture.width);
+  const int height = std::min({image.GetHeight() - top, picture.height, endRow});
+  for (int y = firstRow; y < height; ++y) {
+    const Color* cells = image.Row(y + top) + left;
+    const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+    unsigned char* rgb = picture.rgb + rowStart * 3;
+    unsigned char* alpha = picture.alpha + rowStart;
+    // One loop per mode: a test per pixel costs more than the copy.
+    switch (mode) {
+    case RenderMode::Grayscale:
+      for (int x = 0; x < width; ++x, rgb += 3) {
+        const Color& cell = cells[x];
+        rgb[0] = rgb[1] = rgb[2] = static_cast<unsigned char>((cell.red + cell.green + cell.blue) / 3);
+        alpha[x] = cell.alpha;
       }
-      if (!normals) {
-        picture.alpha[rowStart + x] = cell->alpha;
+      break;
+    case RenderMode::Normals:
+      for (int x = 0; x < width; ++x, rgb += 3) {
+        const Color& cell = cells[x];
+        rgb[0] = cell.red;
+        rgb[1] = cell.green;
+        rgb[2] = cell.blue;
       }
+      break;
+    default:
+      for (int x = 0; x < width; ++x, rgb += 3) {
+        const Color& cell = cells[x];
+        rgb[0] = cell.red;
+        rgb[1] = cell.green;
+        rgb[2] = cell.blue;
+        alpha[x] = cell.alpha;
+      }
+      break;
     }
   }
 }
@@ -564,12 +578,26 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   });
 }
 
-void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner, StatusSink& status,
-                         const PictureFactory& newPicture)
+PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner,
+                                  StatusSink& status, PreviewPixels* preview)
 {
   const int threads = runner.GetThreadCount();
   noise::utils::WorkControl& work = runner.GetWorkControl();
   ColorImage colours;
+  PictureBuffer picture;
+  // The picture is made and filled on the step's thread too: for a large
+  // one that is a good part of the render.
+  const auto fill = [&] {
+    if (!work.IsCancelled()) {
+      picture.Reset(map.width, map.height);
+      ForEachRowBand(picture.height, threads, [&](int first, int end) {
+        CopyToPicture(colours, map.left, map.top, picture, plan.mode, first, end);
+      });
+      if (preview != nullptr) {
+        FillPreviewPixels(picture, *preview, threads);
+      }
+    }
+  };
   if (plan.mode == RenderMode::Normals) {
     colours.Resize(map.map.GetWidth(), map.map.GetHeight());
     noise::utils::NormalMapRenderer normalRenderer;
@@ -582,24 +610,26 @@ void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRun
     normalRenderer.SetBumpHeight(kNormalBumpHeight);
     status.SetStatusText(_("Rendering Normal Map..."));
     noise::utils::RgbPicture none;
-    runner.Run([&] { normalRenderer.Render(work, threads, none); });
+    runner.Run([&] {
+      normalRenderer.Render(work, threads, none);
+      fill();
+    });
   } else {
     noise::utils::VedodirRenderer renderer;
     SetUpTextureRenderer(plan, renderer);
     renderer.SetTarget(colours);
     renderer.SetSource(map.map);
     status.SetStatusText(_("Rendering Vedodir..."));
-    runner.Run([&] { renderer.Render(work, threads); });
+    runner.Run([&] {
+      renderer.Render(work, threads);
+      fill();
+    });
   }
-  RenderPicture picture = newPicture(map.width, map.height);
-  if (picture.rgb.data == nullptr || picture.alpha == nullptr) {
-    throw std::bad_alloc();
-  }
-  CopyToPicture(colours, map.left, map.top, picture, plan.mode);
+  return picture;
 }
 
 wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                                StatusSink& status, const noise::utils::WorkControl* work)
+                                RenderRunner& runner, StatusSink& status)
 {
   wxString failed;
   switch (plan.mode) {
@@ -616,19 +646,28 @@ wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, co
     failed = _("Error: Could not write the height map file ");
     break;
   }
+  const noise::utils::WorkControl& work = runner.GetWorkControl();
   wxString written;
   bool replaced = false;
   try {
-    replaced = ReplaceFile(fileName, [&](const wxString& temporaryName) {
-      written = WriteHeightField(plan, map, fileName, FileNameBytes(temporaryName));
-      // A cancel during the write keeps the file that was there.
-      return work == nullptr || !work->IsCancelled();
+    // On the runner's thread, as the other steps: the window goes on
+    // answering while a large file is written.
+    runner.Run([&] {
+      try {
+        replaced = ReplaceFile(fileName, [&](const wxString& temporaryName) {
+          written = WriteHeightField(plan, map, fileName, FileNameBytes(temporaryName));
+          // A cancel during the write keeps the file that was there.
+          return !work.IsCancelled();
+        });
+      } catch (const noise::ExceptionUnknown&) {
+        replaced = false;
+      }
     });
-  } catch (const noise::ExceptionUnknown&) {
-    replaced = false;
-  }
-  if (!replaced && work != nullptr && work->IsCancelled()) {
-    throw RenderCancelled();
+  } catch (const RenderCancelled&) {
+    // A cancel that comes once the file is in place has nothing to stop.
+    if (!replaced) {
+      throw;
+    }
   }
   if (!replaced) {
     Stop(failed + Quoted(fileName) + _(". Export stopped."), true);

@@ -18,6 +18,8 @@
 #include "project/project_tree.h"
 #include "render/height_export.h"
 #include "render/module_graph.h"
+#include "render/picture_buffer.h"
+#include "render/preview.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
 
@@ -26,7 +28,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <vector>
 
 namespace texmill
@@ -239,33 +240,24 @@ struct RenderMap
 /// sums the part up. Shows the "Building ... Map ..." line first.
 void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner, StatusSink& status);
 
-/// Access to a picture: packed RGB (3 bytes a pixel) and alpha (1 byte a
-/// pixel), both width x height without row padding.
-struct RenderPicture
-{
-  noise::utils::RgbPicture rgb;
-  unsigned char* alpha = nullptr;
-};
-
-/// Makes a black, fully opaque width x height picture; null data when it
-/// could not be made.
-using PictureFactory = std::function<RenderPicture(int width, int height)>;
-
 /// Turns the map into the plan's picture (texture, grayscale or normal map)
-/// of the part's size. The picture is made by newPicture only once the
-/// runner's step has ended, so a cancelled render leaves the one there was.
-/// Shows the "Rendering ..." line.
-void RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner, StatusSink& status,
-                         const PictureFactory& newPicture);
+/// of the part's size. The whole of it, the picture's pixels included, is
+/// made on the runner's threads; the caller's picture is left alone until
+/// it takes the one returned, so a cancelled render leaves the one there
+/// was. A preview given with memory is filled there too (see
+/// FillPreviewPixels). Shows the "Rendering ..." line.
+PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner,
+                                  StatusSink& status, PreviewPixels* preview = nullptr);
 
 /// Writes the plan's height field (terrain, raw or a height map) to the
 /// file, through a temporary file in the same folder: a failed write leaves
 /// whatever was there. Shows the "Exporting ..." line; returns what the
-/// status line adds after "Done." about the file's heights. Throws
-/// RenderFailure (output) when the file cannot be written, and
-/// RenderCancelled when work was cancelled before the file was in place.
+/// status line adds after "Done." about the file's heights. The file is
+/// written on the runner's thread. Throws RenderFailure (output) when the
+/// file cannot be written, and RenderCancelled when the runner's work was
+/// cancelled before the file was in place.
 wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                                StatusSink& status, const noise::utils::WorkControl* work = nullptr);
+                                RenderRunner& runner, StatusSink& status);
 
 } // namespace texmill
 

@@ -6,7 +6,11 @@
 
 #include "noisemap/noiseutils.h"
 
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace texmill
 {
@@ -55,15 +59,30 @@ private:
   int m_threads;
 };
 
+/// How the threads of a ThreadedRunner's steps stand to the calling thread.
+enum class WorkerPriority
+{
+  Same,
+  /// A little below, so that a window's thread gets the processor at once
+  /// whenever it has something to do, however busy the workers are.
+  Lower
+};
+
 /// Runs each step on a thread of its own (the first of the step's
-/// threads) while the calling thread waits: every few milliseconds, and at
-/// least once a step, it puts the count into the progress (SetRange,
-/// SetValue) and calls its Yield, which may run an event loop. When Yield
-/// throws, the step is cancelled and waited for, and the exception goes on.
+/// threads, kept from one step to the next) while the calling thread
+/// waits: every 10 ms, and at least once a step, it puts the count into the
+/// progress (SetRange, SetValue) and calls its Yield, which may run an event
+/// loop. When Yield throws, the step is cancelled and waited for, and the
+/// exception goes on.
 class ThreadedRunner : public RenderRunner
 {
 public:
-  explicit ThreadedRunner(noise::utils::Progress& progress, int threads = noise::utils::HardwareThreadCount());
+  explicit ThreadedRunner(noise::utils::Progress& progress, int threads = noise::utils::HardwareThreadCount(),
+                          WorkerPriority priority = WorkerPriority::Same);
+  ~ThreadedRunner() override;
+  ThreadedRunner(const ThreadedRunner&) = delete;
+  ThreadedRunner& operator=(const ThreadedRunner&) = delete;
+
   int GetThreadCount() const override { return m_threads; }
   void SetThreadCount(int threads);
   void SetProgress(noise::utils::Progress& progress) { m_progress = &progress; }
@@ -73,9 +92,22 @@ protected:
 
 private:
   void ShowCount(int& shownTotal);
+  void StepThread();
 
   noise::utils::Progress* m_progress;
   int m_threads;
+  WorkerPriority m_priority;
+
+  // The step thread and what it is given; all under m_mutex.
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::thread m_stepThread;
+  const std::function<void()>* m_step = nullptr;
+  std::exception_ptr m_error;
+  bool m_finished = false;
+  bool m_stopping = false;
+  // RunStep is running (on the calling thread).
+  bool m_busy = false;
 };
 
 } // namespace texmill

@@ -28,6 +28,7 @@
 #include <clocale>
 #include <cstdio>
 #include <thread>
+#include <time.h>
 
 class BenchApp : public wxApp
 {
@@ -63,6 +64,14 @@ void SetRootLabel(TexmillFrame* frame, const wxString& label)
   project.SetLabel(project.GetRoot(), label);
 }
 
+// CPU time of every thread of the process so far.
+double ProcessCpuMs()
+{
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void BM_WindowRender512(benchmark::State& state)
 {
   TexmillFrame* frame = TheFrame();
@@ -70,9 +79,12 @@ void BM_WindowRender512(benchmark::State& state)
   texmill::GaugeProgress& progress = frame->GetGaugeProgress();
   const auto loopTimeBefore = progress.GetLoopTime();
   const unsigned long runsBefore = progress.GetLoopRuns();
+  const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) {
     frame->RenderSelectedNode("Default");
   }
+  state.counters["process_cpu_ms"] =
+    benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
   state.counters["loop_ms"] = benchmark::Counter(
     std::chrono::duration<double, std::milli>(progress.GetLoopTime() - loopTimeBefore).count(),
     benchmark::Counter::kAvgIterations);
@@ -227,6 +239,7 @@ void BM_AnswerDuringRender2048(benchmark::State& state)
   state.counters["loop_runs"] = benchmark::Counter(static_cast<double>(loopRuns), benchmark::Counter::kAvgIterations);
   SetRootLabel(frame, texmill::kDefaultProjectLabel);
 }
+
 
 BENCHMARK(BM_WindowRender512)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_BareWork512)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -1,10 +1,13 @@
 // The parallel map builders and renderers against their single-threaded
 // forms: same cells bit for bit, each worker on its own modules, progress
-// counted, cancel and failures stopping every thread.
+// counted, cancel and failures stopping every thread; and the kept threads
+// they run on.
 
 #include "noisemap_test_support.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -12,6 +15,13 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using noise::utils::Color;
 using noise::utils::ColorImage;
@@ -540,3 +550,75 @@ TEST(ParallelRender, CancelledRenderersReportIt)
 }
 
 } // namespace
+
+namespace
+{
+
+#ifdef __linux__
+int CurrentThreadNice()
+{
+  return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+#endif
+
+} // namespace
+
+TEST(ParallelKeptThreads, EveryTaskRunsOnceWithSeveralCallersAtOnceAndNestedCalls)
+{
+  // Four callers at once, each with counts from 0 to 9, each task of the
+  // larger counts starting a small call of its own.
+  std::vector<std::thread> callers;
+  std::atomic<int> failures{0};
+  for (int c = 0; c < 4; ++c) {
+    callers.emplace_back([&failures] {
+      for (int count = 0; count < 10; ++count) {
+        std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+        std::atomic<int> nestedRuns{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        std::thread::id firstTaskThread;
+        noise::utils::RunOnThreads(count, [&](int i) {
+          runs[static_cast<std::size_t>(i)].fetch_add(1);
+          if (i == 0) {
+            firstTaskThread = std::this_thread::get_id();
+          }
+          if (count > 5) {
+            noise::utils::RunOnThreads(3, [&](int) { nestedRuns.fetch_add(1); });
+          }
+        });
+        for (const std::atomic<int>& r : runs) {
+          failures += r.load() != 1;
+        }
+        failures += nestedRuns.load() != (count > 5 ? 3 * count : 0);
+        failures += count > 0 && firstTaskThread != caller;
+      }
+    });
+  }
+  for (std::thread& t : callers) {
+    t.join();
+  }
+  EXPECT_EQ(failures.load(), 0);
+}
+
+#ifdef __linux__
+TEST(ParallelKeptThreads, TasksRunAtTheCallersPriority)
+{
+  // A caller that lowered its own priority: every task runs as low, as on
+  // threads it had started itself.
+  std::vector<int> seen(4, -100);
+  int callerNice = 0;
+  std::thread caller([&] {
+    callerNice = std::min(CurrentThreadNice() + 3, 19);
+    ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), callerNice), 0);
+    noise::utils::RunOnThreads(4, [&](int i) {
+      seen[static_cast<std::size_t>(i)] = CurrentThreadNice();
+      // Long enough that every kept thread takes a task.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+  });
+  caller.join();
+  for (int nice : seen) {
+    EXPECT_GE(nice, callerNice);
+  }
+  EXPECT_EQ(seen[0], callerNice);
+}
+#endif

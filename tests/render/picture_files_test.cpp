@@ -108,7 +108,7 @@ TEST_F(PictureFiles, JpegReadsBackCloseWithoutAlpha)
 {
   PictureBuffer picture;
   picture.Reset(32, 16);
-  for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
+  for (std::size_t i = 0; i < picture.GetPixelCount() * 3; i += 3) {
     picture.rgb[i] = 200;
     picture.rgb[i + 1] = 100;
     picture.rgb[i + 2] = 50;

@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
 
 using namespace texmill;
 
@@ -200,6 +208,72 @@ TEST(RenderThreads, ACancelDuringThePictureStepKeepsThePreviousPicture)
   EXPECT_EQ(view.imageWidth, 16);
   EXPECT_TRUE(view.rgb == picture);
   EXPECT_FALSE(state.rendering);
+}
+
+TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
+{
+  // The file is written on the runner's thread, and the loop gets a turn
+  // as the write starts: the cancel comes while it runs.
+  for (const char* mode : {"Terr", "Raw"}) {
+    MemoryRenderView view;
+    RenderState state;
+    state.sizeWarning = false;
+    const std::string file = TempPath("export-kept");
+    {
+      std::ofstream old(file, std::ios::binary);
+      old << "old heights";
+    }
+    state.terrainFileName = file;
+    state.rawFileName = file;
+    view.tree.SetLabel(view.tree.GetRoot(), "Project Small 300x300");
+    bool cancelled = false;
+    HandlerProgress progress([&] {
+      if (view.status.GetStatusText().StartsWith("Exporting to ")) {
+        view.runner.GetWorkControl().Cancel();
+        cancelled = true;
+      }
+    });
+    view.progress = &progress;
+    RenderSelectedNode(mode, state, view);
+
+    EXPECT_TRUE(cancelled) << mode;
+    EXPECT_EQ(view.status.GetStatusText(), "Render cancelled.") << mode;
+    std::ifstream in(file, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "old heights") << mode;
+    EXPECT_FALSE(state.rendering) << mode;
+    std::remove(file.c_str());
+  }
+}
+
+TEST(RenderThreads, TheRunnerKeepsOneStepThreadAndCanRunItBelowTheCaller)
+{
+  noise::utils::NullProgress none;
+  ThreadedRunner runner(none, 2, WorkerPriority::Lower);
+  std::thread::id first;
+  std::thread::id second;
+#ifdef __linux__
+  const auto nice = [] { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); };
+  const int callerNice = nice();
+  int stepNice = -100;
+  runner.Run([&] {
+    first = std::this_thread::get_id();
+    stepNice = nice();
+  });
+  EXPECT_EQ(stepNice, std::min(callerNice + 5, 19));
+  EXPECT_EQ(nice(), callerNice) << "the caller keeps its priority";
+#else
+  runner.Run([&] { first = std::this_thread::get_id(); });
+#endif
+  runner.Run([&] { second = std::this_thread::get_id(); });
+  EXPECT_NE(first, std::this_thread::get_id());
+  EXPECT_EQ(first, second);
+
+  // A failing step's exception reaches the caller; the next step runs.
+  EXPECT_THROW(runner.Run([] { throw std::runtime_error("step failed"); }), std::runtime_error);
+  bool ran = false;
+  runner.Run([&] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 } // namespace

@@ -12,19 +12,13 @@ MemoryRenderView::MemoryRenderView(bool decimalComma)
   ResetColourList(colours, decimalComma);
 }
 
-RenderPicture MemoryRenderView::NewPicture(int width, int height)
+void MemoryRenderView::TakePicture(PictureBuffer&& picture)
 {
-  imageWidth = width;
-  imageHeight = height;
-  const std::size_t cells = static_cast<std::size_t>(width) * height;
-  rgb.assign(cells * 3, 0);
-  alpha.assign(cells, 255);
-  RenderPicture picture;
-  picture.rgb.data = rgb.data();
-  picture.rgb.width = width;
-  picture.rgb.height = height;
-  picture.alpha = alpha.data();
-  return picture;
+  imageWidth = picture.width;
+  imageHeight = picture.height;
+  const std::size_t cells = picture.GetPixelCount();
+  rgb.assign(picture.rgb, picture.rgb + cells * 3);
+  alpha.assign(picture.alpha, picture.alpha + cells);
 }
 
 MemoryRenderView::Pixel MemoryRenderView::GetPixel(int x, int y) const

@@ -39,8 +39,8 @@ public:
   void UncheckAutoRender() override { autoRender = false; }
   void EnableRenderButton(bool enable) override { buttonEnabled = enable; }
   void SetTitle(const wxString& text) override { title = text; }
-  RenderPicture NewPicture(int width, int height) override;
-  void RefreshPreview() override { ++refreshCount; }
+  void TakePicture(PictureBuffer&& picture) override;
+  void RefreshPreview(const PreviewPixels* = nullptr) override { ++refreshCount; }
   std::uint64_t GetAvailableMemory() const override
   {
     return availableMemory != 0 ? availableMemory : MachineAvailableMemory();

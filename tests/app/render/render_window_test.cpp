@@ -315,6 +315,36 @@ bool Scrolls(wxScrolledWindow* area, int orient)
   return area->GetScrollRange(orient) > area->GetScrollThumb(orient);
 }
 
+TEST_F(WindowRender, ARenderAtEachZoomShowsItsOwnPictureScaled)
+{
+  // The render makes the preview's pixels itself; they must be what the
+  // toolkit's scaling of the new picture shows. Each case a new size, so
+  // that a preview left from the case before cannot pass.
+  struct Case
+  {
+    long id;
+    const char* label;
+    wxSize shown;
+  };
+  for (const Case& c : {Case{ID_MENUZOOMQUARTER, "Project Zoom 48x32", wxSize(12, 8)},
+                        Case{ID_MENUZOOMHALF, "Project Zoom 40x24", wxSize(20, 12)},
+                        Case{ID_MENUZOOMDOUBLE, "Project Zoom 36x20", wxSize(72, 40)},
+                        Case{ID_MENUZOOMONE, "Project Zoom 30x18", wxSize(30, 18)}}) {
+    SendMenuCommand(frame, c.id);
+    SetRootLabel(c.label);
+    Click(frame->GetRenderButton());
+    ASSERT_EQ(Status(), "Done.") << c.label;
+    ExpectPreviewShows(c.shown, c.label);
+    const wxImage expected =
+      frame->GetCurrentImage().Scale(c.shown.x, c.shown.y, wxIMAGE_QUALITY_NORMAL);
+    const wxImage shown = frame->GetPreview()->GetBitmap().ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), c.shown) << c.label;
+    EXPECT_EQ(std::memcmp(shown.GetData(), expected.GetData(), static_cast<std::size_t>(c.shown.x * c.shown.y * 3)),
+              0)
+      << c.label;
+  }
+}
+
 TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
 {
   Click(frame->GetRenderButton());
