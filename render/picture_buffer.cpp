@@ -49,21 +49,30 @@ void PictureBuffer::Free()
 
 void PictureBuffer::Reset(int newWidth, int newHeight)
 {
+  Allocate(newWidth, newHeight);
+  std::memset(rgb, 0, GetPixelCount() * 3);
+  std::memset(alpha, 255, GetPixelCount());
+}
+
+void PictureBuffer::Allocate(int newWidth, int newHeight)
+{
   // The old pixels go first, so that both never need memory at once.
   Free();
   if (newWidth < 0 || newHeight < 0) {
     throw std::bad_alloc();
   }
   const std::size_t pixels = static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight);
+  if (pixels > static_cast<std::size_t>(-1) / 3) {
+    throw std::bad_alloc();
+  }
   // At least one byte each: malloc(0) may give null.
-  unsigned char* newRgb = static_cast<unsigned char*>(std::calloc(pixels == 0 ? 1 : pixels, 3));
+  unsigned char* newRgb = static_cast<unsigned char*>(std::malloc(pixels == 0 ? 1 : pixels * 3));
   unsigned char* newAlpha = static_cast<unsigned char*>(std::malloc(pixels == 0 ? 1 : pixels));
   if (newRgb == nullptr || newAlpha == nullptr) {
     std::free(newRgb);
     std::free(newAlpha);
     throw std::bad_alloc();
   }
-  std::memset(newAlpha, 255, pixels);
   rgb = newRgb;
   alpha = newAlpha;
   width = newWidth;

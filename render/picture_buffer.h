@@ -26,6 +26,9 @@ public:
   /// Black and fully opaque. Throws std::bad_alloc when it cannot be made;
   /// the picture is empty then.
   void Reset(int newWidth, int newHeight);
+  /// Like Reset, but the pixels are left as they come, for a caller that
+  /// writes every one of them.
+  void Allocate(int newWidth, int newHeight);
 
   std::size_t GetPixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 

@@ -190,7 +190,7 @@ std::unique_ptr<noise::utils::NoiseMapBuilder> MakeBuilder(const RenderPlan& pla
 
 // Copies rows firstRow up to endRow of the part of the image at (left,
 // top) into the picture: the texture's colours and alpha, in grey if asked,
-// or the normal map's colours with the alpha left opaque.
+// or the normal map's colours, opaque.
 void CopyToPicture(const ColorImage& image, int left, int top, PictureBuffer& picture, RenderMode mode,
                    int firstRow, int endRow)
 {
@@ -216,6 +216,7 @@ void CopyToPicture(const ColorImage& image, int left, int top, PictureBuffer& pi
         rgb[0] = cell.red;
         rgb[1] = cell.green;
         rgb[2] = cell.blue;
+        alpha[x] = 255;
       }
       break;
     default:
@@ -589,7 +590,14 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
   // one that is a good part of the render.
   const auto fill = [&] {
     if (!work.IsCancelled()) {
-      picture.Reset(map.width, map.height);
+      // The copy writes every pixel where the image covers the part, as it
+      // always should; where it did not, the rest stays black and opaque.
+      const bool covered = colours.GetWidth() - map.left >= map.width && colours.GetHeight() - map.top >= map.height;
+      if (covered) {
+        picture.Allocate(map.width, map.height);
+      } else {
+        picture.Reset(map.width, map.height);
+      }
       ForEachRowBand(picture.height, threads, [&](int first, int end) {
         CopyToPicture(colours, map.left, map.top, picture, plan.mode, first, end);
       });

@@ -182,13 +182,17 @@ void ThreadedRunner::RunStep(const std::function<void()>& step)
     m_changed.wait(lock, [this] { return m_finished; });
   };
   try {
+    // The first turn of the loop comes one interval in: a short step runs
+    // undisturbed, and a long one gets both processors at its start.
     for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_changed.wait_for(lock, kYieldInterval, [this] { return m_finished; })) {
+          break;
+        }
+      }
       ShowCount(shownTotal);
       m_progress->Yield();
-      std::unique_lock<std::mutex> lock(m_mutex);
-      if (m_changed.wait_for(lock, kYieldInterval, [this] { return m_finished; })) {
-        break;
-      }
     }
   } catch (...) {
     GetWorkControl().Cancel();

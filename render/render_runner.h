@@ -70,10 +70,11 @@ enum class WorkerPriority
 
 /// Runs each step on a thread of its own (the first of the step's
 /// threads, kept from one step to the next) while the calling thread
-/// waits: every 10 ms, and at least once a step, it puts the count into the
-/// progress (SetRange, SetValue) and calls its Yield, which may run an event
-/// loop. When Yield throws, the step is cancelled and waited for, and the
-/// exception goes on.
+/// waits: every 10 ms while the step runs (a step that ends sooner has
+/// none), it puts the count into the progress (SetRange, SetValue) and
+/// calls its Yield, which may run an event loop; the count goes in once
+/// more at the end. When Yield throws, the step is cancelled and waited
+/// for, and the exception goes on.
 class ThreadedRunner : public RenderRunner
 {
 public:

@@ -3,7 +3,7 @@
 //
 // BM_WindowRender512: the default project, 512 x 512, "Default" mode, from
 //   RenderSelectedNode to the refreshed preview, gauge and event loop
-//   included.
+//   included; process_cpu_ms is the processor time of all its threads.
 // BM_BareWork512: the same Perlin sampled over the same points into a noise
 //   map, then the same texture renderer, without progress or window.
 // BM_WindowOverBare512: both of the above in turn, under the same load;

@@ -366,7 +366,9 @@ TEST_F(RenderJobTest, SeamlessStateIsWrittenIntoThePlanarSection)
 
 TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
 {
-  SetSize("Project Busy 8x8");
+  // Large enough that the map takes longer than the runner's first
+  // interval, so that the loop gets its turns.
+  SetSize("Project Busy 400x400");
   int nestedWhileBusy = 0;
   HandlerProgress progress([&] {
     EXPECT_TRUE(state.rendering);
@@ -527,7 +529,9 @@ TEST_F(RenderJobTest, ASelectedParameterRendersItsModule)
 
 TEST_F(RenderJobTest, AnEditDuringTheRenderKeepsTheChangedFlag)
 {
-  SetSize("Project Busy 8x8");
+  // Large enough that the map takes longer than the runner's first
+  // interval, so that the loop gets its turns.
+  SetSize("Project Busy 400x400");
   const TreeItem seed = view.tree.GetChild(view.tree.GetFirstChild(Modules()), 5);
   bool edited = false;
   HandlerProgress progress([&] {
@@ -641,11 +645,14 @@ TEST_F(RenderJobTest, FailuresEndWithAnErrorLineAndAUsableWindow)
 
 TEST_F(RenderJobTest, ExceptionsDuringTheBuildAreReported)
 {
-  SetSize("Project Memory 8x8");
+  // Large enough that the map takes longer than the runner's first
+  // interval, so that the loop gets its turns.
+  SetSize("Project Memory 400x400");
   HandlerProgress progress([] { throw std::bad_alloc(); });
   view.progress = &progress;
   ASSERT_NO_THROW(Render());
-  EXPECT_EQ(view.status.GetStatusText(), "Error: Not enough memory to render an image of 8x8 pixels. Render stopped.");
+  EXPECT_EQ(view.status.GetStatusText(),
+            "Error: Not enough memory to render an image of 400x400 pixels. Render stopped.");
   ExpectIdle();
 
   HandlerProgress failing([] { throw noise::ExceptionInvalidParam(); });

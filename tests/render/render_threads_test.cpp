@@ -212,8 +212,9 @@ TEST(RenderThreads, ACancelDuringThePictureStepKeepsThePreviousPicture)
 
 TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
 {
-  // The file is written on the runner's thread, and the loop gets a turn
-  // as the write starts: the cancel comes while it runs.
+  // The file is written on the runner's thread while the loop gets its
+  // turns: the cancel comes while it runs. The map is large enough that the
+  // write takes longer than the runner's first interval.
   for (const char* mode : {"Terr", "Raw"}) {
     MemoryRenderView view;
     RenderState state;
@@ -225,7 +226,7 @@ TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
     }
     state.terrainFileName = file;
     state.rawFileName = file;
-    view.tree.SetLabel(view.tree.GetRoot(), "Project Small 300x300");
+    view.tree.SetLabel(view.tree.GetRoot(), "Project Large 1500x1500");
     bool cancelled = false;
     HandlerProgress progress([&] {
       if (view.status.GetStatusText().StartsWith("Exporting to ")) {
