@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -135,13 +136,16 @@ public:
     m_frame.GetCurrentImage() = image;
   }
 
-  texmill::PreviewPixels PreparePreview(int width, int height) override
+  texmill::PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
   {
     texmill::PreviewPixels pixels;
     m_prepared = wxBitmap();
     const float zoom = m_frame.GetZoom();
     const texmill::PreviewSize size = texmill::ScaledPreviewSize(width, height, zoom);
-    if (!FitsPixelBuffer(size.width, size.height, 4)) {
+    // Made beside the picture step's images, the preview must fit beside
+    // them too; otherwise it is made afterwards from the picture, as ever.
+    if (!FitsPixelBuffer(size.width, size.height, 4) ||
+        4u * static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) > spareBytes) {
       return pixels;
     }
     if (m_frame.GetPreview()->PrepareSurfaceBitmap(size.width, size.height, m_prepared, pixels.data, pixels.stride)) {

@@ -413,8 +413,10 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
   // a menu accelerator only for keys the control leaves alone; the project
   // tree takes every key (it opens the label editor). The frame's keys are
   // taken here first instead. Text fields keep their editing keys (Ctrl+A
-  // selects all there); keys they leave alone reach the menus as before.
-  if (dynamic_cast<wxTextEntry*>(FindFocus()) != nullptr) {
+  // selects all there); their function keys, which edit nothing, are taken
+  // here too, so that a render they start runs from the event loop.
+  const bool functionKey = event.GetKeyCode() >= WXK_F1 && event.GetKeyCode() <= WXK_F24;
+  if (!functionKey && dynamic_cast<wxTextEntry*>(FindFocus()) != nullptr) {
     event.Skip();
     return;
   }
@@ -435,15 +437,21 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
     event.Skip();
     return;
   }
-  wxMenuItem* item = GetMenuBar() != nullptr ? GetMenuBar()->FindItem(key->command) : nullptr;
-  if (item != nullptr) {
-    // As the menu would: a disabled item does nothing, a check item toggles.
-    ProcessCommand(item);
-    return;
-  }
-  wxCommandEvent command(wxEVT_MENU, key->command);
-  command.SetEventObject(this);
-  GetEventHandler()->ProcessEvent(command);
+  // Run from the event loop once this key's handler has returned: a render
+  // run inside it would hold back every later key (Escape among them) until
+  // it ended.
+  const int id = key->command;
+  CallAfter([this, id] {
+    wxMenuItem* item = GetMenuBar() != nullptr ? GetMenuBar()->FindItem(id) : nullptr;
+    if (item != nullptr) {
+      // As the menu would: a disabled item does nothing, a check item toggles.
+      ProcessCommand(item);
+      return;
+    }
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(command);
+  });
 }
 
 void TexmillFrame::BuildContextMenu()

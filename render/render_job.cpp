@@ -7,7 +7,9 @@
 
 #include <wx/intl.h>
 
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 namespace texmill
 {
@@ -44,6 +46,21 @@ private:
   RenderState& m_state;
   RenderView& m_view;
 };
+
+// Bytes of the available memory that the picture step, about to make its
+// colour image and picture (the map is made), leaves for a preview made
+// beside them; everything when the memory available is unknown (0).
+std::uint64_t SpareForPreview(const RenderMap& map, std::uint64_t available)
+{
+  if (available == 0) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  const std::uint64_t needed = RenderMemoryNeeded(true, static_cast<unsigned>(map.map.GetWidth()),
+                                                  static_cast<unsigned>(map.map.GetHeight())) -
+                               RenderMemoryNeeded(false, static_cast<unsigned>(map.map.GetWidth()),
+                                                  static_cast<unsigned>(map.map.GetHeight()));
+  return available > needed ? available - needed : 0;
+}
 
 // The file a height-field mode writes to.
 wxString OutputFileName(RenderMode mode, const RenderState& state)
@@ -136,7 +153,7 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   wxString written;
   PreviewPixels preview;
   if (IsPictureMode(plan.mode)) {
-    preview = view.PreparePreview(map.width, map.height);
+    preview = view.PreparePreview(map.width, map.height, SpareForPreview(map, view.GetAvailableMemory()));
     view.TakePicture(RenderPictureOutput(plan, map, runner, status, &preview));
   } else {
     written = WriteHeightFieldOutput(plan, map, fileName, runner, status);

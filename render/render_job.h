@@ -87,8 +87,13 @@ public:
   virtual void TakePicture(PictureBuffer&& picture) = 0;
   /// Memory for the preview of the coming width x height picture, which the
   /// picture step fills on its own threads; none (the default) when the
-  /// view makes its preview from the current image.
-  virtual PreviewPixels PreparePreview(int /*width*/, int /*height*/) { return PreviewPixels(); }
+  /// view makes its preview from the current image, as it must when the
+  /// preview would need more than spareBytes (what the picture step leaves
+  /// of the memory available).
+  virtual PreviewPixels PreparePreview(int /*width*/, int /*height*/, std::uint64_t /*spareBytes*/)
+  {
+    return PreviewPixels();
+  }
   /// Shows the current image in the preview at the zoom factor: the
   /// prepared pixels when they were filled, and are still of that zoom.
   virtual void RefreshPreview(const PreviewPixels* prepared = nullptr) = 0;

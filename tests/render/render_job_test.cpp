@@ -284,6 +284,9 @@ TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
   Render();
   EXPECT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.imageWidth, 1024);
+  // A preview made beside the picture gets what its colour image and
+  // picture (8 bytes a cell) leave: the window makes a larger one afterwards.
+  EXPECT_EQ(view.previewSpare, std::uint64_t{2} * 1024 * 1024);
 
   EXPECT_EQ(RenderMemoryNeeded(true, 1, 1), 48u); // rows padded to 4 cells
   EXPECT_EQ(RenderMemoryNeeded(false, 5, 2), 64u);

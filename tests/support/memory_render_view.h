@@ -40,6 +40,11 @@ public:
   void EnableRenderButton(bool enable) override { buttonEnabled = enable; }
   void SetTitle(const wxString& text) override { title = text; }
   void TakePicture(PictureBuffer&& picture) override;
+  PreviewPixels PreparePreview(int, int, std::uint64_t spareBytes) override
+  {
+    previewSpare = spareBytes;
+    return PreviewPixels();
+  }
   void RefreshPreview(const PreviewPixels* = nullptr) override { ++refreshCount; }
   std::uint64_t GetAvailableMemory() const override
   {
@@ -71,6 +76,8 @@ public:
   int refreshCount = 0;
   /// Memory the render may take; 0: what the machine has available.
   std::uint64_t availableMemory = 0;
+  /// What the last render left for a preview made beside its picture.
+  std::uint64_t previewSpare = 0;
 };
 
 } // namespace texmill

@@ -143,6 +143,26 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
     ExpectReady(mode);
   }
 
+  // A render started by its key (F5) is cancelled by Escape as well: the
+  // key's command runs from the event loop, not inside the key's handler,
+  // where the toolkit would hold Escape back until the render had ended.
+  bool pressing = false; // the simulator runs the loop itself
+  bool pressed = false;
+  const auto pressOnceRendering = [&](wxIdleEvent& event) {
+    if (!pressing && frame->IsRendering()) {
+      pressing = true;
+      pressed = wxUIActionSimulator().Char(WXK_ESCAPE);
+    }
+    event.Skip();
+  };
+  frame->Bind(wxEVT_IDLE, pressOnceRendering);
+  ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
+  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->IsRendering() && Status() == "Render cancelled."; }))
+    << Status();
+  frame->Unbind(wxEVT_IDLE, pressOnceRendering);
+  EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == before) << "F5: the previous picture stays";
+  ExpectReady("F5");
+
   // Escape without a render goes on to the focused control as before.
   EXPECT_EQ(frame->GetTreeCtrl(), wxWindow::FindFocus());
 
