@@ -13,10 +13,16 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using texmill_test::Click;
@@ -83,6 +89,77 @@ std::vector<Command> RenderCommands()
     {"grayscale", texmill::kModeGrayscale, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERGRAYSCALE); }},
     {"normal map", texmill::kModeNormals, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERNORMALS); }},
   };
+}
+
+/// The pixels the display shows of the window's part of the screen, from
+/// its top left, at most width x height.
+wxImage OnScreen(wxWindow* window, int width, int height)
+{
+  const wxRect rect = window->GetScreenRect();
+  width = std::min(width, rect.width);
+  height = std::min(height, rect.height);
+  if (width <= 0 || height <= 0) {
+    return wxImage();
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, width, height);
+  if (pixbuf == nullptr) {
+    return wxImage();
+  }
+  wxImage image(width, height, false);
+  const unsigned char* data = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
+      image.SetRGB(x, y, p[0], p[1], p[2]);
+    }
+  }
+  g_object_unref(pixbuf);
+  return image;
+}
+
+/// Whether the screen shows the current image in the preview, as the zoom
+/// scales it: its top left part, as far as the preview area shows it.
+/// Waits a while for the display to be painted.
+::testing::AssertionResult ShowsCurrentImage(TexmillFrame* frame)
+{
+  const wxImage& image = frame->GetCurrentImage();
+  if (!image.IsOk()) {
+    return ::testing::AssertionFailure() << "no current image";
+  }
+  const texmill::PreviewSize size = texmill::ScaledPreviewSize(image.GetWidth(), image.GetHeight(), frame->GetZoom());
+  const wxImage expected = image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
+  const wxSize area = frame->GetPreviewArea()->GetClientSize();
+  const int width = std::min({size.width, area.x, 200});
+  const int height = std::min({size.height, area.y, 200});
+  int differing = 0;
+  const bool same = texmill_test::WaitFor(
+    [&] {
+      if (frame->GetPreview()->GetScreenPosition() != frame->GetPreviewArea()->GetScreenPosition()) {
+        return false;
+      }
+      const wxImage shown = OnScreen(frame->GetPreview(), width, height);
+      if (!shown.IsOk() || shown.GetWidth() != width || shown.GetHeight() != height) {
+        return false;
+      }
+      differing = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (shown.GetRed(x, y) != expected.GetRed(x, y) || shown.GetGreen(x, y) != expected.GetGreen(x, y) ||
+              shown.GetBlue(x, y) != expected.GetBlue(x, y)) {
+            ++differing;
+          }
+        }
+      }
+      return differing == 0;
+    },
+    3000);
+  if (!same) {
+    return ::testing::AssertionFailure() << differing << " of " << width * height
+                                         << " pixels on the screen are not the current image's";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 const char* const kSizeWarning =
@@ -343,6 +420,62 @@ TEST_F(WindowRender, ARenderAtEachZoomShowsItsOwnPictureScaled)
               0)
       << c.label;
   }
+}
+
+TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
+{
+  // Steps a user takes one after the other; after each the preview must
+  // draw the current image at the current zoom.
+  // Large enough for the render to give the event loop turns.
+  SetRootLabel("Project Follow 640x480");
+  frame->SetSizeWarning(false);
+  const std::string file = ::testing::TempDir() + "preview-follows-" + std::to_string(::getpid()) + ".ter";
+  frame->SetTerrainFileName(file);
+  const auto render = [this](long id) { SendMenuCommand(frame, id); };
+  struct Step
+  {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+    {"F5", [&] { render(ID_MENURENDER); }},
+    {"export", [&] { frame->RenderSelectedNode("Terr"); }},
+    {"normal map after the export", [&] { render(ID_MENURENDERNORMALS); }},
+    {"zoom 1:2", [&] { render(ID_MENUZOOMHALF); }},
+    {"zoom 1:1", [&] { render(ID_MENUZOOMONE); }},
+    {"F5 after the zooms", [&] { render(ID_MENURENDER); }},
+    {"failed render",
+     [&] {
+       Project().SetLabel(RendererChild(3), "LightContrast=dark");
+       render(ID_MENURENDER);
+       Project().SetLabel(RendererChild(3), InLocale("LightContrast=1.0"));
+     }},
+    {"grayscale after the failure", [&] { render(ID_MENURENDERGRAYSCALE); }},
+    {"cancelled render",
+     [&] {
+       frame->CallAfter([this] { frame->CancelRender(); });
+       render(ID_MENURENDERNORMALS);
+     }},
+    {"F5 after the cancel", [&] { render(ID_MENURENDER); }},
+    {"zoom 2:1 during a render",
+     [&] {
+       frame->CallAfter([&] { render(ID_MENUZOOMDOUBLE); });
+       render(ID_MENURENDERNORMALS);
+     }},
+    {"zoom 1:1 during a render",
+     [&] {
+       frame->CallAfter([&] { render(ID_MENUZOOMONE); });
+       render(ID_MENURENDERGRAYSCALE);
+     }},
+    {"export at 1:1", [&] { frame->RenderSelectedNode("Terr"); }},
+    {"F5 at 1:1", [&] { render(ID_MENURENDER); }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    ExpectIdle(step.what);
+    EXPECT_TRUE(ShowsCurrentImage(frame)) << step.what << " (" << Status() << ")";
+  }
+  std::remove(file.c_str());
 }
 
 TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
