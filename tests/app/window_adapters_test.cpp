@@ -4,6 +4,7 @@
 #include "gui_test_util.h"
 
 #include "project/default_project.h"
+#include "tests/support/interface_contracts.h"
 
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -28,6 +29,44 @@ std::vector<wxString> ChildLabels(texmill::ProjectTree& tree, TreeItem parent)
 }
 
 } // namespace
+
+// The same expectations as the in-memory implementations meet, on the
+// window's adapters over real controls.
+class WidgetSubjects : public texmill_test::InterfaceSubjects
+{
+public:
+  WidgetSubjects()
+  {
+    m_frame = new wxFrame(nullptr, wxID_ANY, "contract");
+    m_tree = new wxTreeCtrl(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS);
+    m_list = new wxListBox(m_frame, wxID_ANY);
+    m_frame->SetStatusBar(new texmill::StatusBar(m_frame, wxID_ANY, 0, "status"));
+    m_frame->Show();
+    m_treeAdapter.reset(new texmill::TreeCtrlProject(m_tree));
+    m_colours.reset(new texmill::ListBoxColours(m_list));
+    m_status.reset(new texmill::StatusBarSink(m_frame));
+  }
+  ~WidgetSubjects() override { m_frame->Destroy(); }
+
+  texmill::ProjectTree& Tree() override { return *m_treeAdapter; }
+  texmill::ColourListView& Colours() override { return *m_colours; }
+  void SelectColour(int n) override { m_list->SetSelection(n); }
+  texmill::StatusSink& Status() override { return *m_status; }
+
+private:
+  wxFrame* m_frame;
+  wxTreeCtrl* m_tree;
+  wxListBox* m_list;
+  std::unique_ptr<texmill::TreeCtrlProject> m_treeAdapter;
+  std::unique_ptr<texmill::ListBoxColours> m_colours;
+  std::unique_ptr<texmill::StatusBarSink> m_status;
+};
+
+INSTANTIATE_TEST_SUITE_P(Widgets, InterfaceContract,
+                         ::testing::Values(texmill_test::ContractImplementation{
+                           "Widgets", [] { return std::unique_ptr<texmill_test::InterfaceSubjects>(new WidgetSubjects); }}),
+                         texmill_test::ContractImplementationName);
 
 using Adapters = TexmillFrameTest;
 

@@ -124,22 +124,22 @@ wxImage OnScreen(wxWindow* window, int width, int height)
 /// Waits a while for the display to be painted.
 ::testing::AssertionResult ShowsCurrentImage(TexmillFrame* frame)
 {
-  const wxImage& image = frame->GetCurrentImage();
+  const wxImage& image = frame->GetPreviewPanel().GetImage();
   if (!image.IsOk()) {
     return ::testing::AssertionFailure() << "no current image";
   }
-  const texmill::PreviewSize size = texmill::ScaledPreviewSize(image.GetWidth(), image.GetHeight(), frame->GetZoom());
+  const texmill::PreviewSize size = texmill::ScaledPreviewSize(image.GetWidth(), image.GetHeight(), frame->GetPreviewPanel().GetZoom());
   const wxImage expected = image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
-  const wxSize area = frame->GetPreviewArea()->GetClientSize();
+  const wxSize area = frame->GetPreviewPanel().GetPreviewArea()->GetClientSize();
   const int width = std::min({size.width, area.x, 200});
   const int height = std::min({size.height, area.y, 200});
   int differing = 0;
   const bool same = texmill_test::WaitFor(
     [&] {
-      if (frame->GetPreview()->GetScreenPosition() != frame->GetPreviewArea()->GetScreenPosition()) {
+      if (frame->GetPreviewPanel().GetPreview()->GetScreenPosition() != frame->GetPreviewPanel().GetPreviewArea()->GetScreenPosition()) {
         return false;
       }
-      const wxImage shown = OnScreen(frame->GetPreview(), width, height);
+      const wxImage shown = OnScreen(frame->GetPreviewPanel().GetPreview(), width, height);
       if (!shown.IsOk() || shown.GetWidth() != width || shown.GetHeight() != height) {
         return false;
       }
@@ -428,9 +428,9 @@ TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
   // draw the current image at the current zoom.
   // Large enough for the render to give the event loop turns.
   SetRootLabel("Project Follow 640x480");
-  frame->SetSizeWarning(false);
+  frame->GetRenderState().sizeWarning = false;
   const std::string file = ::testing::TempDir() + "preview-follows-" + std::to_string(::getpid()) + ".ter";
-  frame->SetTerrainFileName(file);
+  frame->GetRenderState().terrainFileName = file;
   const auto render = [this](long id) { SendMenuCommand(frame, id); };
   struct Step
   {
