@@ -7,6 +7,7 @@
 #include "noisemap/noiseutils.h"
 #include "project/colour_list_view.h"
 #include "project/project_tree.h"
+#include "project/status_sink.h"
 
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>

@@ -19,9 +19,9 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::FileMenu, ID_MENUSAVEIMAGE, wxTRANSLATE("Save Rendered &Image"), "Alt+S", [](F& f) { f.SaveImage(); }, normal},
     {Command::FileMenu, ID_MENUSAVEIMAGEAS, wxTRANSLATE("Save Rendered I&mage As..."), "Alt+A", [](F& f) { f.SaveImageAs(); }, normal},
     {Command::FileMenu, separator, "", "", nullptr, normal},
-    {Command::FileMenu, ID_MENURENDER, wxTRANSLATE("&Render Selected Node"), "F5", [](F& f) { f.RenderSelectedNode(texmill::kModeDefault); }, normal},
-    {Command::FileMenu, ID_MENURENDERGRAYSCALE, wxTRANSLATE("Render &Grayscale Map"), "", [](F& f) { f.RenderSelectedNode(texmill::kModeGrayscale); }, normal},
-    {Command::FileMenu, ID_MENURENDERNORMALS, wxTRANSLATE("Render &Normal Map"), "", [](F& f) { f.RenderSelectedNode(texmill::kModeNormals); }, normal},
+    {Command::FileMenu, ID_MENURENDER, wxTRANSLATE("&Render Selected Node"), "F5", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Texture); }, normal},
+    {Command::FileMenu, ID_MENURENDERGRAYSCALE, wxTRANSLATE("Render &Grayscale Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Grayscale); }, normal},
+    {Command::FileMenu, ID_MENURENDERNORMALS, wxTRANSLATE("Render &Normal Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Normals); }, normal},
     {Command::FileMenu, ID_MENUEXPORTTERRAIN, wxTRANSLATE("Export &TerraGen Terrain File..."), "", [](F& f) { f.ExportTerrain(); }, normal},
     {Command::FileMenu, ID_MENUEXPORTRAW, wxTRANSLATE("Export Raw &Heightfield File..."), "", [](F& f) { f.ExportRaw(); }, normal},
     {Command::FileMenu, ID_MENUEXPORTPNG16, wxTRANSLATE("Export 16-bit &PNG Heightmap..."), "", [](F& f) { f.ExportHeightPng16(); }, normal},
@@ -52,7 +52,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     // The context menu's "Save" always asks for a name.
     {Command::ContextMenu, ID_CONTEXTSAVESETTINGS, wxTRANSLATE("&Save Settings"), "", [](F& f) { f.SaveSettingsAs(); }, normal},
     {Command::ContextMenu, separator, "", "", nullptr, normal},
-    {Command::ContextMenu, ID_CONTEXTRENDER, wxTRANSLATE("&Render to Node"), "", [](F& f) { f.RenderSelectedNode(texmill::kModeDefault); }, normal},
+    {Command::ContextMenu, ID_CONTEXTRENDER, wxTRANSLATE("&Render to Node"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Texture); }, normal},
     {Command::ContextMenu, ID_CONTEXTSAVEIMAGEAS, wxTRANSLATE("Save Rendered I&mage As..."), "", [](F& f) { f.SaveImageAs(); }, normal},
   };
   return commands;

@@ -180,7 +180,7 @@ void TexmillFrame::ExportTerrain()
     return;
   }
   m_state.terrainFileName = path;
-  RenderSelectedNode("Terr");
+  RenderSelectedNode(texmill::RenderMode::Terrain);
 }
 
 void TexmillFrame::ExportRaw()
@@ -190,10 +190,10 @@ void TexmillFrame::ExportRaw()
     return;
   }
   m_state.rawFileName = path;
-  RenderSelectedNode("Raw");
+  RenderSelectedNode(texmill::RenderMode::Raw);
 }
 
-void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* mode)
+void TexmillFrame::ExportHeightMap(const wxString& wildcard, texmill::RenderMode mode)
 {
   const wxString path = AskExportFileName(*this, wildcard);
   if (path.empty()) {
@@ -205,15 +205,15 @@ void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* mode)
 
 void TexmillFrame::ExportHeightPng16()
 {
-  ExportHeightMap(_("PNG Files (*.png)|*.png"), texmill::kModeHeightPng);
+  ExportHeightMap(_("PNG Files (*.png)|*.png"), texmill::RenderMode::HeightPng);
 }
 
 void TexmillFrame::ExportHeightR16()
 {
-  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), texmill::kModeHeightR16);
+  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), texmill::RenderMode::HeightR16);
 }
 
 void TexmillFrame::ExportHeightTiff()
 {
-  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::kModeHeightTiff);
+  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::RenderMode::HeightTiff);
 }

@@ -77,7 +77,7 @@ void TexmillFrame::AddModule()
     return;
   }
   if (IsAutoRenderOn()) {
-    RenderSelectedNode(texmill::kModeDefault);
+    RenderSelectedNode(texmill::RenderMode::Texture);
   }
 }
 

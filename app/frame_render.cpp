@@ -22,7 +22,7 @@ public:
   noise::utils::Progress& GetProgress() override { return m_preview.GetGaugeProgress(); }
   texmill::RenderRunner& GetRunner() override { return m_frame.GetRunner(); }
 
-  int GetSurface() const override { return m_frame.GetColourPanel().GetSurfaceSelection(); }
+  texmill::RenderSurface GetSurface() const override { return m_frame.GetColourPanel().GetSurface(); }
   bool IsSeamless() const override { return m_frame.GetColourPanel().IsSeamless(); }
 
   void UncheckAutoRender() override { m_frame.GetMenuBar()->Check(ID_MENUAUTORENDER, false); }
@@ -84,7 +84,7 @@ bool TexmillFrame::ParseProjectLabel(const wxString& label)
   return texmill::ApplyProjectLabel(label, *m_readers, m_state, view);
 }
 
-void TexmillFrame::RenderSelectedNode(const wxString& mode)
+void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
 {
   // A render starts from the event loop, which has just run: the first
   // pass of the render's own is due one interval later, not at once.

@@ -18,7 +18,7 @@ namespace
 bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
 {
   if (!texmill::SaveSettingsFile(fileName, frame.GetProject(), frame.GetColourList(),
-                                 frame.GetColourPanel().GetSurfaceSelection())) {
+                                 frame.GetColourPanel().GetSurface())) {
     frame.GetStatus().SetStatusText(_("Error: Could not write settings to ") + fileName + ".");
     return false;
   }
@@ -64,7 +64,7 @@ void TexmillFrame::SaveSettingsFile(const wxString& fileName)
 bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
-  texmill::SurfaceSetting surface = texmill::SurfaceSetting::Unchanged;
+  std::optional<texmill::RenderSurface> surface;
   const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
     fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
     seamless, &surface);
@@ -81,8 +81,8 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
   if (seamless != texmill::SeamlessSetting::Unchanged) {
     m_colourPanel->SetSeamless(seamless == texmill::SeamlessSetting::Checked);
   }
-  if (surface != texmill::SurfaceSetting::Unchanged) {
-    m_colourPanel->SetSurfaceSelection(texmill::SurfaceSelection(surface));
+  if (surface) {
+    m_colourPanel->SetSurface(*surface);
   }
   SetModified(false);
   // Renders the loaded project on the next tick when Auto Render is on.

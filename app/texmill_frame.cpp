@@ -130,7 +130,7 @@ void TexmillFrame::BuildPanels()
   m_buttonRender->SetMinSize(wxSize(350, -1));
   m_buttonRender->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString,
                                  wxFONTENCODING_DEFAULT));
-  m_buttonRender->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RenderSelectedNode(texmill::kModeDefault); });
+  m_buttonRender->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RenderSelectedNode(texmill::RenderMode::Texture); });
 
   // The gauge's row lines up with the render button's.
   const int buttonRowHeight = m_buttonRender->GetBestSize().y + 2 * 5;
@@ -366,10 +366,10 @@ void TexmillFrame::AutoRender()
   }
   m_state.changed = false;
   if (m_autoRenderHook) {
-    m_autoRenderHook(texmill::kModeDefault);
+    m_autoRenderHook(texmill::RenderMode::Texture);
   } else {
     m_autoRendering = true;
-    RenderSelectedNode(texmill::kModeDefault);
+    RenderSelectedNode(texmill::RenderMode::Texture);
     m_autoRendering = false;
   }
 }

@@ -60,8 +60,7 @@ public:
   bool IsDecimalComma() const { return m_decimalComma; }
 
   // --- Render (frame_render.cpp) -----------------------------------------------
-  /// mode: "Default", "Grayscale", "Normals", "Terr", "Raw", or a height map's.
-  void RenderSelectedNode(const wxString& mode);
+  void RenderSelectedNode(texmill::RenderMode mode);
   /// Stops the running render, if any: it ends with "Render cancelled.".
   void CancelRender();
   /// Marks the project changed; with Auto Render on, an automatic render
@@ -149,7 +148,7 @@ public:
   wxTimer& GetChangeTimer() { return m_changeTimer; }
   /// For tests: when set, an automatic render calls this instead of
   /// RenderSelectedNode, with the mode it would have rendered in.
-  void SetAutoRenderHook(std::function<void(const wxString&)> hook) { m_autoRenderHook = std::move(hook); }
+  void SetAutoRenderHook(std::function<void(texmill::RenderMode)> hook) { m_autoRenderHook = std::move(hook); }
 
   /// One command of the window: where it shows, its text and accelerator,
   /// and what it does. A separator has the id wxID_SEPARATOR.
@@ -201,7 +200,7 @@ private:
   bool IsAutoRenderOn() const;
 
   /// Asks for the height map's file and renders it in the mode.
-  void ExportHeightMap(const wxString& wildcard, const char* mode);
+  void ExportHeightMap(const wxString& wildcard, texmill::RenderMode mode);
   /// Lists the recent files in the File menu, between the last group of
   /// commands and Quit.
   void RefreshRecentFilesMenu();
@@ -227,7 +226,7 @@ private:
   wxTimer m_changeTimer;
   /// The running render was started by the auto-render timers.
   bool m_autoRendering = false;
-  std::function<void(const wxString&)> m_autoRenderHook;
+  std::function<void(texmill::RenderMode)> m_autoRenderHook;
   /// The window was asked to close while a render ran: it closes when the
   /// render has stopped.
   bool m_closeAfterRender = false;

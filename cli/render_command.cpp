@@ -237,7 +237,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   MemoryColourList colours;
   ProjectLabel label;
   SeamlessSetting seamless = SeamlessSetting::Unchanged;
-  SurfaceSetting surface = SurfaceSetting::Unchanged;
+  std::optional<RenderSurface> surface;
   MemoryStatus labelStatus;
   ValueReaders labelReaders(labelStatus);
   const LoadSettingsResult loaded = LoadSettingsFile(
@@ -283,8 +283,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     break;
   }
   // The surface saved with the project, plane when it names none.
-  request.surface = options.surfaceGiven ? options.surface
-                                         : SurfaceFromSelection(std::max(0, SurfaceSelection(surface)));
+  request.surface = options.surfaceGiven ? options.surface : surface.value_or(RenderSurface::Plane);
   request.seamless = options.seamless >= 0 ? options.seamless == 1 : seamless == SeamlessSetting::Checked;
   request.width = options.sizeGiven ? options.width : label.width;
   request.height = options.sizeGiven ? options.height : label.height;

@@ -24,7 +24,8 @@ using namespace texmill;
 namespace
 {
 
-const char* const kModes[] = {kModeDefault, kModeGrayscale, kModeNormals, kModeTerrain, kModeRaw};
+const RenderMode kModes[] = {RenderMode::Texture, RenderMode::Grayscale, RenderMode::Normals, RenderMode::Terrain,
+                             RenderMode::Raw};
 
 // At most this many items and modules are read, so that every run stays
 // fast: a module read by several others is sampled once for each, so the
@@ -78,19 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.width = 8;
   state.height = 8;
 
-  // Second line: surface digit, Seamless digit, file digit, mode digit or
-  // mode text.
+  // Second line: surface digit, Seamless digit, file digit, mode digit
+  // (a texture when it names none).
   const std::string controls = lines.size() > 1 ? lines[1] : std::string();
   auto digit = [&](std::size_t at) { return at < controls.size() ? controls[at] - '0' : 0; };
-  view.surface = digit(0);
+  view.surface = digit(0) == 0 ? RenderSurface::Plane : digit(0) == 1 ? RenderSurface::Cylinder : RenderSurface::Sphere;
   view.seamless = digit(1) == 1;
   state.terrainFileName = digit(2) == 1 ? "/dev/null" : "";
   state.rawFileName = state.terrainFileName;
   const int modeDigit = digit(3);
-  const wxString mode = modeDigit >= 0 && modeDigit < static_cast<int>(std::size(kModes))
-                            ? wxString(kModes[modeDigit])
-                            : wxString::FromUTF8(controls.size() > 3 ? controls.substr(3) : std::string());
-  const bool sphere = view.surface != 0 && view.surface != 1;
+  const RenderMode mode =
+    modeDigit >= 0 && modeDigit < static_cast<int>(std::size(kModes)) ? kModes[modeDigit] : RenderMode::Texture;
+  const bool sphere = view.surface == RenderSurface::Sphere;
 
   // First line: the project label.
   MemoryTree& tree = view.tree;
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(view.buttonEnabled, "the render button stays disabled");
   const wxString last = view.status.GetStatusText();
   if (last.StartsWith("Done.")) {
-    const bool picture = mode != kModeTerrain && mode != kModeRaw;
+    const bool picture = IsPictureMode(mode);
     fuzz::Check(!picture || (view.imageWidth >= 1 && view.imageWidth <= 64 && view.imageHeight >= 1 &&
                              view.imageHeight <= 64 && view.imageWidth * view.imageHeight <= 256),
                 "a finished render has no picture of the size asked for");

@@ -33,14 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   SeamlessSetting seamless = SeamlessSetting::Unchanged;
-  const SurfaceSetting noSurface = static_cast<SurfaceSetting>(-1);
-  SurfaceSetting surface = noSurface;
+  std::optional<RenderSurface> surface;
   const LoadSettingsResult result = LoadSettingsText(bytes, acceptLabel, tree, colours, seamless, &surface);
 
   if (result != LoadSettingsResult::Loaded) {
     fuzz::Check(fuzz::Snapshot(tree, colours) == before, "a refused file changed the project");
     fuzz::Check(seamless == SeamlessSetting::Unchanged, "a refused file set the Seamless check box");
-    fuzz::Check(surface == noSurface, "a refused file set the surface");
+    fuzz::Check(!surface, "a refused file set the surface");
     return 0;
   }
   // A loaded file gives a bold, blue, expanded root with the file's label,

@@ -5,6 +5,7 @@
 #define TEXMILL_PROJECT_MEMORY_TREE_H
 
 #include "project/project_tree.h"
+#include "project/status_sink.h"
 
 #include <memory>
 #include <vector>

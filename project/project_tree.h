@@ -85,15 +85,6 @@ public:
   }
 };
 
-/// Receives the one-line messages of the project model and the render
-/// (field 0 of the window's status bar).
-class StatusSink
-{
-public:
-  virtual ~StatusSink() {}
-  virtual void SetStatusText(const wxString& text) = 0;
-  virtual wxString GetStatusText() const = 0;
-};
 
 } // namespace texmill
 

@@ -28,7 +28,6 @@ const char* const kColourElement = "ColorItem";
 const char* const kDataAttribute = "Data";
 const char* const kColourAttribute = "Color";
 const char* const kSurfaceAttribute = "Surface";
-const char* const kSurfaceNames[] = {"Plane", "Cylinder", "Sphere"};
 const char* const kMissingData = "NULL";
 
 // Reads the whole file, refusing it when it is larger than the limit. Reads
@@ -299,36 +298,10 @@ bool Describe(const wxXmlNode* root, SettingsDescription& out)
   return true;
 }
 
-SurfaceSetting SurfaceFromName(const wxString& name)
-{
-  const SurfaceSetting surfaces[] = {SurfaceSetting::Plane, SurfaceSetting::Cylinder, SurfaceSetting::Sphere};
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (name == kSurfaceNames[i]) {
-      return surfaces[i];
-    }
-  }
-  return SurfaceSetting::Unchanged;
-}
-
 } // namespace
 
-int SurfaceSelection(SurfaceSetting surface)
-{
-  switch (surface) {
-  case SurfaceSetting::Plane:
-    return 0;
-  case SurfaceSetting::Cylinder:
-    return 1;
-  case SurfaceSetting::Sphere:
-    return 2;
-  case SurfaceSetting::Unchanged:
-    break;
-  }
-  return -1;
-}
-
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      int surface)
+                      RenderSurface surface)
 {
   const TreeItem root = tree.GetRoot();
   if (!root.IsOk()) {
@@ -341,7 +314,7 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   wxXmlNode* rootElement = new wxXmlNode(wxXML_ELEMENT_NODE, kRootElement);
   doc.SetRoot(rootElement);
   rootElement->AddAttribute(kDataAttribute, tree.GetLabel(root));
-  rootElement->AddAttribute(kSurfaceAttribute, kSurfaceNames[surface == 0 ? 0 : surface == 1 ? 1 : 2]);
+  rootElement->AddAttribute(kSurfaceAttribute, SurfaceName(surface));
 
   // Depth first without recursion. Children are put after the last one
   // written, since appending would walk all earlier siblings each time.
@@ -452,7 +425,7 @@ SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& 
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface)
+                                    std::optional<RenderSurface>* surface)
 {
   std::string bytes;
   if (!ReadWholeFile(fileName, bytes)) {
@@ -464,7 +437,7 @@ LoadSettingsResult LoadSettingsFile(const wxString& fileName,
 LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface)
+                                    std::optional<RenderSurface>* surface)
 {
   SettingsDescription settings;
   if (!ReadSettingsText(bytes, settings)) {

@@ -11,12 +11,14 @@
 
 #include "project/colour_list_view.h"
 #include "project/project_tree.h"
+#include "project/render_surface.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,20 +56,6 @@ enum class SeamlessSetting
   Checked
 };
 
-/// The render surface a settings file names, in the order of the surface
-/// radio box after Unchanged.
-enum class SurfaceSetting
-{
-  Unchanged, ///< no (known) Surface attribute: leave the radio box as it is
-  Plane,
-  Cylinder,
-  Sphere
-};
-
-/// The radio box selection for a surface (0 plane, 1 cylinder, 2 sphere),
-/// -1 for Unchanged.
-int SurfaceSelection(SurfaceSetting surface);
-
 /// A settings file's content, read but not yet applied.
 struct SettingsDescription
 {
@@ -85,18 +73,17 @@ struct SettingsDescription
   /// From the last item labelled "EnableSeamless=false" or "=true".
   SeamlessSetting seamless = SeamlessSetting::Unchanged;
   /// From the root element's Surface attribute: "Plane", "Cylinder" or
-  /// "Sphere".
-  SurfaceSetting surface = SurfaceSetting::Unchanged;
+  /// "Sphere"; none when it is missing or names no surface (the surface
+  /// is then left as it is).
+  std::optional<RenderSurface> surface;
 };
 
-/// Writes the project (tree, colour list and surface, the selection of the
-/// surface radio box: 0 plane, 1 cylinder, anything else sphere, as the
-/// render takes it) to the file, indented by one blank per level, through a
+/// Writes the project (tree, colour list and surface) to the file, indented by one blank per level, through a
 /// temporary file renamed into place. Returns false, with nothing shown to
 /// the user and whatever was at fileName left as it was, when the tree has
 /// no root or the file could not be written.
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      int surface);
+                      RenderSurface surface);
 
 /// Reads and parses the file into out. Returns false when the file is
 /// missing, unreadable, too large, too deep, not well-formed XML or has no
@@ -125,12 +112,12 @@ enum class LoadSettingsResult
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface = nullptr);
+                                    std::optional<RenderSurface>* surface = nullptr);
 /// The same for a file's bytes already in memory.
 LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface = nullptr);
+                                    std::optional<RenderSurface>* surface = nullptr);
 
 } // namespace texmill
 

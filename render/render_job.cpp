@@ -75,7 +75,7 @@ wxString OutputFileName(RenderMode mode, const RenderState& state)
   }
 }
 
-void RunRender(const wxString& mode, RenderState& state, RenderView& view)
+void RunRender(RenderMode mode, RenderState& state, RenderView& view)
 {
   ProjectTree& tree = view.GetProjectTree();
   StatusSink& status = view.GetStatusSink();
@@ -112,8 +112,8 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   }
 
   PlanRequest request;
-  request.mode = RenderModeFromText(mode);
-  request.surface = SurfaceFromSelection(view.GetSurface());
+  request.mode = mode;
+  request.surface = view.GetSurface();
   request.seamless = view.IsSeamless();
   request.width = state.width;
   request.height = state.height;
@@ -178,7 +178,7 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
   return true;
 }
 
-void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& view)
+void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
 {
   if (state.rendering) {
     return;

@@ -10,6 +10,7 @@
 #include "noisemap/noiseutils.h"
 #include "project/colour_list_view.h"
 #include "project/project_tree.h"
+#include "project/status_sink.h"
 #include "render/render_plan.h"
 #include "render/render_runner.h"
 #include "render/map_report.h"
@@ -73,8 +74,7 @@ public:
   /// Runs the long steps: the map build and the picture.
   virtual RenderRunner& GetRunner() = 0;
 
-  /// Surface radio box: 0 plane, 1 cylinder, anything else sphere.
-  virtual int GetSurface() const = 0;
+  virtual RenderSurface GetSurface() const = 0;
   virtual bool IsSeamless() const = 0;
 
   virtual void UncheckAutoRender() = 0;
@@ -112,7 +112,7 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
 /// nothing is thrown. A cancel request to the view's runner during the
 /// render ends it with "Render cancelled.", the current picture and any
 /// export file untouched.
-void RenderSelectedNode(const wxString& mode, RenderState& state, RenderView& view);
+void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view);
 
 } // namespace texmill
 

@@ -271,15 +271,6 @@ wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wx
 
 } // namespace
 
-const char* const kModeDefault = "Default";
-const char* const kModeGrayscale = "Grayscale";
-const char* const kModeNormals = "Normals";
-const char* const kModeTerrain = "Terr";
-const char* const kModeRaw = "Raw";
-const char* const kModeHeightPng = "HeightPng";
-const char* const kModeHeightR16 = "HeightR16";
-const char* const kModeHeightTiff = "HeightTiff";
-
 void NotingStatus::SetStatusText(const wxString& text)
 {
   m_status.SetStatusText(text);
@@ -291,22 +282,32 @@ void NotingStatus::SetStatusText(const wxString& text)
   m_notes += " " + note;
 }
 
-RenderMode RenderModeFromText(const wxString& mode)
+const char* RenderModeName(RenderMode mode)
 {
-  static const struct
-  {
-    const char* text;
-    RenderMode mode;
-  } kModes[] = {{kModeGrayscale, RenderMode::Grayscale}, {kModeNormals, RenderMode::Normals},
-                {kModeTerrain, RenderMode::Terrain},     {kModeRaw, RenderMode::Raw},
-                {kModeHeightPng, RenderMode::HeightPng}, {kModeHeightR16, RenderMode::HeightR16},
-                {kModeHeightTiff, RenderMode::HeightTiff}};
-  for (const auto& entry : kModes) {
-    if (mode == entry.text) {
-      return entry.mode;
-    }
+  switch (mode) {
+  case RenderMode::Texture:
+    return "Texture";
+  case RenderMode::Grayscale:
+    return "Grayscale";
+  case RenderMode::Normals:
+    return "Normals";
+  case RenderMode::Terrain:
+    return "Terrain";
+  case RenderMode::Raw:
+    return "Raw";
+  case RenderMode::HeightPng:
+    return "HeightPng";
+  case RenderMode::HeightR16:
+    return "HeightR16";
+  case RenderMode::HeightTiff:
+    break;
   }
-  return RenderMode::Texture;
+  return "HeightTiff";
+}
+
+std::ostream& operator<<(std::ostream& out, RenderMode mode)
+{
+  return out << RenderModeName(mode);
 }
 
 bool IsPictureMode(RenderMode mode)
@@ -337,17 +338,6 @@ HeightMapForm HeightMapFormOf(RenderMode mode)
   return mode == RenderMode::HeightPng   ? HeightMapForm::Png16
          : mode == RenderMode::HeightR16 ? HeightMapForm::R16
                                          : HeightMapForm::FloatTiff;
-}
-
-RenderSurface SurfaceFromSelection(int selection)
-{
-  if (selection == 0) {
-    return RenderSurface::Plane;
-  }
-  if (selection == 1) {
-    return RenderSurface::Cylinder;
-  }
-  return RenderSurface::Sphere;
 }
 
 RenderTile RenderPlan::Part() const

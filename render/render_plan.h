@@ -16,6 +16,8 @@
 #include "noisemap/noiseutils.h"
 #include "project/colour_list_view.h"
 #include "project/project_tree.h"
+#include "project/render_surface.h"
+#include "project/status_sink.h"
 #include "render/height_export.h"
 #include "render/module_graph.h"
 #include "render/picture_buffer.h"
@@ -28,6 +30,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <ostream>
 #include <vector>
 
 namespace texmill
@@ -45,18 +48,9 @@ enum class RenderMode
   HeightTiff  ///< 32-bit float TIFF height map
 };
 
-/// Render modes; other texts render a texture like kModeDefault.
-extern const char* const kModeDefault;   ///< "Default": coloured, lit texture
-extern const char* const kModeGrayscale; ///< "Grayscale": the texture in grey
-extern const char* const kModeNormals;   ///< "Normals": normal map
-extern const char* const kModeTerrain;   ///< "Terr": TerraGen terrain file
-extern const char* const kModeRaw;       ///< "Raw": raw height-field file
-extern const char* const kModeHeightPng;  ///< "HeightPng": 16-bit grayscale PNG height map
-extern const char* const kModeHeightR16;  ///< "HeightR16": 16-bit little-endian raw height map
-extern const char* const kModeHeightTiff; ///< "HeightTiff": 32-bit float TIFF height map
-
-/// The mode a text names; any other text renders a texture.
-RenderMode RenderModeFromText(const wxString& mode);
+/// The mode's name in messages and test names: "Texture", "Grayscale", ...
+const char* RenderModeName(RenderMode mode);
+std::ostream& operator<<(std::ostream& out, RenderMode mode);
 /// Texture, grayscale and normal map give a picture; the others a file.
 bool IsPictureMode(RenderMode mode);
 /// The 16-bit PNG, R16 and float TIFF height maps.
@@ -64,17 +58,6 @@ bool IsHeightMapMode(RenderMode mode);
 /// The height-map mode of a form, and back.
 RenderMode HeightMapMode(HeightMapForm form);
 HeightMapForm HeightMapFormOf(RenderMode mode);
-
-enum class RenderSurface
-{
-  Plane,
-  Cylinder,
-  Sphere
-};
-
-/// The surface radio box's selection: 0 plane, 1 cylinder, anything else
-/// sphere.
-RenderSurface SurfaceFromSelection(int selection);
 
 /// The sampled area: plane x then z, cylinder angle then height, sphere
 /// latitude (south, north) then longitude (west, east).

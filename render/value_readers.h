@@ -11,6 +11,7 @@
 #define TEXMILL_RENDER_VALUE_READERS_H
 
 #include "project/project_tree.h"
+#include "project/status_sink.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

@@ -78,7 +78,10 @@ ColourPanel::ColourPanel(wxWindow* parent, PanelHost& host, ValueReaders& reader
 
   // Style 0 with major dimension 3 stacks the choices in one column.
   wxBoxSizer* surfaceRow = new wxBoxSizer(wxHORIZONTAL);
-  const wxString surfaces[3] = {_("Plane"), _("Cylinder"), _("Sphere")};
+  wxString surfaces[3];
+  for (RenderSurface surface : kRenderSurfaces) {
+    surfaces[static_cast<int>(surface)] = wxGetTranslation(SurfaceName(surface));
+  }
   m_surface = new wxRadioBox(this, ID_RADIOBOXSURFACE, _("Select Render Surface"), wxDefaultPosition, wxDefaultSize,
                              3, surfaces, 3, 0, wxDefaultValidator, "ID_RADIOBOXSURFACE");
   m_surface->SetSelection(0);
@@ -107,17 +110,19 @@ ColourPanel::ColourPanel(wxWindow* parent, PanelHost& host, ValueReaders& reader
   m_seamless->Bind(wxEVT_CHECKBOX, &ColourPanel::OnSeamlessClicked, this);
 }
 
-int ColourPanel::GetSurfaceSelection() const
+RenderSurface ColourPanel::GetSurface() const
 {
-  return m_surface->GetSelection();
+  // The choices are in the surfaces' order.
+  const int selection = m_surface->GetSelection();
+  return selection == 0 ? RenderSurface::Plane : selection == 1 ? RenderSurface::Cylinder : RenderSurface::Sphere;
 }
 
-void ColourPanel::SetSurfaceSelection(int selection)
+void ColourPanel::SetSurface(RenderSurface surface)
 {
-  m_surface->SetSelection(selection);
+  m_surface->SetSelection(static_cast<int>(surface));
   // Seamless tiling exists for the plane only. No relayout: the box keeps
   // its place.
-  m_seamless->Show(m_surface->GetSelection() == 0);
+  m_seamless->Show(surface == RenderSurface::Plane);
 }
 
 bool ColourPanel::IsSeamless() const
@@ -164,7 +169,7 @@ void ColourPanel::OnRemovePoint(wxCommandEvent&)
 
 void ColourPanel::OnSurfaceSelected(wxCommandEvent&)
 {
-  SetSurfaceSelection(m_surface->GetSelection());
+  SetSurface(GetSurface());
   m_host.ProjectChanged();
   m_host.SetModified(true);
 }

@@ -6,6 +6,7 @@
 
 #include "app/frame_adapters.h"
 #include "app/panels/panel_host.h"
+#include "project/render_surface.h"
 #include "render/value_readers.h"
 
 #include <wx/panel.h>
@@ -33,10 +34,9 @@ public:
   /// The list box seen through the colour list's interface.
   ColourListView& GetColourList() { return *m_colourList; }
 
-  /// 0 plane, 1 cylinder, 2 sphere.
-  int GetSurfaceSelection() const;
+  RenderSurface GetSurface() const;
   /// Shows the surface, Seamless with it for the plane only.
-  void SetSurfaceSelection(int selection);
+  void SetSurface(RenderSurface surface);
   bool IsSeamless() const;
   void SetSeamless(bool seamless);
 

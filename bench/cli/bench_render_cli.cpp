@@ -38,7 +38,7 @@ struct Fixture
     texmill::MemoryColourList colours;
     texmill::ResetColourList(colours, false);
     project = folder + "/default.xml";
-    texmill::SaveSettingsFile(project, tree, colours, 0);
+    texmill::SaveSettingsFile(project, tree, colours, texmill::RenderSurface::Plane);
   }
   ~Fixture() { std::system(("rm -rf '" + folder + "'").c_str()); }
 

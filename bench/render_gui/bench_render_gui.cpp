@@ -81,7 +81,7 @@ void BM_WindowRender512(benchmark::State& state)
   const unsigned long runsBefore = progress.GetLoopRuns();
   const double cpuBefore = ProcessCpuMs();
   for (auto _ : state) {
-    frame->RenderSelectedNode("Default");
+    frame->RenderSelectedNode(texmill::RenderMode::Texture);
   }
   state.counters["process_cpu_ms"] =
     benchmark::Counter(ProcessCpuMs() - cpuBefore, benchmark::Counter::kAvgIterations);
@@ -171,7 +171,7 @@ void BM_WindowOverBare512(benchmark::State& state)
   Clock::duration bare(0);
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
-    frame->RenderSelectedNode("Default");
+    frame->RenderSelectedNode(texmill::RenderMode::Texture);
     const Clock::time_point t1 = Clock::now();
     work.Run();
     const Clock::time_point t2 = Clock::now();
@@ -217,7 +217,7 @@ void BM_AnswerDuringRender2048(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     });
-    frame->RenderSelectedNode("Default");
+    frame->RenderSelectedNode(texmill::RenderMode::Texture);
     rendering = false;
     poster.join();
     // Whatever was posted during the render's last stretch is answered now.

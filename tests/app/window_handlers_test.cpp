@@ -339,8 +339,8 @@ TEST_F(TexmillFrameTest, AboutCanBeAnsweredWithTheStockExpectation)
 
 TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChanged)
 {
-  std::vector<wxString> renders;
-  frame->SetAutoRenderHook([&](const wxString& mode) { renders.push_back(mode); });
+  std::vector<texmill::RenderMode> renders;
+  frame->SetAutoRenderHook([&](texmill::RenderMode mode) { renders.push_back(mode); });
   struct Case
   {
     bool checked;
@@ -355,7 +355,7 @@ TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChan
     const bool renders_expected = c.checked && c.changed;
     ASSERT_EQ(renders.size(), renders_expected ? 1u : 0u) << c.checked << c.changed;
     if (renders_expected) {
-      EXPECT_EQ(renders[0], "Default");
+      EXPECT_EQ(renders[0], texmill::RenderMode::Texture);
     }
     // Only a render clears the flag.
     EXPECT_EQ(frame->GetRenderState().changed, c.changed && !renders_expected) << c.checked << c.changed;
@@ -365,7 +365,7 @@ TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChan
 TEST_F(TexmillFrameTest, CancelledEditLeadsToARenderOnTheNextTick)
 {
   int renders = 0;
-  frame->SetAutoRenderHook([&](const wxString&) { ++renders; });
+  frame->SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
   texmill_test::TakeFirstSelection(frame);
   const wxTreeItemId item = Item("LightElev=45.0");
   Tree()->SelectItem(item);

@@ -171,9 +171,11 @@ struct Project
   /// The surface saved with the project: 0 plane, 1 cylinder, 2 sphere.
   int surface = 0;
 
+  texmill::RenderSurface Surface() const { return static_cast<texmill::RenderSurface>(surface); }
+
   std::string Save(const std::string& path) const
   {
-    EXPECT_TRUE(texmill::SaveSettingsFile(path, tree, colours, surface));
+    EXPECT_TRUE(texmill::SaveSettingsFile(path, tree, colours, Surface()));
     return path;
   }
 };
@@ -185,7 +187,7 @@ struct WindowRender
   texmill::RenderState state;
 };
 
-inline std::unique_ptr<WindowRender> RenderInWindowJob(const std::string& projectFile, const char* mode, int surface,
+inline std::unique_ptr<WindowRender> RenderInWindowJob(const std::string& projectFile, texmill::RenderMode mode, int surface,
                                                        bool seamless, const std::string& heightFile = "")
 {
   auto render = std::make_unique<WindowRender>();
@@ -193,7 +195,7 @@ inline std::unique_ptr<WindowRender> RenderInWindowJob(const std::string& projec
   const auto result = texmill::LoadSettingsFile(
     projectFile, [](const wxString&) { return true; }, render->view.tree, render->view.colours, unused);
   EXPECT_EQ(result, texmill::LoadSettingsResult::Loaded);
-  render->view.surface = surface;
+  render->view.surface = static_cast<texmill::RenderSurface>(surface);
   render->view.seamless = seamless;
   render->state.sizeWarning = false;
   render->state.rawFileName = heightFile;

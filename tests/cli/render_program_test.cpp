@@ -244,9 +244,9 @@ TEST_F(RenderProgram, PicturesAndHeightFieldsEqualTheWindowRenderJobs)
   const std::string project = SaveDefault();
   const struct
   {
-    const char* jobMode;
+    texmill::RenderMode jobMode;
     const char* mode;
-  } modes[] = {{"Default", "texture"}, {"Grayscale", "grayscale"}, {"Normals", "normals"}};
+  } modes[] = {{texmill::RenderMode::Texture, "texture"}, {texmill::RenderMode::Grayscale, "grayscale"}, {texmill::RenderMode::Normals, "normals"}};
   const char* surfaces[] = {"plane", "cylinder", "sphere"};
   for (int surface = 0; surface < 3; ++surface) {
     for (bool seamless : {false, true}) {
@@ -262,16 +262,16 @@ TEST_F(RenderProgram, PicturesAndHeightFieldsEqualTheWindowRenderJobs)
       }
       const struct
       {
-        const char* jobMode;
+        texmill::RenderMode jobMode;
         const char* output;
         bool heightMode;
-      } files[] = {{"Raw", "out.raw", false},
-                   {"Terr", "out.ter", false},
-                   {"HeightPng", "out.png", true},
-                   {"HeightR16", "out.r16", true},
-                   {"HeightTiff", "out.tif", true}};
+      } files[] = {{texmill::RenderMode::Raw, "out.raw", false},
+                   {texmill::RenderMode::Terrain, "out.ter", false},
+                   {texmill::RenderMode::HeightPng, "out.png", true},
+                   {texmill::RenderMode::HeightR16, "out.r16", true},
+                   {texmill::RenderMode::HeightTiff, "out.tif", true}};
       for (const auto& f : files) {
-        const std::string kind = f.jobMode;
+        const std::string kind = texmill::RenderModeName(f.jobMode);
         SCOPED_TRACE(kind + " on " + surfaces[surface] + (seamless ? ", seamless" : ""));
         const std::string jobFile = folder / ("job." + kind);
         RenderInWindowJob(project, f.jobMode, surface, seamless, jobFile);
@@ -397,7 +397,7 @@ TEST_F(RenderProgram, StatsUseADecimalPointUnderACommaLocale)
   tree.SetLabel(tree.GetRoot(), "Project Komma 16x16");
   texmill::MemoryColourList colours;
   texmill::ResetColourList(colours, true);
-  ASSERT_TRUE(texmill::SaveSettingsFile(folder / "k.xml", tree, colours, 0));
+  ASSERT_TRUE(texmill::SaveSettingsFile(folder / "k.xml", tree, colours, texmill::RenderSurface::Plane));
   ::setenv("LC_ALL", "de_DE.UTF-8", 1);
   const RunResult result = RunRender({"--stats", folder / "k.xml", folder / "k.png"}, folder.Path());
   ::setenv("LC_ALL", "C.UTF-8", 1);
@@ -434,8 +434,8 @@ TEST_F(RenderProgram, SizeModuleSurfaceAndSeamlessOptionsChangeTheRenderAsInTheW
   EXPECT_EQ(ReadPng(folder / "t.png").width, 37);
 
   // The project's Seamless item is the default; the options override it.
-  auto seamlessJob = RenderInWindowJob(file, "Default", 0, true);
-  auto plainJob = RenderInWindowJob(file, "Default", 0, false);
+  auto seamlessJob = RenderInWindowJob(file, texmill::RenderMode::Texture, 0, true);
+  auto plainJob = RenderInWindowJob(file, texmill::RenderMode::Texture, 0, false);
   ASSERT_EQ(RunRender({file, folder / "c.png"}, folder.Path()).exitCode, 0);
   EXPECT_TRUE(SamePixels(PictureOf(seamlessJob->view), ReadPng(folder / "c.png")));
   ASSERT_EQ(RunRender({"--no-seamless", file, folder / "d.png"}, folder.Path()).exitCode, 0);
@@ -445,13 +445,13 @@ TEST_F(RenderProgram, SizeModuleSurfaceAndSeamlessOptionsChangeTheRenderAsInTheW
   // --module by index and by name renders that item, as selecting it does.
   Project firstOnly;
   firstOnly.SetSeamlessItem(true);
-  auto perlinJob = RenderInWindowJob(firstOnly.Save(folder / "q.xml"), "Default", 1, true);
+  auto perlinJob = RenderInWindowJob(firstOnly.Save(folder / "q.xml"), texmill::RenderMode::Texture, 1, true);
   for (const char* module : {"0", "Perlin"}) {
     SCOPED_TRACE(module);
     ASSERT_EQ(RunRender({"--module", module, "--surface", "cylinder", file, folder / "e.png"}, folder.Path()).exitCode, 0);
     EXPECT_TRUE(SamePixels(PictureOf(perlinJob->view), ReadPng(folder / "e.png")));
   }
-  auto lastJob = RenderInWindowJob(file, "Default", 1, true);
+  auto lastJob = RenderInWindowJob(file, texmill::RenderMode::Texture, 1, true);
   ASSERT_EQ(RunRender({"--module", "1", "--surface", "cylinder", file, folder / "f.png"}, folder.Path()).exitCode, 0);
   EXPECT_TRUE(SamePixels(PictureOf(lastJob->view), ReadPng(folder / "f.png")));
 }

@@ -160,7 +160,7 @@ TEST_F(SettingsFile, SavesTheDefaultProjectElementByElement)
   MemoryTree tree;
   MemoryColourList colours;
   FillDefault(tree, colours);
-  ASSERT_TRUE(SaveSettingsFile(Path("default.xml"), tree, colours, 0));
+  ASSERT_TRUE(SaveSettingsFile(Path("default.xml"), tree, colours, texmill::RenderSurface::Plane));
 
   const std::string text = Read("default.xml");
   EXPECT_EQ(text.substr(0, text.find('\n')), "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
@@ -192,7 +192,7 @@ TEST_F(SettingsFile, SaveThenLoadGivesTheSameProject)
     tree.AppendItem(perlin, "");
     tree.Expand(perlin);
     tree.Collapse(tree.GetRoot());
-    ASSERT_TRUE(SaveSettingsFile(Path("project.xml"), tree, colours, 0));
+    ASSERT_TRUE(SaveSettingsFile(Path("project.xml"), tree, colours, texmill::RenderSurface::Plane));
 
     MemoryTree loaded;
     MemoryColourList loadedColours;
@@ -224,7 +224,7 @@ TEST_F(SettingsFile, BoldnessComesFromChildren)
   tree.SetBold(empty);
   TreeItem plain = tree.AppendItem(root, "Renderer");
   tree.AppendItem(plain, "LightAzimuth=45.0");
-  ASSERT_TRUE(SaveSettingsFile(Path("bold.xml"), tree, colours, 0));
+  ASSERT_TRUE(SaveSettingsFile(Path("bold.xml"), tree, colours, texmill::RenderSurface::Plane));
 
   MemoryTree loaded;
   MemoryColourList loadedColours;
@@ -461,16 +461,16 @@ TEST_F(SettingsFile, SaveReportsFailure)
 {
   MemoryTree tree;
   MemoryColourList colours;
-  EXPECT_FALSE(SaveSettingsFile(Path("noroot.xml"), tree, colours, 0));
+  EXPECT_FALSE(SaveSettingsFile(Path("noroot.xml"), tree, colours, texmill::RenderSurface::Plane));
   EXPECT_FALSE(fs::exists(m_dir / "noroot.xml"));
 
   FillDefault(tree, colours);
-  EXPECT_FALSE(SaveSettingsFile(Path("no/such/folder.xml"), tree, colours, 0));
-  EXPECT_FALSE(SaveSettingsFile(wxString::FromUTF8(m_dir.string()), tree, colours, 0));
+  EXPECT_FALSE(SaveSettingsFile(Path("no/such/folder.xml"), tree, colours, texmill::RenderSurface::Plane));
+  EXPECT_FALSE(SaveSettingsFile(wxString::FromUTF8(m_dir.string()), tree, colours, texmill::RenderSurface::Plane));
   EXPECT_TRUE(fs::is_directory(m_dir));
   // The file opens but the writes fail.
   if (fs::exists("/dev/full")) {
-    EXPECT_FALSE(SaveSettingsFile("/dev/full", tree, colours, 0));
+    EXPECT_FALSE(SaveSettingsFile("/dev/full", tree, colours, texmill::RenderSurface::Plane));
   }
 }
 
@@ -480,21 +480,19 @@ TEST_F(SettingsFile, SurfaceIsAnAttributeOfTheRootElement)
 {
   const struct
   {
-    int selection;
+    RenderSurface surface;
     const char* written;
-    SurfaceSetting read;
   } cases[] = {
-      {0, "Plane", SurfaceSetting::Plane},
-      {1, "Cylinder", SurfaceSetting::Cylinder},
-      {2, "Sphere", SurfaceSetting::Sphere},
-      {5, "Sphere", SurfaceSetting::Sphere}, // as the render takes it
+      {RenderSurface::Plane, "Plane"},
+      {RenderSurface::Cylinder, "Cylinder"},
+      {RenderSurface::Sphere, "Sphere"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
     MemoryTree tree;
     MemoryColourList colours;
     FillDefault(tree, colours);
-    ASSERT_TRUE(SaveSettingsFile(Path("surface.xml"), tree, colours, c.selection));
+    ASSERT_TRUE(SaveSettingsFile(Path("surface.xml"), tree, colours, c.surface));
     wxXmlDocument doc;
     ASSERT_TRUE(doc.Load(Path("surface.xml")));
     EXPECT_EQ(doc.GetRoot()->GetAttribute("Surface"), c.written);
@@ -502,13 +500,12 @@ TEST_F(SettingsFile, SurfaceIsAnAttributeOfTheRootElement)
     MemoryTree loaded;
     MemoryColourList loadedColours;
     SeamlessSetting seamless = SeamlessSetting::Unchanged;
-    SurfaceSetting surface = SurfaceSetting::Unchanged;
+    std::optional<RenderSurface> surface;
     ASSERT_EQ(LoadSettingsFile(
                   Path("surface.xml"), [](const wxString&) { return true; }, loaded, loadedColours, seamless,
                   &surface),
               LoadSettingsResult::Loaded);
-    EXPECT_EQ(surface, c.read);
-    EXPECT_EQ(SurfaceSelection(surface), c.selection == 5 ? 2 : c.selection);
+    EXPECT_EQ(surface, c.surface);
   }
 
   for (const char* root : {"<TexmillSettings Data=\"Project Old 8x8\">",
@@ -520,12 +517,11 @@ TEST_F(SettingsFile, SurfaceIsAnAttributeOfTheRootElement)
     MemoryTree loaded;
     MemoryColourList loadedColours;
     SeamlessSetting seamless = SeamlessSetting::Unchanged;
-    SurfaceSetting surface = SurfaceSetting::Sphere;
+    std::optional<RenderSurface> surface = RenderSurface::Sphere;
     ASSERT_EQ(LoadSettingsFile(
                   Path("old.xml"), [](const wxString&) { return true; }, loaded, loadedColours, seamless, &surface),
               LoadSettingsResult::Loaded);
-    EXPECT_EQ(surface, SurfaceSetting::Unchanged);
-    EXPECT_EQ(SurfaceSelection(surface), -1);
+    EXPECT_FALSE(surface.has_value());
     EXPECT_EQ(loaded.GetLabel(loaded.GetFirstChild(loaded.GetFirstChild(loaded.GetRoot()))), "Perlin");
   }
 }

@@ -50,7 +50,7 @@ std::vector<unsigned char> RenderModule(MemoryRenderView& view, bool comma, Tree
   view.tree.SelectItem(module);
   RenderState state;
   state.decimalComma = comma;
-  RenderSelectedNode(kModeDefault, state, view);
+  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
   EXPECT_EQ(view.status.GetStatusText(), "Done.") << view.tree.GetLabel(module);
   for (const wxString& line : view.status.GetHistory()) {
     EXPECT_FALSE(line.StartsWith("Error")) << line;
@@ -92,14 +92,14 @@ TEST_P(FileExchange, TheOtherProgramOpensAndRendersTheSame)
   const Exchange& c = GetParam();
   MemoryRenderView writer(c.writerComma);
   FillProject(writer, c.writerComma, c.allTypes);
-  writer.surface = 1;
+  writer.surface = texmill::RenderSurface::Cylinder;
   ASSERT_TRUE(SaveSettingsFile(m_path, writer.tree, writer.colours, writer.surface));
 
   MemoryRenderView reader(c.readerComma);
   MemoryStatus loadStatus;
   ValueReaders readers(loadStatus);
   SeamlessSetting seamless = SeamlessSetting::Unchanged;
-  SurfaceSetting surface = SurfaceSetting::Unchanged;
+  std::optional<RenderSurface> surface;
   ASSERT_EQ(LoadSettingsFile(
               m_path,
               [&readers](const wxString& label) {
@@ -107,8 +107,9 @@ TEST_P(FileExchange, TheOtherProgramOpensAndRendersTheSame)
               },
               reader.tree, reader.colours, seamless, &surface),
             LoadSettingsResult::Loaded);
-  reader.surface = SurfaceSelection(surface);
-  EXPECT_EQ(reader.surface, 1);
+  ASSERT_TRUE(surface.has_value());
+  reader.surface = *surface;
+  EXPECT_EQ(reader.surface, RenderSurface::Cylinder);
 
   const std::vector<TreeItem> written = ModuleItems(writer.tree);
   const std::vector<TreeItem> read = ModuleItems(reader.tree);

@@ -88,7 +88,7 @@ TEST_P(NewModuleRender, RendersWithItsDefaults)
     }
   }
 
-  RenderSelectedNode(kModeDefault, state, view);
+  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
 
   EXPECT_EQ(view.status.GetStatusText(), "Done.");
   for (const wxString& line : view.status.GetHistory()) {

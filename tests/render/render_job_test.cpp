@@ -52,7 +52,7 @@ public:
     view.tree.SetLabel(view.tree.GetChild(Renderer(), n), label);
   }
 
-  void Render(const char* mode = "Default") { RenderSelectedNode(mode, state, view); }
+  void Render(texmill::RenderMode mode = texmill::RenderMode::Texture) { RenderSelectedNode(mode, state, view); }
 
   /// The render ended and left the window usable.
   void ExpectIdle()
@@ -132,10 +132,10 @@ TEST_F(RenderJobTest, DefaultProjectRendersAnOpaqueTextureAndEndsDone)
 TEST_F(RenderJobTest, GrayscaleIsTheIntegerMeanOfTheTexture)
 {
   SetSize("Project Grey 48x40");
-  Render("Default");
+  Render(texmill::RenderMode::Texture);
   ASSERT_EQ(view.status.GetStatusText(), kDone);
   const std::vector<unsigned char> colour = view.rgb;
-  Render("Grayscale");
+  Render(texmill::RenderMode::Grayscale);
   ASSERT_EQ(view.status.GetStatusText(), kDone);
   ASSERT_EQ(view.rgb.size(), colour.size());
   for (std::size_t i = 0; i < colour.size(); i += 3) {
@@ -152,7 +152,7 @@ TEST_F(RenderJobTest, NormalMapOfAFlatModuleIsStraightUp)
   SetOnlyModule("Const", {"ConstValue=0.5"});
   for (bool seamless : {false, true}) {
     view.seamless = seamless;
-    Render("Normals");
+    Render(texmill::RenderMode::Normals);
     ASSERT_EQ(view.status.GetStatusText(), kDone);
     EXPECT_EQ(view.status.GetHistory().at(view.status.GetHistory().size() - 2), "Rendering Normal Map...");
     ASSERT_EQ(view.imageWidth, 16);
@@ -172,7 +172,7 @@ TEST_F(RenderJobTest, NormalMapOfAFlatModuleIsStraightUp)
 TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
 {
   SetOnlyModule("Const", {"ConstValue=0.0"});
-  view.surface = 2;
+  view.surface = texmill::RenderSurface::Sphere;
   Render();
   ASSERT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.imageWidth, 1024);
@@ -185,7 +185,7 @@ TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
   EXPECT_EQ(view.imageWidth, 1024);
   // A refused label keeps the stored, doubled width.
   SetSize("Project Broken");
-  view.surface = 0;
+  view.surface = texmill::RenderSurface::Plane;
   Render();
   EXPECT_EQ(view.imageWidth, 1024);
   EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
@@ -257,14 +257,14 @@ TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
   view.availableMemory = 1024 * 1024;
   const struct
   {
-    const char* mode;
+    texmill::RenderMode mode;
     const char* line;
   } cases[] = {
-      {"Default", "Error: An image of 1024x512 pixels needs about 6.0 MB of memory, but only 1.0 MB is available. "
+      {texmill::RenderMode::Texture, "Error: An image of 1024x512 pixels needs about 6.0 MB of memory, but only 1.0 MB is available. "
                   "Render stopped."},
-      {"Normals", "Error: An image of 1024x512 pixels needs about 6.0 MB of memory, but only 1.0 MB is available. "
+      {texmill::RenderMode::Normals, "Error: An image of 1024x512 pixels needs about 6.0 MB of memory, but only 1.0 MB is available. "
                   "Render stopped."},
-      {"Raw", "Error: An image of 1024x512 pixels needs about 2.0 MB of memory, but only 1.0 MB is available. "
+      {texmill::RenderMode::Raw, "Error: An image of 1024x512 pixels needs about 2.0 MB of memory, but only 1.0 MB is available. "
               "Render stopped."},
   };
   for (const auto& c : cases) {
@@ -334,10 +334,10 @@ TEST_F(RenderJobTest, IncoherentBoundsUseDefaultsWithANote)
     MemoryRenderView fresh;
     RenderState freshState;
     fresh.tree.SetLabel(fresh.tree.GetRoot(), "Project Bounds 8x8");
-    fresh.surface = c.surface;
+    fresh.surface = static_cast<texmill::RenderSurface>(c.surface);
     TreeItem section = fresh.tree.GetChild(fresh.tree.GetChild(fresh.tree.GetRoot(), 1), c.section);
     fresh.tree.SetLabel(fresh.tree.GetChild(section, c.child), c.label);
-    RenderSelectedNode("Default", freshState, fresh);
+    RenderSelectedNode(texmill::RenderMode::Texture, freshState, fresh);
     EXPECT_EQ(fresh.status.GetStatusText(), c.done);
   }
 }
@@ -378,7 +378,7 @@ TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
     EXPECT_FALSE(view.buttonEnabled);
     const std::size_t lines = view.status.GetHistory().size();
     const wxString label = view.tree.GetLabel(Root());
-    RenderSelectedNode("Default", state, view);
+    RenderSelectedNode(texmill::RenderMode::Texture, state, view);
     EXPECT_EQ(view.status.GetHistory().size(), lines);
     EXPECT_EQ(view.tree.GetLabel(Root()), label);
     EXPECT_TRUE(state.rendering);
@@ -560,7 +560,7 @@ TEST_F(RenderJobTest, AnEditDuringTheRenderKeepsTheChangedFlag)
   // Also when the render then fails.
   edited = false;
   state.terrainFileName = "/nonexistent-texmill-dir/out.ter";
-  Render("Terr");
+  Render(texmill::RenderMode::Terrain);
   ASSERT_TRUE(edited);
   EXPECT_TRUE(view.status.GetStatusText().StartsWith("Error: Could not write the terrain file"));
   EXPECT_TRUE(state.changed);
@@ -570,7 +570,7 @@ struct FailureCase
 {
   const char* name;
   std::function<void(RenderJobTest&, MemoryRenderView&, RenderState&)> setUp;
-  const char* mode;
+  texmill::RenderMode mode;
   const char* lineStart; // the status line starts with this
 };
 
@@ -579,28 +579,28 @@ TEST_F(RenderJobTest, FailuresEndWithAnErrorLineAndAUsableWindow)
   const std::string badDir = "/nonexistent-texmill-dir/out";
   const FailureCase cases[] = {
       {"contrast 0", [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetRendererChild(3, "LightContrast=0.0"); },
-       "Default", "Error: Bad renderer parameter. The light contrast read from \"0.0\" must be greater than 0."},
+       texmill::RenderMode::Texture, "Error: Bad renderer parameter. The light contrast read from \"0.0\" must be greater than 0."},
       {"contrast unreadable",
        [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetRendererChild(3, "LightContrast=high"); },
-       "Default", "Error: Bad renderer parameter. The light contrast read from \"high\""},
+       texmill::RenderMode::Texture, "Error: Bad renderer parameter. The light contrast read from \"high\""},
       {"intensity negative",
        [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetRendererChild(5, "LightIntensity=-1.0"); },
-       "Grayscale", "Error: Bad renderer parameter. The light intensity read from \"-1.0\" must not be negative."},
-      {"width 0", [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetSize("Project Zero 0x8"); }, "Default",
+       texmill::RenderMode::Grayscale, "Error: Bad renderer parameter. The light intensity read from \"-1.0\" must not be negative."},
+      {"width 0", [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetSize("Project Zero 0x8"); }, texmill::RenderMode::Texture,
        "Error: An image of 0x8 pixels cannot be made"},
       {"height beyond 32767",
        [](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
          t.SetSize("Project Huge 8x40000");
          s.sizeWarning = false;
        },
-       "Raw", "Error: An image of 8x40000 pixels cannot be made"},
+       texmill::RenderMode::Raw, "Error: An image of 8x40000 pixels cannot be made"},
       {"doubled sphere width beyond 32767",
        [](RenderJobTest& t, MemoryRenderView& v, RenderState& s) {
          t.SetSize("Project Wide 20000x1");
          s.sizeWarning = false;
-         v.surface = 2;
+         v.surface = texmill::RenderSurface::Sphere;
        },
-       "Default", "Error: An image of 40000x1 pixels cannot be made"},
+       texmill::RenderMode::Texture, "Error: An image of 40000x1 pixels cannot be made"},
       {"one distinct colour position",
        [](RenderJobTest& t, MemoryRenderView& v, RenderState&) {
          t.SetSize("Project Flat 8x8");
@@ -608,32 +608,32 @@ TEST_F(RenderJobTest, FailuresEndWithAnErrorLineAndAUsableWindow)
          v.colours.Append("0.5=rgba(0,0,0,255)");
          v.colours.Append("0.5=rgba(9,9,9,255)");
        },
-       "Default", "Error: The render colors need at least 2 different positions."},
+       texmill::RenderMode::Texture, "Error: The render colors need at least 2 different positions."},
       {"terrain file not writable",
        [badDir](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
          t.SetSize("Project Export 8x8");
          s.terrainFileName = badDir + ".ter";
        },
-       "Terr", "Error: Could not write the terrain file \"/nonexistent-texmill-dir/out.ter\"."},
+       texmill::RenderMode::Terrain, "Error: Could not write the terrain file \"/nonexistent-texmill-dir/out.ter\"."},
       {"raw file not writable",
        [badDir](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
          t.SetSize("Project Export 8x8");
          s.rawFileName = badDir + ".raw";
        },
-       "Raw", "Error: Could not write the raw heightfield file \"/nonexistent-texmill-dir/out.raw\"."},
+       texmill::RenderMode::Raw, "Error: Could not write the raw heightfield file \"/nonexistent-texmill-dir/out.raw\"."},
       {"height map file not writable",
        [badDir](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
          t.SetSize("Project Export 8x8");
          s.heightFileName = badDir + ".png";
        },
-       "HeightPng", "Error: Could not write the height map file \"/nonexistent-texmill-dir/out.png\"."},
+       texmill::RenderMode::HeightPng, "Error: Could not write the height map file \"/nonexistent-texmill-dir/out.png\"."},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     view.tree.DeleteAllItems();
     FillDefaultProject(view.tree, false);
     ResetColourList(view.colours, false);
-    view.surface = 0;
+    view.surface = texmill::RenderSurface::Plane;
     state = RenderState();
     state.changed = true;
     view.refreshCount = 0;
@@ -671,7 +671,7 @@ TEST_F(RenderJobTest, ColourProblemsDoNotStopHeightFieldAndNormalRenders)
   view.colours.Clear();
   view.colours.Append("0.5=rgba(0,0,0,255)");
   view.colours.Append("0.5=rgba(9,9,9,255)");
-  Render("Normals");
+  Render(texmill::RenderMode::Normals);
   EXPECT_EQ(view.status.GetStatusText(), kDone);
 }
 
@@ -715,7 +715,7 @@ TEST_F(RenderJobTest, IgnoredValuesAreNotedAfterDone)
 
 struct ExportCase
 {
-  const char* mode;
+  texmill::RenderMode mode;
   int surface;
   long bytes;
 };
@@ -727,23 +727,23 @@ TEST_F(RenderJobTest, ExportsWriteTheMapAndKeepTheCurrentImage)
   ASSERT_EQ(view.imageWidth, 6);
   const std::vector<unsigned char> before = view.rgb;
   const ExportCase cases[] = {
-      {"Terr", 0, 64 + 2 * 6 * 4},
-      {"Raw", 0, 2 * 6 * 4},
-      {"Raw", 2, 2 * 12 * 4}, // the sphere's doubled width
-      {"HeightR16", 0, 2 * 6 * 4},
-      {"HeightR16", 1, 2 * 6 * 4},
-      {"HeightR16", 2, 2 * 12 * 4},
-      {"HeightTiff", 2, -2}, // a TIFF: its size is its own business
-      {"HeightPng", 0, -2},
+      {texmill::RenderMode::Terrain, 0, 64 + 2 * 6 * 4},
+      {texmill::RenderMode::Raw, 0, 2 * 6 * 4},
+      {texmill::RenderMode::Raw, 2, 2 * 12 * 4}, // the sphere's doubled width
+      {texmill::RenderMode::HeightR16, 0, 2 * 6 * 4},
+      {texmill::RenderMode::HeightR16, 1, 2 * 6 * 4},
+      {texmill::RenderMode::HeightR16, 2, 2 * 12 * 4},
+      {texmill::RenderMode::HeightTiff, 2, -2}, // a TIFF: its size is its own business
+      {texmill::RenderMode::HeightPng, 0, -2},
   };
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " on surface " << c.surface);
-    const std::string path = TempPath(c.mode);
+    const std::string path = TempPath(texmill::RenderModeName(c.mode));
     std::remove(path.c_str());
     state.terrainFileName = path;
     state.rawFileName = path;
     state.heightFileName = path;
-    view.surface = c.surface;
+    view.surface = static_cast<texmill::RenderSurface>(c.surface);
     const int refreshes = view.refreshCount;
     Render(c.mode);
     // The line says what the file holds.
@@ -768,7 +768,7 @@ TEST(RenderJobCommaTest, DefaultCommaProjectRendersWithoutReadErrors)
   state.decimalComma = true;
   view.tree.SetLabel(view.tree.GetRoot(), "Project Komma 8x8");
   view.colours.Clear();
-  RenderSelectedNode("Default", state, view);
+  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
   const wxString last = view.status.GetStatusText();
   const std::vector<wxString> history = view.status.GetHistory();
   const wxString first = view.colours.GetString(0);

@@ -56,7 +56,7 @@ struct Output
 /// Renders the default project with a Turbulence and a Cache over its
 /// Perlin (modules that keep state), in the mode, on the surface, with the
 /// given number of threads.
-Output RenderWith(int threads, const char* mode, int surface, bool seamless)
+Output RenderWith(int threads, texmill::RenderMode mode, int surface, bool seamless)
 {
   MemoryRenderView view;
   view.tree.SetLabel(view.tree.GetRoot(), "Project Threads 97x31");
@@ -67,7 +67,7 @@ Output RenderWith(int threads, const char* mode, int surface, bool seamless)
   }
   const TreeItem cache = view.tree.AppendItem(modules, "Cache");
   view.tree.AppendItem(cache, "SourceModule=1 Turbulence");
-  view.surface = surface;
+  view.surface = static_cast<texmill::RenderSurface>(surface);
   view.seamless = seamless;
   view.runner.SetThreadCount(threads);
   RenderState state;
@@ -96,16 +96,16 @@ TEST(RenderThreads, EveryThreadCountGivesTheSamePicturesAndFiles)
     int surface;
     bool seamless;
   } surfaces[] = {{0, false}, {0, true}, {1, false}, {2, false}};
-  for (const char* mode : {"Default", "Grayscale", "Normals", "Terr", "Raw"}) {
+  for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Grayscale, texmill::RenderMode::Normals, texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
     for (const auto& s : surfaces) {
       const Output one = RenderWith(1, mode, s.surface, s.seamless);
       // Height fields add what the file holds to "Done.".
       ASSERT_TRUE(one.status.StartsWith("Done.")) << mode;
-      const bool picture = std::string(mode) != "Terr" && std::string(mode) != "Raw";
+      const bool picture = texmill::IsPictureMode(mode);
       EXPECT_EQ(picture ? one.width > 0 : !one.file.empty(), true) << mode;
       for (int threads : {2, 3, 7}) {
         const Output many = RenderWith(threads, mode, s.surface, s.seamless);
-        const std::string what = std::string(mode) + ", surface " + std::to_string(s.surface) +
+        const std::string what = std::string(texmill::RenderModeName(mode)) + ", surface " + std::to_string(s.surface) +
                                  (s.seamless ? " seamless" : "") + ", " + std::to_string(threads) + " threads";
         EXPECT_EQ(many.status, one.status) << what;
         EXPECT_EQ(many.width, one.width) << what;
@@ -135,12 +135,12 @@ private:
 
 TEST(RenderThreads, ACancelledRenderKeepsThePictureWritesNoFileAndLeavesTheWindowReady)
 {
-  for (const char* mode : {"Default", "Normals", "Terr", "Raw"}) {
+  for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Normals, texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
     MemoryRenderView view;
     RenderState state;
     state.sizeWarning = false;
     view.tree.SetLabel(view.tree.GetRoot(), "Project Small 16x16");
-    RenderSelectedNode("Default", state, view);
+    RenderSelectedNode(texmill::RenderMode::Texture, state, view);
     ASSERT_EQ(view.status.GetStatusText(), "Done.");
     const std::vector<unsigned char> picture = view.rgb;
 
@@ -176,7 +176,7 @@ TEST(RenderThreads, ACancelledRenderKeepsThePictureWritesNoFileAndLeavesTheWindo
     // The next render starts afresh.
     view.progress = &view.nullProgress;
     view.tree.SetLabel(view.tree.GetRoot(), "Project Small 24x24");
-    RenderSelectedNode("Default", state, view);
+    RenderSelectedNode(texmill::RenderMode::Texture, state, view);
     EXPECT_EQ(view.status.GetStatusText(), "Done.") << mode;
     EXPECT_EQ(view.imageWidth, 24) << mode;
   }
@@ -188,7 +188,7 @@ TEST(RenderThreads, ACancelDuringThePictureStepKeepsThePreviousPicture)
   RenderState state;
   state.sizeWarning = false;
   view.tree.SetLabel(view.tree.GetRoot(), "Project Small 16x16");
-  RenderSelectedNode("Default", state, view);
+  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
   const std::vector<unsigned char> picture = view.rgb;
 
   view.tree.SetLabel(view.tree.GetRoot(), "Project Large 1500x1500");
@@ -198,7 +198,7 @@ TEST(RenderThreads, ACancelDuringThePictureStepKeepsThePreviousPicture)
     }
   });
   view.progress = &progress;
-  RenderSelectedNode("Default", state, view);
+  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
   EXPECT_EQ(view.status.GetStatusText(), "Render cancelled.");
   const auto& history = view.status.GetHistory();
   ASSERT_GE(history.size(), 2u);
@@ -215,7 +215,7 @@ TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
   // The file is written on the runner's thread while the loop gets its
   // turns: the cancel comes while it runs. The map is large enough that the
   // write takes longer than the runner's first interval.
-  for (const char* mode : {"Terr", "Raw"}) {
+  for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
     MemoryRenderView view;
     RenderState state;
     state.sizeWarning = false;

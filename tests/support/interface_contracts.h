@@ -13,6 +13,7 @@
 #include "project/colour_list_view.h"
 #include "project/default_project.h"
 #include "project/project_tree.h"
+#include "project/status_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ public:
     runner.SetProgress(*progress);
     return runner;
   }
-  int GetSurface() const override { return surface; }
+  RenderSurface GetSurface() const override { return surface; }
   bool IsSeamless() const override { return seamless; }
   void UncheckAutoRender() override { autoRender = false; }
   void EnableRenderButton(bool enable) override { buttonEnabled = enable; }
@@ -64,7 +64,7 @@ public:
   noise::utils::NullProgress nullProgress;
   noise::utils::Progress* progress = &nullProgress;
   ThreadedRunner runner{nullProgress};
-  int surface = 0;
+  RenderSurface surface = RenderSurface::Plane;
   bool seamless = false;
   bool autoRender = true;
   bool buttonEnabled = true;

@@ -90,7 +90,7 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
   frame->GetRenderState().rawFileName = file;
   for (int surface : {0, 1, 2}) {
     frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(surface);
-    for (const char* mode : {"Default", "Normals", "Terr", "Raw"}) {
+    for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Normals, texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
       std::vector<unsigned char> pictures[2];
       std::vector<char> files[2];
       const int counts[2] = {1, noise::utils::HardwareThreadCount() + 2};
@@ -114,7 +114,7 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
 TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
 {
   SetRootLabel("Project Small 64x48");
-  frame->RenderSelectedNode("Default");
+  frame->RenderSelectedNode(texmill::RenderMode::Texture);
   ASSERT_EQ(Status(), "Done.");
   const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
 
@@ -125,12 +125,12 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   const std::string file = TempPath("cancelled-window-export");
   std::remove(file.c_str());
 
-  for (const char* mode : {"Default", "Terr"}) {
+  for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Terrain}) {
     frame->GetRenderState().terrainFileName = file;
     // Pressed once the render's event loop runs, as a user would.
     bool pressed = false;
     frame->CallAfter([&pressed] { pressed = wxUIActionSimulator().Char(WXK_ESCAPE); });
-    if (std::string(mode) == "Default") {
+    if (mode == texmill::RenderMode::Texture) {
       Click(texmill_test::RenderButton(frame));
     } else {
       frame->RenderSelectedNode(mode);
@@ -140,7 +140,7 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
     EXPECT_LT(frame->GetPreviewPanel().GetGauge()->GetValue(), 4096 * 4096) << mode << ": the workers stopped early";
     EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << mode << ": the previous picture stays";
     EXPECT_FALSE(std::ifstream(file).good()) << mode << ": no file";
-    ExpectReady(mode);
+    ExpectReady(texmill::RenderModeName(mode));
   }
 
   // A render started by its key (F5) is cancelled by Escape as well: the
@@ -167,7 +167,7 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl(), wxWindow::FindFocus());
 
   SetRootLabel("Project Small 40x30");
-  frame->RenderSelectedNode("Default");
+  frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
 }
@@ -271,7 +271,7 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
 
   // The picture shows the edit: the same as a render of the edited project.
   const std::vector<unsigned char> automatic = Pixels(frame->GetPreviewPanel().GetImage());
-  frame->RenderSelectedNode("Default");
+  frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == automatic);
 }
 

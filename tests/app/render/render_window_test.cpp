@@ -34,11 +34,11 @@ namespace
 {
 
 /// The same project rendered without a window, into memory.
-std::unique_ptr<texmill::MemoryRenderView> RenderHeadless(const char* mode, const wxString& rootLabel, int surface = 0)
+std::unique_ptr<texmill::MemoryRenderView> RenderHeadless(texmill::RenderMode mode, const wxString& rootLabel, int surface = 0)
 {
   auto view = std::make_unique<texmill::MemoryRenderView>(LocaleUsesComma());
   view->tree.SetLabel(view->tree.GetRoot(), rootLabel);
-  view->surface = surface;
+  view->surface = static_cast<texmill::RenderSurface>(surface);
   texmill::RenderState state;
   state.decimalComma = LocaleUsesComma();
   state.sizeWarning = false;
@@ -76,18 +76,18 @@ std::unique_ptr<texmill::MemoryRenderView> RenderHeadless(const char* mode, cons
 struct Command
 {
   const char* what;
-  const char* mode;
+  texmill::RenderMode mode;
   std::function<void(TexmillFrame*)> send;
 };
 
 std::vector<Command> RenderCommands()
 {
   return {
-    {"button", texmill::kModeDefault, [](TexmillFrame* f) { Click(texmill_test::RenderButton(f)); }},
-    {"F5", texmill::kModeDefault, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDER); }},
-    {"context menu", texmill::kModeDefault, [](TexmillFrame* f) { SendMenuCommand(f, ID_CONTEXTRENDER); }},
-    {"grayscale", texmill::kModeGrayscale, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERGRAYSCALE); }},
-    {"normal map", texmill::kModeNormals, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERNORMALS); }},
+    {"button", texmill::RenderMode::Texture, [](TexmillFrame* f) { Click(texmill_test::RenderButton(f)); }},
+    {"F5", texmill::RenderMode::Texture, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDER); }},
+    {"context menu", texmill::RenderMode::Texture, [](TexmillFrame* f) { SendMenuCommand(f, ID_CONTEXTRENDER); }},
+    {"grayscale", texmill::RenderMode::Grayscale, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERGRAYSCALE); }},
+    {"normal map", texmill::RenderMode::Normals, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERNORMALS); }},
   };
 }
 
@@ -213,7 +213,7 @@ TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
   ASSERT_TRUE(image.HasAlpha());
   const unsigned char* alpha = image.GetAlpha();
   EXPECT_TRUE(std::all_of(alpha, alpha + 512 * 512, [](unsigned char a) { return a == wxIMAGE_ALPHA_OPAQUE; }));
-  EXPECT_TRUE(SamePicture(image, *RenderHeadless(texmill::kModeDefault, texmill::kDefaultProjectLabel)));
+  EXPECT_TRUE(SamePicture(image, *RenderHeadless(texmill::RenderMode::Texture, texmill::kDefaultProjectLabel)));
 
   ExpectPreviewShows(wxSize(512, 512), "preview");
   EXPECT_TRUE(texmill_test::WaitFor([this] { return frame->GetPreviewPanel().GetPreview()->GetSize() == wxSize(512, 512); }))
@@ -439,7 +439,7 @@ TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
   };
   const Step steps[] = {
     {"F5", [&] { render(ID_MENURENDER); }},
-    {"export", [&] { frame->RenderSelectedNode("Terr"); }},
+    {"export", [&] { frame->RenderSelectedNode(texmill::RenderMode::Terrain); }},
     {"normal map after the export", [&] { render(ID_MENURENDERNORMALS); }},
     {"zoom 1:2", [&] { render(ID_MENUZOOMHALF); }},
     {"zoom 1:1", [&] { render(ID_MENUZOOMONE); }},
@@ -467,7 +467,7 @@ TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
        frame->CallAfter([&] { render(ID_MENUZOOMONE); });
        render(ID_MENURENDERGRAYSCALE);
      }},
-    {"export at 1:1", [&] { frame->RenderSelectedNode("Terr"); }},
+    {"export at 1:1", [&] { frame->RenderSelectedNode(texmill::RenderMode::Terrain); }},
     {"F5 at 1:1", [&] { render(ID_MENURENDER); }},
   };
   for (const Step& step : steps) {
