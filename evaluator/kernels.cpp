@@ -42,7 +42,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 using D = hn::ScalableTag<double>;
 using DI = hn::Rebind<std::int32_t, D>;
-using DL = hn::Rebind<std::int64_t, D>;
 using V = hn::Vec<D>;
 using VI = hn::Vec<DI>;
 
@@ -117,13 +116,62 @@ HWY_INLINE V Lerp(D d, V n0, V n1, V a)
   return ((hn::Set(d, 1.0) - a) * n0) + (a * n1);
 }
 
+/// The gradient vectors of the table rows h. Not the processor's gather
+/// instruction: where microcode guards gathers against leaking data they
+/// are several times slower than plain loads. With 256-bit vectors each
+/// row is one load and four rows are transposed; narrower sets load lane
+/// by lane.
+HWY_INLINE void Gradients(D d, DI di, VI h, const double* table, V& gx, V& gy, V& gz)
+{
+  HWY_ALIGN std::int32_t index[kLanesMax];
+  hn::Store(h, di, index);
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  const hn::Full256<double> d4;
+  const auto four = [&](std::size_t at, hn::Vec<decltype(d4)>& x, hn::Vec<decltype(d4)>& y,
+                        hn::Vec<decltype(d4)>& z) {
+    const auto r0 = hn::LoadU(d4, table + 4 * index[at]);
+    const auto r1 = hn::LoadU(d4, table + 4 * index[at + 1]);
+    const auto r2 = hn::LoadU(d4, table + 4 * index[at + 2]);
+    const auto r3 = hn::LoadU(d4, table + 4 * index[at + 3]);
+    // Within each 128-bit half: (x0 x1 | z0 z1), (y0 y1 | w0 w1), ...
+    const auto t0 = hn::InterleaveLower(d4, r0, r1);
+    const auto t1 = hn::InterleaveUpper(d4, r0, r1);
+    const auto t2 = hn::InterleaveLower(d4, r2, r3);
+    const auto t3 = hn::InterleaveUpper(d4, r2, r3);
+    x = hn::ConcatLowerLower(d4, t2, t0);
+    z = hn::ConcatUpperUpper(d4, t2, t0);
+    y = hn::ConcatLowerLower(d4, t3, t1);
+  };
+#if HWY_TARGET == HWY_AVX2
+  four(0, gx, gy, gz);
+#else
+  hn::Vec<decltype(d4)> xl, yl, zl, xh, yh, zh;
+  four(0, xl, yl, zl);
+  four(4, xh, yh, zh);
+  gx = hn::Combine(d, xh, xl);
+  gy = hn::Combine(d, yh, yl);
+  gz = hn::Combine(d, zh, zl);
+#endif
+#else
+  HWY_ALIGN double ax[kLanesMax], ay[kLanesMax], az[kLanesMax];
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
+    const double* row = table + 4 * index[i];
+    ax[i] = row[0];
+    ay[i] = row[1];
+    az[i] = row[2];
+  }
+  gx = hn::Load(d, ax);
+  gy = hn::Load(d, ay);
+  gz = hn::Load(d, az);
+#endif
+}
+
 /// GradientCoherentNoise3D on every lane of points already folded into
 /// the 32-bit range.
 template <int Quality>
 HWY_INLINE V Coherent(D d, V x, V y, V z, std::uint32_t seed)
 {
   const DI di;
-  const DL dl;
   const V one = hn::Set(d, 1.0);
   const V x0 = CellBelow(d, x);
   const V y0 = CellBelow(d, y);
@@ -153,10 +201,8 @@ HWY_INLINE V Coherent(D d, V x, V y, V z, std::uint32_t seed)
     VI h = hx + hy + hz + hs;
     h = hn::Xor(h, hn::ShiftRight<8>(h));
     h = hn::And(h, hn::Set(di, 0xff));
-    const auto index = hn::ShiftLeft<2>(hn::PromoteTo(dl, h));
-    const V gx = hn::GatherIndex(d, table, index);
-    const V gy = hn::GatherIndex(d, table + 1, index);
-    const V gz = hn::GatherIndex(d, table + 2, index);
+    V gx, gy, gz;
+    Gradients(d, di, h, table, gx, gy, gz);
     return ((gx * fx) + (gy * fy) + (gz * fz)) * scale;
   };
 
