@@ -111,7 +111,7 @@ public:
   bool IsSeamless() const override { return m_frame.GetSeamlessCheckBox()->GetValue(); }
 
   void UncheckAutoRender() override { m_frame.GetAutoRenderItem()->Check(false); }
-  void EnableRenderButton(bool enable) override { m_frame.GetRenderButton()->Enable(enable); }
+  void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
   void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 
   void TakePicture(texmill::PictureBuffer&& picture) override
@@ -280,8 +280,20 @@ void TexmillFrame::RefreshPreview()
   ShowPreview(*this, MakePreviewBitmap(m_image, m_zoom));
 }
 
+void TexmillFrame::ShowRenderRunning(bool running)
+{
+  // The button stays enabled, and with it the keyboard focus it may have:
+  // a disabled button would lose it, and Escape with it.
+  m_buttonRender->SetLabel(running ? _("&Cancel Render") : _("Render Selected Node"));
+}
+
 void TexmillFrame::OnRenderButton(wxCommandEvent&)
 {
+  // Clicked during a render, the button is its cancel button.
+  if (m_state.rendering) {
+    CancelRender();
+    return;
+  }
   RenderSelectedNode(texmill::kModeDefault);
 }
 

@@ -37,8 +37,8 @@ using texmill::TreeCtrlProject;
 namespace
 {
 
-/// The render button. Every render disables it and enables it again; the
-/// theme fades between the two looks over a fifth of a second, and every
+/// The render button. Every render turns it into its cancel button and back;
+/// the theme fades between looks over a fifth of a second, and every
 /// event-loop pass of the render then repaints the button's shaded, blurred
 /// frame, which costs several times what the pass does besides. Without
 /// the fade the button simply switches.

@@ -122,6 +122,9 @@ public:
   /// Stops the running render, if any: its workers stop within
   /// milliseconds and it ends with "Render cancelled.".
   void CancelRender();
+  /// The render button reads "&Cancel Render" while a render runs, and
+  /// cancels it when clicked.
+  void ShowRenderRunning(bool running);
   /// Marks the project changed; with Auto Render on, an automatic render
   /// follows kChangeDelayMs after the last change, and a running automatic
   /// render is cancelled.

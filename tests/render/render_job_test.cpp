@@ -58,7 +58,7 @@ public:
   void ExpectIdle()
   {
     EXPECT_FALSE(state.rendering);
-    EXPECT_TRUE(view.buttonEnabled);
+    EXPECT_FALSE(view.shownRunning);
   }
 
   MemoryRenderView view;
@@ -375,14 +375,14 @@ TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
   int nestedWhileBusy = 0;
   HandlerProgress progress([&] {
     EXPECT_TRUE(state.rendering);
-    EXPECT_FALSE(view.buttonEnabled);
+    EXPECT_TRUE(view.shownRunning);
     const std::size_t lines = view.status.GetHistory().size();
     const wxString label = view.tree.GetLabel(Root());
     RenderSelectedNode("Default", state, view);
     EXPECT_EQ(view.status.GetHistory().size(), lines);
     EXPECT_EQ(view.tree.GetLabel(Root()), label);
     EXPECT_TRUE(state.rendering);
-    EXPECT_FALSE(view.buttonEnabled);
+    EXPECT_TRUE(view.shownRunning);
     ++nestedWhileBusy;
   });
   view.progress = &progress;
