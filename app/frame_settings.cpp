@@ -30,9 +30,13 @@ bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
   return true;
 }
 
-// The settings dialog; an empty text when it was cancelled.
+// The settings dialog; an empty text when it was cancelled. A file to
+// write named without an extension is an XML file.
 wxString AskSettingsFileName(TexmillFrame& frame, long style)
 {
+  if ((style & wxFD_SAVE) != 0) {
+    return texmill::AskSaveFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style, "xml");
+  }
   return texmill::AskFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style);
 }
 

@@ -331,7 +331,7 @@ private:
   void BuildMenuBar();
   void BuildContextMenu();
   /// Asks for the height map's file and renders it in the mode.
-  void ExportHeightMap(const wxString& wildcard, const char* mode);
+  void ExportHeightMap(const wxString& wildcard, const char* extension, const char* mode);
   void ConnectHandlers();
   /// The automatic render: when Auto Render is on and the project changed.
   void AutoRender();
