@@ -574,8 +574,9 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
     builder->BuildMap(sources, runner.GetWorkControl());
     // Summed up once, here, off the caller's thread: the statistics view
     // and the height maps' range read it.
-    out.statistics =
-      noise::utils::ComputeMapStatistics(out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height});
+    // A cancel stops it too (the runner then ends the render).
+    out.statistics = noise::utils::ComputeMapStatistics(
+      out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height}, runner.GetWorkControl());
   });
 }
 
