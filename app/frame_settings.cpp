@@ -71,12 +71,13 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
   texmill::SurfaceSetting surface = texmill::SurfaceSetting::Unchanged;
+  wxString refusal;
   const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
     fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
-    seamless, &surface);
+    seamless, &surface, &refusal);
   switch (result) {
   case texmill::LoadSettingsResult::LoadFailed:
-    ShowSettingsMessage(texmill::kSettingsLoadFailedText);
+    ShowSettingsMessage(refusal);
     return false;
   case texmill::LoadSettingsResult::BadLabel:
     ShowSettingsMessage(texmill::kSettingsLabelFailedText);

@@ -429,9 +429,7 @@ void CheckPlanSize(const RenderPlan& plan)
       plan.height <= static_cast<unsigned>(noise::utils::RASTER_MAX_HEIGHT)) {
     return;
   }
-  Stop(wxString::Format(_("Error: An image of %ux%u pixels cannot be made; width and height must lie "
-                          "between 1 and %d. Render stopped."),
-                        plan.width, plan.height, noise::utils::RASTER_MAX_WIDTH));
+  Stop(ImageSizeRefusedLine(wxString::Format("%u", plan.width), wxString::Format("%u", plan.height)));
 }
 
 std::uint64_t MachineAvailableMemory()
