@@ -1,11 +1,13 @@
 #include "cli/render_command.h"
 
+#include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 #include "render/picture_files.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -233,6 +235,9 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   const auto interrupted = [&]() { return fail(kExitInterrupted, _("Render cancelled.")); };
 
   // The settings file, refused as the window refuses it.
+  if (!wxFileName::FileExists(projectName)) {
+    return fail(kExitProjectUnread, _("Settings file not found: ") + projectName);
+  }
   MemoryTree tree;
   MemoryColourList colours;
   ProjectLabel label;
@@ -240,6 +245,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   SurfaceSetting surface = SurfaceSetting::Unchanged;
   MemoryStatus labelStatus;
   ValueReaders labelReaders(labelStatus);
+  wxString refusal;
   const LoadSettingsResult loaded = LoadSettingsFile(
     projectName,
     [&](const wxString& text) {
@@ -250,9 +256,13 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return read.has_value();
     },
     tree, colours,
-    seamless, &surface);
+    seamless, &surface, &refusal);
+  if (loaded == LoadSettingsResult::BadLabel && !labelStatus.GetStatusText().empty()) {
+    // The label's size cannot be made: a project that cannot be rendered.
+    return fail(kExitRenderFailed, labelStatus.GetStatusText());
+  }
   if (loaded != LoadSettingsResult::Loaded) {
-    const char* why = loaded == LoadSettingsResult::LoadFailed ? kSettingsLoadFailedText : kSettingsLabelFailedText;
+    const wxString why = loaded == LoadSettingsResult::LoadFailed ? refusal : wxString(kSettingsLabelFailedText);
     return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
   }
 
@@ -290,12 +300,21 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   request.height = options.sizeGiven ? options.height : label.height;
   request.decimalComma = LocaleUsesComma();
 
+  // A render of many seconds must not end in finding that its file cannot
+  // be made: the line of that failure comes before the render.
+  if (options.outputKind != OutputKind::None && !CanCreateFile(outputName)) {
+    return fail(kExitWriteFailed, options.outputKind == OutputKind::Picture
+                                    ? _("Error: Could not write the image file ") + outputName + "."
+                                    : HeightFieldWriteFailedLine(request.mode, outputName));
+  }
+
   RenderPlan plan;
   unsigned width = request.width;
   unsigned height = request.height;
   wxString written;
   try {
-    NotingStatus noting(status, plan.notes);
+    // A line the render goes on past is printed once, after "Done.".
+    NotingStatus noting(status, plan.notes, false);
     ValueReaders readers(noting);
     wxArrayString moduleNames;
     switch (ReadRenderPlan(tree, colours, readers, request, moduleNames, plan)) {
@@ -303,7 +322,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return fail(kExitRenderFailed, _("Error: There is no module to render. Render stopped."));
     case PlanResult::NotGenerator:
     case PlanResult::ModuleFailed:
-      return fail(kExitRenderFailed, status.GetStatusText());
+      return fail(kExitRenderFailed, noting.GetStatusText());
     case PlanResult::Ready:
       break;
     }
