@@ -246,6 +246,9 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
   if (m_statisticsWindow) {
     m_statisticsWindow->ShowReport(m_state.lastMap.get());
   }
+  if (m_terrainView) {
+    m_terrainView->ShowTerrain(m_state.lastTerrain);
+  }
   if (m_closeAfterRender && !m_state.rendering) {
     // Closing was asked for, and agreed to, during the render.
     m_closeAfterRender = false;
@@ -268,6 +271,16 @@ void TexmillFrame::ShowMapStatistics()
   }
   m_statisticsWindow->Show();
   m_statisticsWindow->Raise();
+}
+
+void TexmillFrame::ShowTerrainView()
+{
+  if (!m_terrainView) {
+    m_terrainView = new texmill::TerrainViewWindow(this);
+    m_terrainView->ShowTerrain(m_state.lastTerrain);
+  }
+  m_terrainView->Show();
+  m_terrainView->Raise();
 }
 
 void TexmillFrame::OnMapStatistics(wxCommandEvent&)

@@ -102,6 +102,7 @@ const long ID_MENUMAPSTATISTICS = wxNewId();
 const long ID_MENUEXPORTPNG16 = wxNewId();
 const long ID_MENUEXPORTR16 = wxNewId();
 const long ID_MENUEXPORTTIFF = wxNewId();
+const long ID_MENUTERRAINVIEW = wxNewId();
 
 // Every handler is bound with Connect at the end of the constructor.
 wxBEGIN_EVENT_TABLE(TexmillFrame, wxFrame)
@@ -371,6 +372,7 @@ void TexmillFrame::BuildMenuBar()
   view->Append(ID_MENUZOOMDOUBLE, _("&Zoom 2:1\tAlt+1"), wxEmptyString, wxITEM_NORMAL);
   view->AppendSeparator();
   view->Append(ID_MENUMAPSTATISTICS, _("Map &Statistics..."), wxEmptyString, wxITEM_NORMAL);
+  view->Append(ID_MENUTERRAINVIEW, _("3D &View\tF7"), wxEmptyString, wxITEM_NORMAL);
   menuBar->Append(view, _("&View"));
 
   wxMenu* about = new wxMenu();
@@ -507,6 +509,7 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_MENUZOOMONE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomOne));
   Connect(ID_MENUZOOMDOUBLE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnZoomDouble));
   Connect(ID_MENUMAPSTATISTICS, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnMapStatistics));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowTerrainView(); }, ID_MENUTERRAINVIEW);
   Connect(ID_MENUABOUT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnAbout));
   Connect(ID_CONTEXTADDMODULE, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnContextAddModule));
   Connect(ID_CONTEXTDELETEMODULE, wxEVT_COMMAND_MENU_SELECTED,

@@ -8,6 +8,7 @@
 #include "app/frame_adapters.h"
 #include "app/preview_bitmap.h"
 #include "app/map_statistics_window.h"
+#include "app/view3d/terrain_view_window.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
@@ -85,6 +86,7 @@ extern const long ID_MENUMAPSTATISTICS;
 extern const long ID_MENUEXPORTPNG16;
 extern const long ID_MENUEXPORTR16;
 extern const long ID_MENUEXPORTTIFF;
+extern const long ID_MENUTERRAINVIEW;
 
 /// The smallest the preview's scrolled area gets as the window shrinks.
 const int kPreviewAreaMinSide = 128;
@@ -198,6 +200,12 @@ public:
   void ShowMapStatistics();
   /// The open statistics window, or null.
   texmill::MapStatisticsWindow* GetStatisticsWindow() const { return m_statisticsWindow.get(); }
+
+  // --- 3D view (frame_render.cpp) ------------------------------------------------
+  /// Opens the 3D view, or raises it when it is open.
+  void ShowTerrainView();
+  /// The open 3D view, or null.
+  texmill::TerrainViewWindow* GetTerrainView() const { return m_terrainView.get(); }
 
   // --- About box ---------------------------------------------------------------
   void ShowAbout();
@@ -406,6 +414,7 @@ private:
   bool m_closeAfterRender = false;
   /// Closing the window destroys it, which clears the reference.
   wxWeakRef<texmill::MapStatisticsWindow> m_statisticsWindow;
+  wxWeakRef<texmill::TerrainViewWindow> m_terrainView;
 
   /// A key that sends a command to the frame.
   struct FrameKey

@@ -419,6 +419,7 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUZOOMDOUBLE, "&Zoom 2:1\tAlt+1", wxACCEL_ALT, '1'},
     {kSeparator, nullptr, 0, 0},
     {ID_MENUMAPSTATISTICS, "Map &Statistics...", 0, 0},
+    {ID_MENUTERRAINVIEW, "3D &View\tF7", wxACCEL_NORMAL, WXK_F7},
   });
   ExpectMenu(*bar->GetMenu(3), {
     {ID_MENUABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
