@@ -27,6 +27,21 @@ double HomePitch(RenderSurface surface)
   return surface == RenderSurface::Plane ? 45.0 : 20.0;
 }
 
+// The toolkit asserts where an X server has no GLX at all, when all it has
+// to say is that there is no OpenGL: its checks are quieted while the
+// canvas is made, and each failure is read from what the calls return.
+class QuietToolkitChecks
+{
+public:
+  QuietToolkitChecks() : m_previous(wxSetAssertHandler(nullptr)) {}
+  ~QuietToolkitChecks() { wxSetAssertHandler(m_previous); }
+  QuietToolkitChecks(const QuietToolkitChecks&) = delete;
+  QuietToolkitChecks& operator=(const QuietToolkitChecks&) = delete;
+
+private:
+  wxAssertHandler_t m_previous;
+};
+
 wxString Unavailable(const wxString& reason)
 {
   return _("3D view unavailable: ") + reason;
@@ -192,6 +207,7 @@ TerrainViewWindow::TerrainViewWindow(wxWindow* parent)
   m_info = new wxStaticText(panel, wxID_ANY, wxEmptyString);
   column->Add(m_info, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 8);
 
+  QuietToolkitChecks quiet;
   wxGLAttributes attributes;
   attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
   if (!wxGLCanvas::IsDisplaySupported(attributes)) {
