@@ -98,13 +98,6 @@ double PlaneCell(const TerrainMap& terrain)
   return 2.0 / std::max(1, std::max(terrain.columns.cells, terrain.rows.cells));
 }
 
-// Where a vertex lies, before its normal is known; also the direction the
-// relief raises it along.
-struct Placed
-{
-  Vec3 position;
-  Vec3 up;
-};
 
 } // namespace
 
@@ -171,6 +164,10 @@ std::shared_ptr<const TerrainMap> MakeTerrainMap(const RenderPlan& plan, const R
     across[static_cast<std::size_t>(i)] = Locate(columns, columns.At(i));
   }
 
+  bool onCells = true;
+  for (const Between& b : across) {
+    onCells = onCells && b.along == 0.0f;
+  }
   float low = std::numeric_limits<float>::infinity();
   float high = -low;
   for (int j = 0; j < rows.vertices; ++j) {
@@ -182,6 +179,25 @@ std::shared_ptr<const TerrainMap> MakeTerrainMap(const RenderPlan& plan, const R
     float* height = &terrain->heights[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns.vertices)];
     std::uint8_t* colour =
       &terrain->colours[static_cast<std::size_t>(j) * static_cast<std::size_t>(columns.vertices) * 4];
+    if (onCells && down.along == 0.0f) {
+      // Vertices on cells: copied as they are.
+      const unsigned char* rgb = picture.rgb + pixels0 * 3;
+      const unsigned char* alpha = picture.alpha + pixels0;
+      for (int i = 0; i < columns.vertices; ++i) {
+        const std::size_t x = static_cast<std::size_t>(across[static_cast<std::size_t>(i)].first);
+        const float value = row0[x];
+        height[i] = value;
+        if (std::isfinite(value)) {
+          low = std::min(low, value);
+          high = std::max(high, value);
+        }
+        colour[i * 4] = rgb[x * 3];
+        colour[i * 4 + 1] = rgb[x * 3 + 1];
+        colour[i * 4 + 2] = rgb[x * 3 + 2];
+        colour[i * 4 + 3] = alpha[x];
+      }
+      continue;
+    }
     for (int i = 0; i < columns.vertices; ++i) {
       const Between& b = across[static_cast<std::size_t>(i)];
       const float top = Mix(row0[b.first], row0[b.second], b.along);
@@ -259,8 +275,23 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
   const std::vector<Along> down =
     sideOf(rows, bounds.rowLower, bounds.rowUpper, terrain.surface == RenderSurface::Sphere);
 
+  // The direction the relief raises a vertex along.
+  const auto upOf = [&](int i, int j) {
+    const Along& c = across[static_cast<std::size_t>(i)];
+    const Along& r = down[static_cast<std::size_t>(j)];
+    switch (terrain.surface) {
+    case RenderSurface::Cylinder:
+      // East runs counter-clockwise seen from above: -z at 90 degrees.
+      return Vec3{c.cosine, 0.0, -c.sine};
+    case RenderSurface::Sphere:
+      return Vec3{r.cosine * c.cosine, r.sine, -r.cosine * c.sine};
+    default:
+      return Vec3{0.0, 1.0, 0.0};
+    }
+  };
+
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<Placed> placed(count);
+  std::vector<TerrainVertex> vertices(count);
   ForEachRowBand(height, threads, [&](int first, int end) {
     for (int j = first; j < end; ++j) {
       const Along& r = down[static_cast<std::size_t>(j)];
@@ -268,26 +299,20 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
         const Along& c = across[static_cast<std::size_t>(i)];
         const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i);
         const double relief = terrain.heights[at] * scale;
-        Placed& p = placed[at];
-        switch (terrain.surface) {
-        case RenderSurface::Plane:
-          p.up = Vec3{0.0, 1.0, 0.0};
-          p.position = Vec3{c.offset, relief, r.offset};
-          break;
-        case RenderSurface::Cylinder: {
-          // East runs counter-clockwise seen from above: -z at 90 degrees.
-          p.up = Vec3{c.cosine, 0.0, -c.sine};
+        Vec3 position{};
+        if (terrain.surface == RenderSurface::Plane) {
+          position = Vec3{c.offset, relief, r.offset};
+        } else {
+          const Vec3 up = upOf(i, j);
           const double radius = std::max(0.0, 1.0 + relief);
-          p.position = Vec3{radius * c.cosine, r.offset - rowMiddle, -radius * c.sine};
-          break;
+          const double y = terrain.surface == RenderSurface::Cylinder ? r.offset - rowMiddle : radius * up.y;
+          position = Vec3{radius * up.x, y, radius * up.z};
         }
-        case RenderSurface::Sphere: {
-          p.up = Vec3{r.cosine * c.cosine, r.sine, -r.cosine * c.sine};
-          const double radius = std::max(0.0, 1.0 + relief);
-          p.position = Vec3{radius * p.up.x, radius * p.up.y, radius * p.up.z};
-          break;
-        }
-        }
+        TerrainVertex& v = vertices[at];
+        v.position[0] = static_cast<float>(position.x);
+        v.position[1] = static_cast<float>(position.y);
+        v.position[2] = static_cast<float>(position.z);
+        std::copy_n(&terrain.colours[at * 4], 4, v.colour);
       }
     }
   });
@@ -302,7 +327,10 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
     }
     return std::min(std::max(i + by, 0), n - 1);
   };
-  std::vector<TerrainVertex> vertices(count);
+  const auto at3 = [&](std::size_t k) {
+    const float* p = vertices[k].position;
+    return Vec3{p[0], p[1], p[2]};
+  };
   ForEachRowBand(height, threads, [&](int first, int end) {
     for (int j = first; j < end; ++j) {
       const std::size_t rowUp = static_cast<std::size_t>(neighbour(rows, j, 1)) * static_cast<std::size_t>(width);
@@ -310,11 +338,10 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
       const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(width);
       for (int i = 0; i < width; ++i) {
         const std::size_t at = row + static_cast<std::size_t>(i);
-        const Placed& p = placed[at];
-        const Vec3 alongColumns = Sub(placed[row + static_cast<std::size_t>(neighbour(columns, i, 1))].position,
-                                      placed[row + static_cast<std::size_t>(neighbour(columns, i, -1))].position);
-        const Vec3 alongRows = Sub(placed[rowUp + static_cast<std::size_t>(i)].position,
-                                   placed[rowDown + static_cast<std::size_t>(i)].position);
+        const Vec3 alongColumns = Sub(at3(row + static_cast<std::size_t>(neighbour(columns, i, 1))),
+                                      at3(row + static_cast<std::size_t>(neighbour(columns, i, -1))));
+        const Vec3 alongRows =
+          Sub(at3(rowUp + static_cast<std::size_t>(i)), at3(rowDown + static_cast<std::size_t>(i)));
         // Rows run away from the viewer on the plane, northward (up) on
         // the curved shapes: the two turn the other way round.
         Vec3 normal = curved ? Cross(alongColumns, alongRows) : Cross(alongRows, alongColumns);
@@ -322,17 +349,13 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
         // At a pole, or where the relief has pulled the radius to 0, the
         // neighbours meet: the shape's own direction stands in.
         if (!(length > 1e-12)) {
-          normal = p.up;
-          length = 1.0;
+          normal = upOf(i, j);
+          length = Length(normal);
         }
         TerrainVertex& v = vertices[at];
-        v.position[0] = static_cast<float>(p.position.x);
-        v.position[1] = static_cast<float>(p.position.y);
-        v.position[2] = static_cast<float>(p.position.z);
         v.normal[0] = static_cast<float>(normal.x / length);
         v.normal[1] = static_cast<float>(normal.y / length);
         v.normal[2] = static_cast<float>(normal.z / length);
-        std::copy_n(&terrain.colours[at * 4], 4, v.colour);
       }
     }
   });
@@ -371,19 +394,37 @@ TerrainBounds TerrainBoundsOf(const TerrainMap& terrain, double exaggeration)
   return bounds;
 }
 
-std::vector<std::uint32_t> TerrainStripIndices(int columns, int rows, std::uint32_t restartIndex)
+std::vector<int> TerrainStrideLines(int count, int stride)
+{
+  std::vector<int> lines;
+  stride = std::max(stride, 1);
+  for (int i = 0; i < count; i += stride) {
+    lines.push_back(i);
+  }
+  if (count > 0 && lines.back() != count - 1) {
+    lines.push_back(count - 1);
+  }
+  return lines;
+}
+
+std::vector<std::uint32_t> TerrainTriangleIndices(int columns, int rows, int stride)
 {
   std::vector<std::uint32_t> indices;
   if (columns < 2 || rows < 2) {
     return indices;
   }
-  indices.reserve(static_cast<std::size_t>(rows - 1) * (static_cast<std::size_t>(columns) * 2 + 1));
-  for (int j = 0; j + 1 < rows; ++j) {
-    for (int i = 0; i < columns; ++i) {
-      indices.push_back(static_cast<std::uint32_t>((j + 1) * columns + i));
-      indices.push_back(static_cast<std::uint32_t>(j * columns + i));
+  const std::vector<int> across = TerrainStrideLines(columns, stride);
+  const std::vector<int> down = TerrainStrideLines(rows, stride);
+  indices.reserve((across.size() - 1) * (down.size() - 1) * 6);
+  for (std::size_t j = 0; j + 1 < down.size(); ++j) {
+    const std::uint32_t row = static_cast<std::uint32_t>(down[j]) * static_cast<std::uint32_t>(columns);
+    const std::uint32_t next = static_cast<std::uint32_t>(down[j + 1]) * static_cast<std::uint32_t>(columns);
+    for (std::size_t i = 0; i + 1 < across.size(); ++i) {
+      const std::uint32_t left = static_cast<std::uint32_t>(across[i]);
+      const std::uint32_t right = static_cast<std::uint32_t>(across[i + 1]);
+      // Row j lies further from the viewer than row j + 1.
+      indices.insert(indices.end(), {next + left, next + right, row + left, row + left, next + right, row + right});
     }
-    indices.push_back(restartIndex);
   }
   return indices;
 }

@@ -104,9 +104,14 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
 /// A sphere that holds every vertex, from the map's range.
 TerrainBounds TerrainBoundsOf(const TerrainMap& terrain, double exaggeration);
 
-/// Indices of the grid as triangle strips, one per pair of rows, each
-/// ended by restartIndex.
-std::vector<std::uint32_t> TerrainStripIndices(int columns, int rows, std::uint32_t restartIndex);
+/// The columns or rows a coarser mesh keeps of a side of count vertices:
+/// every stride-th, and the last, so that its edges stay where they are.
+std::vector<int> TerrainStrideLines(int count, int stride);
+
+/// Indices of the grid's triangles, two per quad between the kept columns
+/// and rows (every vertex with stride 1), counter-clockwise seen from
+/// above the plane.
+std::vector<std::uint32_t> TerrainTriangleIndices(int columns, int rows, int stride);
 
 } // namespace texmill
 

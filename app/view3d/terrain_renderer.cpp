@@ -11,8 +11,6 @@ namespace texmill
 namespace
 {
 
-const GLuint kRestart = 0xFFFFFFFFu;
-
 // The light is worked out per vertex: a software renderer spends far more
 // on each pixel than on each vertex, and there is about one of each.
 const char* const kVertexShader = R"(#version 330 core
@@ -163,7 +161,15 @@ void TerrainRenderer::Upload(const std::vector<TerrainVertex>& vertices, int col
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TerrainVertex)), vertices.data(),
                GL_STATIC_DRAW);
   if (columns != m_columns || rows != m_rows || m_indexCount == 0) {
-    const std::vector<std::uint32_t> indices = TerrainStripIndices(columns, rows, kRestart);
+    // Every level in one buffer: the whole mesh, then every second column
+    // and row, every fourth, ... while a level keeps a quad.
+    std::vector<std::uint32_t> indices = TerrainTriangleIndices(columns, rows, 1);
+    m_levels.assign(1, Level{0, static_cast<int>(indices.size())});
+    for (int stride = 2; stride < columns && stride < rows && stride <= 256; stride *= 2) {
+      const std::vector<std::uint32_t> level = TerrainTriangleIndices(columns, rows, stride);
+      m_levels.push_back(Level{static_cast<int>(indices.size()), static_cast<int>(level.size())});
+      indices.insert(indices.end(), level.begin(), level.end());
+    }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
     m_indexCount = static_cast<int>(indices.size());
@@ -178,10 +184,12 @@ void TerrainRenderer::ClearMesh()
   m_indexCount = 0;
   m_columns = 0;
   m_rows = 0;
+  m_levels.clear();
 }
 
-void TerrainRenderer::Draw(const OrbitCamera& camera, int width, int height, bool wireframe)
+void TerrainRenderer::Draw(const OrbitCamera& camera, int width, int height, bool wireframe, int maxTriangles)
 {
+  m_drawnTriangles = 0;
   glViewport(0, 0, width, height);
   glClearColor(kTerrainBackground[0] / 255.0f, kTerrainBackground[1] / 255.0f, kTerrainBackground[2] / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -193,8 +201,6 @@ void TerrainRenderer::Draw(const OrbitCamera& camera, int width, int height, boo
   // The picture's alpha lets the background through.
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  glEnable(GL_PRIMITIVE_RESTART);
-  glPrimitiveRestartIndex(kRestart);
   glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
 
   glUseProgram(m_program);
@@ -205,7 +211,14 @@ void TerrainRenderer::Draw(const OrbitCamera& camera, int width, int height, boo
   glUniform1f(m_facing, TerrainLightFacing());
   glUniform1f(m_ambient, kTerrainAmbient);
   glBindVertexArray(m_vertexArray);
-  glDrawElements(GL_TRIANGLE_STRIP, m_indexCount, GL_UNSIGNED_INT, nullptr);
+  std::size_t level = 0;
+  while (maxTriangles > 0 && level + 1 < m_levels.size() && m_levels[level].count / 3 > maxTriangles) {
+    ++level;
+  }
+  const Level& drawn = m_levels[level];
+  glDrawElements(GL_TRIANGLES, drawn.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<std::size_t>(drawn.first) * sizeof(std::uint32_t)));
+  m_drawnTriangles = drawn.count / 3;
   glBindVertexArray(0);
   glUseProgram(0);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -228,6 +241,11 @@ std::vector<std::uint8_t> TerrainRenderer::ReadPixels(int width, int height) con
     std::memcpy(&pixels[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(height - 1 - y) * row], row);
   }
   return pixels;
+}
+
+void TerrainRenderer::Finish() const
+{
+  glFinish();
 }
 
 void TerrainRenderer::Release()

@@ -33,17 +33,25 @@ public:
   bool IsReady() const { return m_program != 0; }
 
   /// Replaces the mesh: columns x rows vertices, row after row. The index
-  /// buffer is made again only when the grid's size changes.
+  /// buffer (the whole mesh and its coarser levels) is made again only
+  /// when the grid's size changes.
   void Upload(const std::vector<TerrainVertex>& vertices, int columns, int rows);
   /// Nothing to draw but the background.
   void ClearMesh();
   bool HasMesh() const { return m_indexCount > 0; }
 
-  /// Draws a frame into a width x height view.
-  void Draw(const OrbitCamera& camera, int width, int height, bool wireframe);
+  /// Draws a frame into a width x height view: the whole mesh, or while
+  /// the camera moves (maxTriangles > 0) the finest level of every
+  /// second, fourth, ... column and row that keeps within maxTriangles.
+  void Draw(const OrbitCamera& camera, int width, int height, bool wireframe, int maxTriangles = 0);
+  /// Triangles the last frame drew.
+  int GetDrawnTriangles() const { return m_drawnTriangles; }
   /// The pixels of the frame drawn last (before it is shown), RGB, rows
   /// from the top.
   std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+
+  /// Waits until OpenGL has done everything asked of it.
+  void Finish() const;
 
   /// Frees what Initialise made.
   void Release();
@@ -60,6 +68,14 @@ private:
   int m_columns = 0;
   int m_rows = 0;
   int m_indexCount = 0;
+  /// Each level's first index and count in the index buffer, finest first.
+  struct Level
+  {
+    int first;
+    int count;
+  };
+  std::vector<Level> m_levels;
+  int m_drawnTriangles = 0;
 };
 
 } // namespace texmill

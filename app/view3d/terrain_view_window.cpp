@@ -12,6 +12,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <string>
 
 namespace texmill
@@ -160,14 +161,14 @@ private:
     } else {
       m_owner->m_camera.Pan(moved.x, moved.y, GetClientSize().y);
     }
-    Refresh(false);
+    m_owner->CameraMoved();
   }
 
   void OnWheel(wxMouseEvent& event)
   {
     const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
     m_owner->m_camera.Zoom(static_cast<double>(event.GetWheelRotation()) / delta);
-    Refresh(false);
+    m_owner->CameraMoved();
   }
 
   void OnKeyDown(wxKeyEvent& event)
@@ -235,6 +236,7 @@ TerrainViewWindow::TerrainViewWindow(wxWindow* parent)
     }
   });
   m_exaggeration->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnExaggeration(); });
+  m_settle.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CameraSettled(); });
   UpdateExaggerationText();
   ShowTerrain(nullptr);
 }
@@ -346,9 +348,33 @@ void TerrainViewWindow::Draw(int width, int height)
     return;
   }
   UploadMesh();
-  m_canvas->GetRenderer().Draw(m_camera, width, height, IsWireframe());
+  const int moving = m_moving ? std::max(20000, width * height / 4) : 0;
+  m_canvas->GetRenderer().Draw(m_camera, width, height, IsWireframe(), moving);
   ++m_frames;
   m_canvas->SwapBuffers();
+}
+
+void TerrainViewWindow::CameraMoved()
+{
+  m_moving = true;
+  m_settle.StartOnce(kSettleMs);
+  if (m_canvas != nullptr) {
+    m_canvas->Refresh(false);
+  }
+}
+
+void TerrainViewWindow::CameraSettled()
+{
+  m_settle.Stop();
+  m_moving = false;
+  if (m_canvas != nullptr) {
+    m_canvas->Refresh(false);
+  }
+}
+
+int TerrainViewWindow::GetDrawnTriangles() const
+{
+  return m_canvas != nullptr ? m_canvas->GetRenderer().GetDrawnTriangles() : 0;
 }
 
 wxImage TerrainViewWindow::CaptureFrame()
@@ -373,6 +399,30 @@ wxImage TerrainViewWindow::CaptureFrame()
   std::copy(pixels.begin(), pixels.end(), image.GetData());
   m_canvas->SwapBuffers();
   return image;
+}
+
+bool TerrainViewWindow::DrawFrameNow()
+{
+  if (m_canvas == nullptr) {
+    return false;
+  }
+  const wxSize size = m_canvas->PixelSize();
+  Draw(size.x, size.y);
+  if (m_canvas == nullptr) {
+    return false;
+  }
+  m_canvas->GetRenderer().Finish();
+  return true;
+}
+
+bool TerrainViewWindow::FinishOpenGL()
+{
+  std::string error;
+  if (m_canvas == nullptr || !m_canvas->Prepare(error)) {
+    return false;
+  }
+  m_canvas->GetRenderer().Finish();
+  return true;
 }
 
 void TerrainViewWindow::ResetCamera()

@@ -11,6 +11,7 @@
 
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -48,6 +49,16 @@ public:
   wxWindow* GetCanvas() const;
 
   OrbitCamera& GetCamera() { return m_camera; }
+  /// The camera moved: until it has rested for kSettleMs, frames draw a
+  /// coarser level of the mesh (at most a triangle for every four pixels),
+  /// then one frame the whole of it.
+  void CameraMoved();
+  /// The camera has rested: the next frame draws the whole mesh.
+  void CameraSettled();
+  bool IsMoving() const { return m_moving; }
+  static const int kSettleMs = 250;
+  /// Triangles the last frame drew.
+  int GetDrawnTriangles() const;
   /// Home: the camera frames the whole shape again.
   void ResetCamera();
 
@@ -62,6 +73,12 @@ public:
   /// Draws a frame now and returns what it drew; an invalid image without
   /// OpenGL.
   wxImage CaptureFrame();
+  /// Draws a frame now, shows it and waits until OpenGL is done with it
+  /// and with any upload before it; false without OpenGL.
+  bool DrawFrameNow();
+  /// Waits until OpenGL has done what it was asked (an upload); false
+  /// without OpenGL.
+  bool FinishOpenGL();
   /// Frames drawn and meshes uploaded so far.
   int GetFrameCount() const { return m_frames; }
   int GetUploadCount() const { return m_uploads; }
@@ -93,6 +110,8 @@ private:
   bool m_uploadPending = false;
   int m_frames = 0;
   int m_uploads = 0;
+  bool m_moving = false;
+  wxTimer m_settle;
 };
 
 } // namespace texmill

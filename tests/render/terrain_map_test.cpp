@@ -281,11 +281,25 @@ TEST(TerrainVertices, ARadiusNeverTurnsInsideOut)
   EXPECT_FLOAT_EQ(TerrainBoundsOf(*terrain, 10.0).radius, 2.0f);
 }
 
-TEST(TerrainStrips, OneStripPerPairOfRowsEachEndedByTheRestart)
+TEST(TerrainTriangles, TwoPerQuadOfTheKeptLinesWhoseEdgesStay)
 {
-  EXPECT_EQ(TerrainStripIndices(3, 3, 99),
-            (std::vector<std::uint32_t>{3, 0, 4, 1, 5, 2, 99, 6, 3, 7, 4, 8, 5, 99}));
-  EXPECT_TRUE(TerrainStripIndices(1, 5, 99).empty());
+  EXPECT_EQ(TerrainTriangleIndices(3, 2, 1),
+            (std::vector<std::uint32_t>{3, 4, 0, 0, 4, 1, 4, 5, 1, 1, 5, 2}));
+  EXPECT_TRUE(TerrainTriangleIndices(1, 5, 1).empty());
+  struct Case
+  {
+    int count, stride;
+    std::vector<int> lines;
+  };
+  for (const Case& c : {Case{5, 1, {0, 1, 2, 3, 4}}, Case{5, 2, {0, 2, 4}}, Case{6, 2, {0, 2, 4, 5}},
+                        Case{6, 8, {0, 5}}, Case{1, 4, {0}}}) {
+    EXPECT_EQ(TerrainStrideLines(c.count, c.stride), c.lines) << c.count << " " << c.stride;
+  }
+  // A coarser mesh of a 9 x 6 grid: columns 0 4 8, rows 0 4 5.
+  const std::vector<std::uint32_t> coarse = TerrainTriangleIndices(9, 6, 4);
+  ASSERT_EQ(coarse.size(), 2u * 2u * 6u);
+  EXPECT_EQ(coarse.front(), 4u * 9u);
+  EXPECT_EQ(coarse.back(), 4u * 9u + 8u);
 }
 
 TEST(TerrainRenderJob, APictureRenderKeepsItsTerrainAndAFailedOneLeavesIt)
