@@ -119,13 +119,13 @@ protected:
 
   void Render()
   {
-    Click(frame->GetRenderButton());
+    Click(texmill_test::RenderButton(frame));
     ASSERT_EQ(Status(), "Done.");
   }
 
   void SetSurface(int selection)
   {
-    frame->GetSurfaceRadioBox()->SetSelection(selection);
+    frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(selection);
   }
 };
 
@@ -134,7 +134,7 @@ TEST_F(TerrainView, AConstMapSeenFromAboveIsAFlatSquareOfThePicturesColour)
   SetRootLabel("Project Flat 64x64");
   SetOnlyModule("Const", {"ConstValue=0.3"});
   Render();
-  const wxImage& picture = frame->GetCurrentImage();
+  const wxImage& picture = frame->GetPreviewPanel().GetImage();
   const int red = picture.GetRed(10, 10);
   const int green = picture.GetGreen(10, 10);
   const int blue = picture.GetBlue(10, 10);
@@ -188,7 +188,7 @@ TEST_F(TerrainView, SpheresShowTheirRingsWhereThePictureHasThem)
   SetRootLabel("Project Rings 128x128");
   SetOnlyModule("Spheres", {"Frequency=3.0"});
   Render();
-  const wxImage picture = frame->GetCurrentImage();
+  const wxImage picture = frame->GetPreviewPanel().GetImage();
   texmill::TerrainViewWindow* view = Open();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetCanvas(), nullptr) << view->GetUnavailableText();
@@ -417,7 +417,7 @@ TEST_F(TerrainView, FollowsEveryRenderAndOpensAgainAfterClosing)
   // A render that fails leaves the view as it was.
   const texmill::TerrainMap* shown = view->GetTerrain();
   SetOnlyModule("NoSuchModule", {});
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   EXPECT_NE(Status(), "Done.");
   EXPECT_EQ(view->GetTerrain(), shown);
   EXPECT_EQ(view->GetUploadCount(), 2);
@@ -451,7 +451,7 @@ protected:
 TEST_F(NoOpenGL, TheViewSaysSoInOneLineAndRendersGoOn)
 {
   SetRootLabel("Project Plain 32x32");
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_EQ(Status(), "Done.");
 
   ASSERT_TRUE(SendMenuCommand(frame, ID_MENUTERRAINVIEW));
@@ -465,9 +465,9 @@ TEST_F(NoOpenGL, TheViewSaysSoInOneLineAndRendersGoOn)
 
   // Renders go on, and the view takes them without complaint.
   SetRootLabel("Project Plain 40x24");
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(40, 24));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 24));
   ASSERT_NE(view->GetTerrain(), nullptr);
   view->SetExaggeration(3.0);
   view->SetWireframe(true);
