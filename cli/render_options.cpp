@@ -1,5 +1,7 @@
 #include "cli/render_options.h"
 
+#include "cli/tile_set.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -122,6 +124,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
   bool heightMode = false;
   bool heightRangeGiven = false;
   bool tilesGiven = false;
+  bool overlapGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
@@ -226,10 +229,19 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
       }
       o.threads = threads;
     } else if (name == "--tile") {
-      if (!takeValue() || !ReadPair(value, ',', o.tileI, o.tileJ)) {
-        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0");
+      if (!takeValue()) {
+        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0, or all");
+      }
+      o.allTiles = value == "all";
+      if (!o.allTiles && !ReadPair(value, ',', o.tileI, o.tileJ)) {
+        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0, or all");
       }
       tileGiven = true;
+    } else if (name == "--tile-overlap") {
+      if (!takeValue() || !ReadUnsigned(value, 1000000000ul, o.tileOverlap)) {
+        return refuse("--tile-overlap needs a whole number from 0, such as 1");
+      }
+      overlapGiven = true;
     } else if (name == "--tiles") {
       if (!takeValue() || !ReadPair(value, ',', o.tilesX, o.tilesY) || o.tilesX == 0 || o.tilesY == 0) {
         return refuse("--tiles needs NX,NY, two whole numbers above 0, such as 4,4");
@@ -246,12 +258,15 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
   if (tileGiven != tilesGiven) {
     return refuse("--tile and --tiles go together");
   }
-  if (tileGiven) {
+  if (overlapGiven && !tilesGiven) {
+    return refuse("--tile-overlap goes with --tile and --tiles");
+  }
+  if (tileGiven && !o.allTiles) {
     if (o.tileI >= o.tilesX || o.tileJ >= o.tilesY) {
       return refuse("--tile I,J must lie below --tiles NX,NY");
     }
-    o.tiled = true;
   }
+  o.tiled = tileGiven;
   if (positional.empty()) {
     return refuse("missing PROJECT.xml");
   }
@@ -260,6 +275,9 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
   }
   o.project = positional[0];
   if (positional.size() == 1) {
+    if (o.allTiles) {
+      return refuse("--tile all needs OUTPUT, a name pattern such as terrain_x{x}_y{y}.r16");
+    }
     if (!o.stats) {
       return refuse("missing OUTPUT");
     }
@@ -269,6 +287,17 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
     return result;
   }
   o.output = positional[1];
+  if (o.allTiles) {
+    // Every tile needs a name of its own.
+    const TileNameFields fields = ReadTileNameFields(o.output);
+    if ((o.tilesX > 1 && !fields.x) || (o.tilesY > 1 && !fields.y)) {
+      return refuse("with --tile all OUTPUT must name each tile with {x} and {y} (or {x:02} and {y:02}), such as "
+                    "terrain_x{x}_y{y}.r16: '" + o.output + "'");
+    }
+    if (o.stats) {
+      return refuse("--stats goes with one tile or the whole map, not with --tile all");
+    }
+  }
   if (heightMode) {
     if (!ReadHeightMapKind(o.output, o)) {
       return refuse("with --mode height OUTPUT must end in .png, .r16, .raw, .tif or .tiff: '" + o.output + "'");
@@ -322,6 +351,13 @@ std::string RenderUsageText()
          "                                   JSON on standard output; OUTPUT is optional\n"
          "  --tile I,J --tiles NX,NY         render only tile (I, J), counted from 0 at the\n"
          "                                   top left, of an NX x NY split of the picture\n"
+         "  --tile all --tiles NX,NY         render every tile in one run; OUTPUT names\n"
+         "                                   them with {x} and {y}, or {x:02} and {y:02}\n"
+         "                                   for zero-padded numbers, such as\n"
+         "                                   terrain_x{x}_y{y}.r16\n"
+         "  --tile-overlap N                 tiles share N columns and rows with their\n"
+         "                                   neighbours on the right and below (1 for\n"
+         "                                   game engines' landscapes)\n"
          "  --threads N                      threads to use (default: every hardware\n"
          "                                   thread; 1 works on one)\n"
          "  --strict                         a value that cannot be read stops the render\n"

@@ -496,16 +496,17 @@ void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads)
   }
 }
 
-RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny)
+RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny,
+                  unsigned overlap)
 {
-  const auto edge = [](unsigned size, unsigned k, unsigned n) {
-    return static_cast<int>(static_cast<unsigned long long>(size) * k / n);
+  const auto edge = [overlap](unsigned size, unsigned k, unsigned n) {
+    return static_cast<int>(static_cast<unsigned long long>(size - overlap) * k / n);
   };
   RenderTile tile;
   tile.x = edge(width, i, nx);
   tile.y = edge(height, j, ny);
-  tile.width = edge(width, i + 1, nx) - tile.x;
-  tile.height = edge(height, j + 1, ny) - tile.y;
+  tile.width = edge(width, i + 1, nx) - tile.x + static_cast<int>(overlap);
+  tile.height = edge(height, j + 1, ny) - tile.y + static_cast<int>(overlap);
   return tile;
 }
 

@@ -213,9 +213,14 @@ void CheckPlanMemory(const RenderPlan& plan, std::uint64_t available);
 void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads);
 
 /// Tile (i, j) of an nx x ny split of a width x height map: columns
-/// i * width / nx up to (i + 1) * width / nx, rows likewise. Needs
-/// i < nx <= width and j < ny <= height.
-RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny);
+/// i * width / nx up to (i + 1) * width / nx, rows likewise. With an
+/// overlap the split is of the map less overlap cells, and each tile then
+/// takes overlap more columns and rows on its right and bottom: the first
+/// ones of its neighbours, so that neighbours share their edge samples and
+/// the last tiles end at the map's edge. Needs i < nx, j < ny,
+/// nx + overlap <= width and ny + overlap <= height.
+RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny,
+                  unsigned overlap = 0);
 
 /// The status line of a step's failure (any exception, a cancel included),
 /// as the window shows it. The size is the one the render was making.
