@@ -218,6 +218,11 @@ void TexmillFrame::ExportHeightTiff()
   ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::kModeHeightTiff);
 }
 
+void TexmillFrame::ExportHeightExr()
+{
+  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), texmill::kModeHeightExr);
+}
+
 void TexmillFrame::OnSaveImage(wxCommandEvent&)
 {
   SaveImage();

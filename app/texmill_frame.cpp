@@ -102,6 +102,7 @@ const long ID_MENUMAPSTATISTICS = wxNewId();
 const long ID_MENUEXPORTPNG16 = wxNewId();
 const long ID_MENUEXPORTR16 = wxNewId();
 const long ID_MENUEXPORTTIFF = wxNewId();
+const long ID_MENUEXPORTEXR = wxNewId();
 
 // Every handler is bound with Connect at the end of the constructor.
 wxBEGIN_EVENT_TABLE(TexmillFrame, wxFrame)
@@ -351,6 +352,7 @@ void TexmillFrame::BuildMenuBar()
   file->Append(ID_MENUEXPORTPNG16, _("Export 16-bit &PNG Heightmap..."), wxEmptyString, wxITEM_NORMAL);
   file->Append(ID_MENUEXPORTR16, _("Export R&16 Heightmap..."), wxEmptyString, wxITEM_NORMAL);
   file->Append(ID_MENUEXPORTTIFF, _("Export 32-bit &Float TIFF Heightmap..."), wxEmptyString, wxITEM_NORMAL);
+  file->Append(ID_MENUEXPORTEXR, _("Export 32-bit Float &EXR Heightmap..."), wxEmptyString, wxITEM_NORMAL);
   file->AppendSeparator();
   file->Append(ID_MENUQUIT, _("&Quit\tAlt-F4"), wxEmptyString, wxITEM_NORMAL);
   menuBar->Append(file, _("&File"));
@@ -495,6 +497,7 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_MENUEXPORTPNG16, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightPng16));
   Connect(ID_MENUEXPORTR16, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightR16));
   Connect(ID_MENUEXPORTTIFF, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnExportHeightTiff));
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ExportHeightExr(); }, ID_MENUEXPORTEXR);
   Connect(ID_MENUQUIT, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnQuit));
   Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(TexmillFrame::OnClose));
   Connect(wxID_FILE1, wxID_FILE1 + kRecentFilesMax - 1, wxEVT_COMMAND_MENU_SELECTED,

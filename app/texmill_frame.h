@@ -85,6 +85,7 @@ extern const long ID_MENUMAPSTATISTICS;
 extern const long ID_MENUEXPORTPNG16;
 extern const long ID_MENUEXPORTR16;
 extern const long ID_MENUEXPORTTIFF;
+extern const long ID_MENUEXPORTEXR;
 
 /// The smallest the preview's scrolled area gets as the window shrinks.
 const int kPreviewAreaMinSide = 128;
@@ -170,11 +171,12 @@ public:
   void SaveImageAs();
   void ExportTerrain();
   void ExportRaw();
-  /// The height maps for game engines and GIS tools: 16-bit PNG, R16 and
-  /// 32-bit float TIFF.
+  /// The height maps for game engines and GIS tools: 16-bit PNG, R16,
+  /// 32-bit float TIFF and 32-bit float OpenEXR.
   void ExportHeightPng16();
   void ExportHeightR16();
   void ExportHeightTiff();
+  void ExportHeightExr();
 
   /// Saves as "Save Settings" does: to the remembered file, or to one asked
   /// for. True when the project was written.

@@ -2,12 +2,14 @@
 
 #include "cli/tile_set.h"
 
+#include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 #include "render/picture_files.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <clocale>
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -191,6 +194,31 @@ private:
   struct sigaction m_oldTerm;
 };
 
+// Writes the GDAL mosaic of the tiles, each named relative to its folder.
+bool WriteMosaic(const CliOptions& options, const RenderPlan& plan, std::vector<MosaicTile> tiles)
+{
+  wxFileName folder(wxString::FromUTF8(options.vrt.c_str()));
+  folder.MakeAbsolute();
+  for (MosaicTile& tile : tiles) {
+    wxFileName name(wxString::FromUTF8(tile.fileName.c_str()));
+    name.MakeAbsolute();
+    tile.relative = name.MakeRelativeTo(folder.GetPath());
+    tile.fileName = Utf8(name.GetFullPath());
+  }
+  MosaicSamples samples;
+  samples.floats = options.heightForm == HeightMapForm::FloatTiff;
+  samples.low = plan.heightRange.low;
+  samples.high = plan.heightRange.high;
+  const std::string xml =
+    GdalMosaicXml(static_cast<int>(plan.width), static_cast<int>(plan.height), samples, tiles);
+  return ReplaceFile(wxString::FromUTF8(options.vrt.c_str()), [&](const wxString& temporaryName) {
+    std::ofstream file(temporaryName.fn_str(), std::ios::binary);
+    file << xml;
+    file.close();
+    return !file.fail();
+  });
+}
+
 bool LocaleUsesComma()
 {
   const std::lconv* conventions = std::localeconv();
@@ -262,6 +290,12 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   if (loaded != LoadSettingsResult::Loaded) {
     const char* why = loaded == LoadSettingsResult::LoadFailed ? kSettingsLoadFailedText : kSettingsLabelFailedText;
     return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
+  }
+
+  // For this render only: the file stays as it is.
+  const std::string refused = ApplyOverrides(tree, options.overrides, options.seedOffset);
+  if (!refused.empty()) {
+    return fail(kExitUsage, wxString::FromUTF8(refused.c_str()));
   }
 
   if (!options.module.empty()) {
@@ -358,6 +392,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     MemoryStatus tileSteps;
     StatusSink& steps = options.allTiles ? static_cast<StatusSink&>(tileSteps) : status;
     RenderMap map;
+    std::vector<MosaicTile> mosaic;
     for (std::size_t k = 0; k < tiles.size(); ++k) {
       selectTile(tiles[k]);
       CheckPlanMemory(plan, MachineAvailableMemory());
@@ -396,9 +431,18 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       if (options.allTiles) {
         status.SetStatusText(wxString::Format(_("Tile %zu of %zu: %s."), k + 1, tiles.size(), fileName) + written);
       }
+      const RenderTile part = plan.Part();
+      mosaic.push_back(MosaicTile{name, true, part.x, part.y, part.width, part.height});
     }
     if (options.allTiles) {
       written = wxString::Format(_(" %zu tiles written."), tiles.size());
+    }
+    if (!options.vrt.empty()) {
+      if (!WriteMosaic(options, plan, mosaic)) {
+        return fail(kExitWriteFailed, _("Error: Could not write the GDAL virtual raster ") +
+                                        wxString::FromUTF8(options.vrt.c_str()) + ".");
+      }
+      written += _(" Mosaic: ") + wxString::FromUTF8(options.vrt.c_str()) + ".";
     }
   } catch (const RenderCancelled&) {
     status.ClearBar();

@@ -4,6 +4,7 @@
 #ifndef TEXMILL_CLI_RENDER_OPTIONS_H
 #define TEXMILL_CLI_RENDER_OPTIONS_H
 
+#include "cli/overrides.h"
 #include "render/picture_type.h"
 #include "render/render_plan.h"
 
@@ -62,6 +63,12 @@ struct CliOptions
   bool allTiles = false;
   /// Samples each tile shares with its neighbours on the right and below.
   unsigned tileOverlap = 0;
+  /// --vrt: a GDAL virtual raster of the tiles, written after them.
+  std::string vrt;
+  /// --set, in the order given.
+  std::vector<ParamOverride> overrides;
+  /// --seed-offset: added to every Seed item.
+  long long seedOffset = 0;
   /// --mode height: the height map's form, from OUTPUT's extension.
   HeightMapForm heightForm = HeightMapForm::Png16;
   /// --height-range: the 16-bit forms store this range, not the map's.

@@ -1,6 +1,9 @@
 #include "cli/tile_set.h"
 
 #include <functional>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace texmill
 {
@@ -46,6 +49,31 @@ void WalkPattern(const std::string& pattern, const std::function<void(char, int)
   text(pattern.substr(at));
 }
 
+std::string XmlText(const std::string& text)
+{
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+    case '&':
+      escaped += "&amp;";
+      break;
+    case '<':
+      escaped += "&lt;";
+      break;
+    case '>':
+      escaped += "&gt;";
+      break;
+    case '"':
+      escaped += "&quot;";
+      break;
+    default:
+      escaped += c;
+      break;
+    }
+  }
+  return escaped;
+}
+
 } // namespace
 
 TileNameFields ReadTileNameFields(const std::string& pattern)
@@ -70,6 +98,38 @@ std::string TileName(const std::string& pattern, unsigned i, unsigned j)
     },
     [&](const std::string& part) { name += part; });
   return name;
+}
+
+std::string GdalMosaicXml(int width, int height, const MosaicSamples& samples, const std::vector<MosaicTile>& tiles)
+{
+  std::ostringstream xml;
+  // Numbers with a decimal point whatever the locale, and every digit a
+  // double holds.
+  xml.imbue(std::locale::classic());
+  xml << std::setprecision(17);
+  const char* type = samples.floats ? "Float32" : "UInt16";
+  xml << "<VRTDataset rasterXSize=\"" << width << "\" rasterYSize=\"" << height << "\">\n";
+  xml << "  <VRTRasterBand dataType=\"" << type << "\" band=\"1\">\n";
+  xml << "    <ColorInterp>Gray</ColorInterp>\n";
+  if (!samples.floats) {
+    xml << "    <Offset>" << samples.low << "</Offset>\n";
+    xml << "    <Scale>" << (samples.high - samples.low) / 65535.0 << "</Scale>\n";
+  }
+  for (const MosaicTile& tile : tiles) {
+    xml << "    <SimpleSource>\n";
+    xml << "      <SourceFilename relativeToVRT=\"" << (tile.relative ? 1 : 0) << "\">" << XmlText(tile.fileName)
+        << "</SourceFilename>\n";
+    xml << "      <SourceBand>1</SourceBand>\n";
+    xml << "      <SourceProperties RasterXSize=\"" << tile.width << "\" RasterYSize=\"" << tile.height
+        << "\" DataType=\"" << type << "\"/>\n";
+    xml << "      <SrcRect xOff=\"0\" yOff=\"0\" xSize=\"" << tile.width << "\" ySize=\"" << tile.height << "\"/>\n";
+    xml << "      <DstRect xOff=\"" << tile.x << "\" yOff=\"" << tile.y << "\" xSize=\"" << tile.width << "\" ySize=\""
+        << tile.height << "\"/>\n";
+    xml << "    </SimpleSource>\n";
+  }
+  xml << "  </VRTRasterBand>\n";
+  xml << "</VRTDataset>\n";
+  return xml.str();
 }
 
 } // namespace texmill

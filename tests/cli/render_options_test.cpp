@@ -111,6 +111,7 @@ TEST(RenderOptions, EveryRefusalIsAUsageError)
     {"--mode", "height", "p.xml", "a.jpg"},
     {"--height-range", "-1,1", "p.xml", "a.png"},
     {"--height-range", "-1,1", "--mode", "height", "p.xml", "a.tif"},
+    {"--height-range", "-1,1", "p.xml", "a.exr"},
     {"--height-range", "-1,1", "--stats", "p.xml"},
     {"--height-range", "1,-1", "--mode", "height", "p.xml", "a.png"},
     {"--height-range", "1", "--mode", "height", "p.xml", "a.png"},
@@ -132,6 +133,12 @@ TEST(RenderOptions, EveryRefusalIsAUsageError)
     {"--tile-overlap", "1", "p.xml", "a.png"},
     {"--tile-overlap", "-1", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
     {"--tile-overlap", "one", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
+    {"--vrt", "m.vrt", "--mode", "height", "p.xml", "a.tif"},
+    {"--vrt", "m.vrt", "--tile", "0,0", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tif"},
+    {"--vrt", "m.xml", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tif"},
+    {"--vrt", ".vrt", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tif"},
+    {"--vrt", "m.vrt", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
+    {"--vrt", "m.vrt", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.exr"},
   };
   for (const auto& arguments : refused) {
     std::string shown;
@@ -156,6 +163,9 @@ TEST(RenderOptions, HeightMapsThreadsAndStrict)
     {{"--mode=height", "p.xml", "a.raw"}, HeightMapForm::R16},
     {{"p.xml", "a.r16"}, HeightMapForm::R16},
     {{"p.xml", "a.tiff", "--mode", "height"}, HeightMapForm::FloatTiff},
+    {{"p.xml", "a.EXR"}, HeightMapForm::FloatExr},
+    {{"--mode", "height", "p.xml", "a.exr"}, HeightMapForm::FloatExr},
+    {{"--tile", "0,0", "--tiles", "2,2", "p.xml", "a.exr"}, HeightMapForm::FloatExr},
     {{"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.tif"}, HeightMapForm::FloatTiff},
   };
   for (const auto& c : cases) {
@@ -201,6 +211,10 @@ TEST(RenderOptions, EveryTileOfASplitTakesANamePattern)
   ASSERT_EQ(r.exitCode, kExitDone) << r.error;
   EXPECT_FALSE(r.options.allTiles);
   EXPECT_EQ(r.options.tileOverlap, 2u);
+
+  r = Parse({"--vrt", "M.VRT", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tiff"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  EXPECT_EQ(r.options.vrt, "M.VRT");
 }
 
 } // namespace

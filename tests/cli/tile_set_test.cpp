@@ -4,6 +4,7 @@
 #include "cli/tile_set.h"
 #include "cli_test_util.h"
 #include "render/render_plan.h"
+#include "tests/support/exr_reader.h"
 #include "tests/support/height_map_readers.h"
 
 #include <cstring>
@@ -82,7 +83,8 @@ enum class Kind
   Picture, ///< an RGBA PNG
   Png16,
   R16,
-  FloatTiff
+  FloatTiff,
+  FloatExr
 };
 
 Grid ReadGrid(const std::string& path, Kind kind, int r16Width = 0)
@@ -117,12 +119,23 @@ Grid ReadGrid(const std::string& path, Kind kind, int r16Width = 0)
     }
     break;
   }
-  case Kind::FloatTiff: {
-    const texmill_test::TiffRead read = texmill_test::ReadTiff(path);
-    EXPECT_TRUE(read.ok) << path;
-    grid.width = static_cast<int>(read.width);
-    grid.height = static_cast<int>(read.height);
-    for (float value : read.values) {
+  case Kind::FloatTiff:
+  case Kind::FloatExr: {
+    std::vector<float> values;
+    if (kind == Kind::FloatTiff) {
+      const texmill_test::TiffRead read = texmill_test::ReadTiff(path);
+      EXPECT_TRUE(read.ok) << path;
+      grid.width = static_cast<int>(read.width);
+      grid.height = static_cast<int>(read.height);
+      values = read.values;
+    } else {
+      const texmill_test::ExrRead read = texmill_test::ReadExr(path);
+      EXPECT_TRUE(read.ok) << path;
+      grid.width = read.width;
+      grid.height = read.height;
+      values = read.values;
+    }
+    for (float value : values) {
       std::uint32_t bits;
       std::memcpy(&bits, &value, 4);
       grid.cells.push_back(bits);
@@ -293,6 +306,7 @@ TEST_F(TileSet, NeighboursShareTheirEdgeSamplesInEveryHeightMapForm)
     {Kind::R16, ".r16", {"--mode", "height", "--height-range", "-1.5,1.5"}},
     {Kind::Png16, ".png", {"--mode", "height", "--height-range", "-1.5,1.5"}},
     {Kind::FloatTiff, ".tif", {"--mode", "height"}},
+    {Kind::FloatExr, ".exr", {}},
   };
   for (const auto& f : forms) {
     SCOPED_TRACE(f.extension);
@@ -343,6 +357,71 @@ TEST_F(TileSet, JoinedTilesEqualTheWholeRenderOnEverySurface)
       }
     }
   }
+}
+
+TEST_F(TileSet, TheVirtualRasterOpensTheTilesInGdalAsTheWholeMap)
+{
+  const std::string project = SaveProject(); // 37 x 23
+  ASSERT_EQ(::mkdir((folder / "tiles").c_str(), 0755), 0);
+  const struct
+  {
+    Kind kind;
+    const char* extension;
+    const char* gdalFormat;
+    int overlap;
+  } cases[] = {
+    {Kind::FloatTiff, ".tif", "GTiff", 0},
+    {Kind::FloatTiff, ".tif", "GTiff", 1},
+    {Kind::Png16, ".png", "PNG", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " overlap " + std::to_string(c.overlap));
+    const std::vector<std::string> options = {"--quiet", "--mode", "height", "--height-range", "-1.5,1.5"};
+    const std::vector<std::string> floatOptions = {"--quiet", "--mode", "height"};
+    const std::vector<std::string>& common = c.kind == Kind::FloatTiff ? floatOptions : options;
+    std::vector<std::string> whole = common;
+    whole.insert(whole.end(), {project, folder / ("whole" + std::string(c.extension))});
+    ASSERT_EQ(RunRender(whole, folder.Path()).exitCode, 0);
+    std::vector<std::string> tiles = common;
+    tiles.insert(tiles.end(), {"--tile", "all", "--tiles", "3,2", "--tile-overlap", std::to_string(c.overlap), "--vrt",
+                               folder / "map.vrt", project, folder / ("tiles/t_{x}_{y}" + std::string(c.extension))});
+    const RunResult run = RunRender(tiles, folder.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The tiles are named from the mosaic's folder, so that both move together.
+    EXPECT_NE(ReadFile(folder / "map.vrt").find("relativeToVRT=\"1\">tiles/t_2_1"), std::string::npos);
+
+    const std::string translated = folder / ("mosaic" + std::string(c.extension));
+    const std::string command = std::string("gdal_translate -q -of ") + c.gdalFormat + " '" + (folder / "map.vrt") +
+                                "' '" + translated + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Grid expected = ReadGrid(folder / ("whole" + std::string(c.extension)), c.kind);
+    const Grid mosaic = ReadGrid(translated, c.kind);
+    ASSERT_EQ(mosaic.width, 37);
+    ASSERT_EQ(mosaic.height, 23);
+    EXPECT_TRUE(mosaic.cells == expected.cells);
+  }
+
+  // GDAL gives the 16-bit samples back as heights: the band's offset and
+  // scale undo the height range, to within half a step.
+  const std::string command = "gdal_translate -q -unscale -ot Float32 -of GTiff '" + (folder / "map.vrt") + "' '" +
+                              (folder / "heights.tif") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const texmill_test::TiffRead heights = texmill_test::ReadTiff(folder / "heights.tif");
+  const texmill_test::TiffRead floats = texmill_test::ReadTiff(folder / "whole.tif");
+  ASSERT_TRUE(heights.ok && floats.ok);
+  ASSERT_EQ(heights.values.size(), floats.values.size());
+  for (std::size_t k = 0; k < floats.values.size(); ++k) {
+    ASSERT_NEAR(heights.values[k], floats.values[k], 3.0 / 65535.0) << k;
+  }
+
+  // Tiles GDAL cannot open as they are are refused before anything is made.
+  const RunResult refused =
+    RunRender({"--tile", "all", "--tiles", "2,2", "--vrt", folder / "r.vrt", "--mode", "height", "--height-range",
+               "-1,1", project, folder / "r_{x}_{y}.r16"},
+              folder.Path());
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("--vrt goes with --tile all"), std::string::npos) << refused.err;
+  EXPECT_FALSE(Exists(folder / "r_0_0.r16"));
 }
 
 } // namespace
