@@ -7,6 +7,7 @@
 #include "tests/support/exr_reader.h"
 #include "tests/support/height_map_readers.h"
 
+#include <csignal>
 #include <cstring>
 
 using namespace cli_test;
@@ -422,6 +423,30 @@ TEST_F(TileSet, TheVirtualRasterOpensTheTilesInGdalAsTheWholeMap)
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("--vrt goes with --tile all"), std::string::npos) << refused.err;
   EXPECT_FALSE(Exists(folder / "r_0_0.r16"));
+}
+
+TEST_F(TileSet, ASignalKeepsTheTilesFinishedAndLeavesNoPartOfTheNext)
+{
+  const std::string project = SaveProject();
+  // Large enough that the second tile takes seconds: the signal comes while
+  // it is made.
+  const pid_t child = StartRender({"--size", "3000x3000", "--tiles", "2,1", "--tile", "all", "--mode", "height",
+                                   project, folder / "t_{x}.tif"},
+                                  folder.Path());
+  bool firstDone = false;
+  for (int i = 0; i < 1200 && !firstDone; ++i) {
+    firstDone = ReadFile(folder / ".stderr").find("Tile 1 of 2: ") != std::string::npos;
+    ::usleep(50 * 1000);
+  }
+  EXPECT_TRUE(firstDone);
+  ::kill(child, SIGINT);
+  const RunResult result = FinishRender(child, folder.Path());
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_NE(result.err.find("Render cancelled."), std::string::npos) << result.err;
+  const texmill_test::TiffRead first = texmill_test::ReadTiff(folder / "t_0.tif");
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.width, 1500u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"p.xml", "t_0.tif"}));
 }
 
 } // namespace
