@@ -199,7 +199,7 @@ TEST_P(ExportedFile, HoldsTheMapOfTheProject)
   if (c.scaled) {
     AddScale();
   }
-  frame->GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
+  frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
   const bool terrain = c.command == ID_MENUEXPORTTERRAIN;
   const std::string path = PathOf(terrain ? "out.ter" : "out.raw");
 
@@ -220,7 +220,7 @@ TEST_P(ExportedFile, HoldsTheMapOfTheProject)
     ASSERT_EQ(written[i], expected[i]) << "byte " << i;
   }
   // An export leaves the picture alone: there was none, and there is none.
-  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+  EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,8 +267,8 @@ TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
   if (c.scaled) {
     AddScale();
   }
-  frame->GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
-  frame->GetSeamlessCheckBox()->SetValue(c.seamless);
+  frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
+  frame->GetColourPanel().GetSeamlessCheckBox()->SetValue(c.seamless);
   const std::string path = PathOf(c.name);
 
   RunExport(c.command, path);
@@ -332,7 +332,7 @@ TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
     EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), 0);
     EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), 65535);
   }
-  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+  EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,9 +382,9 @@ protected:
   wxString StoredName() const
   {
     const long command = GetParam().command;
-    return command == ID_MENUEXPORTTERRAIN ? frame->GetTerrainFileName()
-           : command == ID_MENUEXPORTRAW   ? frame->GetRawFileName()
-                                           : frame->GetHeightFileName();
+    return command == ID_MENUEXPORTTERRAIN ? frame->GetRenderState().terrainFileName
+           : command == ID_MENUEXPORTRAW   ? frame->GetRenderState().rawFileName
+                                           : frame->GetRenderState().heightFileName;
   }
 };
 
@@ -423,8 +423,8 @@ TEST_P(ExportDialog, UnwritableFileEndsWithAnError)
   RunExport(GetParam().command, path);
   EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_TRUE(frame->GetRenderButton()->IsEnabled());
-  EXPECT_FALSE(frame->IsRendering());
+  EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled());
+  EXPECT_FALSE(frame->GetRenderState().rendering);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
