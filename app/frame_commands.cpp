@@ -27,6 +27,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::FileMenu, ID_MENUEXPORTPNG16, wxTRANSLATE("Export 16-bit &PNG Heightmap..."), "", [](F& f) { f.ExportHeightPng16(); }, normal},
     {Command::FileMenu, ID_MENUEXPORTR16, wxTRANSLATE("Export R&16 Heightmap..."), "", [](F& f) { f.ExportHeightR16(); }, normal},
     {Command::FileMenu, ID_MENUEXPORTTIFF, wxTRANSLATE("Export 32-bit &Float TIFF Heightmap..."), "", [](F& f) { f.ExportHeightTiff(); }, normal},
+    {Command::FileMenu, ID_MENUEXPORTEXR, wxTRANSLATE("Export 32-bit Float &EXR Heightmap..."), "", [](F& f) { f.ExportHeightExr(); }, normal},
     {Command::FileMenu, separator, "", "", nullptr, normal},
     {Command::FileMenu, wxID_EXIT, wxTRANSLATE("&Quit"), "Alt-F4", [](F& f) { f.Close(); }, normal},
 

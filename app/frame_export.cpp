@@ -217,3 +217,8 @@ void TexmillFrame::ExportHeightTiff()
 {
   ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::kModeHeightTiff);
 }
+
+void TexmillFrame::ExportHeightExr()
+{
+  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), texmill::kModeHeightExr);
+}

@@ -122,6 +122,7 @@ public:
   void ExportHeightPng16();
   void ExportHeightR16();
   void ExportHeightTiff();
+  void ExportHeightExr();
 
   /// The files the project and the picture were last saved to.
   struct SavedFiles

@@ -10,6 +10,7 @@ packages=(g++ make cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libnoise-dev li
           libepoxy-dev libgl1-mesa-dri libglx-mesa0
           xvfb xauth locales
           clang libclang-rt-14-dev
+          libopenexr-dev gdal-bin slurm-wlm munge
           desktop-file-utils appstream dpkg-dev man-db python3)
 
 sudo=()

@@ -63,6 +63,7 @@ private:
   std::unique_ptr<texmill::StatusBarSink> m_status;
 };
 
+using texmill_test::InterfaceContract;
 INSTANTIATE_TEST_SUITE_P(Widgets, InterfaceContract,
                          ::testing::Values(texmill_test::ContractImplementation{
                            "Widgets", [] { return std::unique_ptr<texmill_test::InterfaceSubjects>(new WidgetSubjects); }}),

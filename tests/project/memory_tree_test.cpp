@@ -77,6 +77,7 @@ private:
 
 } // namespace
 
+using texmill_test::InterfaceContract;
 INSTANTIATE_TEST_SUITE_P(Memory, InterfaceContract,
                          ::testing::Values(texmill_test::ContractImplementation{
                            "Memory", [] { return std::unique_ptr<texmill_test::InterfaceSubjects>(new MemorySubjects); }}),
