@@ -91,7 +91,7 @@ private:
 void TexmillFrame::AddModule()
 {
   ChoiceDialogs dialogs(this);
-  const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma);
+  const texmill::AddModuleResult result = texmill::AddModule(GetProject(), dialogs, m_decimalComma);
   // A cancelled type dialog still renders the selection; the paths that
   // took the new module out again do not. The changed flag is left alone:
   // the render, when there is one, happens here and now.
@@ -107,35 +107,15 @@ void TexmillFrame::AddModule()
     ProjectChanged();
     return;
   }
-  if (m_autoRenderItem->IsChecked()) {
-    RenderSelectedNode("Default");
+  if (IsAutoRenderOn()) {
+    RenderSelectedNode(texmill::kModeDefault);
   }
 }
 
 void TexmillFrame::DeleteModule()
 {
-  if (texmill::DeleteSelectedModule(*m_project)) {
+  if (texmill::DeleteSelectedModule(GetProject())) {
     ProjectChanged();
     SetModified(true);
   }
-}
-
-void TexmillFrame::OnAddModule(wxCommandEvent&)
-{
-  AddModule();
-}
-
-void TexmillFrame::OnDeleteModule(wxCommandEvent&)
-{
-  DeleteModule();
-}
-
-void TexmillFrame::OnContextAddModule(wxCommandEvent&)
-{
-  AddModule();
-}
-
-void TexmillFrame::OnContextDeleteModule(wxCommandEvent&)
-{
-  DeleteModule();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace texmill
 {
@@ -155,7 +156,11 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   PreviewPixels preview;
   if (IsPictureMode(plan.mode)) {
     preview = view.PreparePreview(map.width, map.height, SpareForPreview(map, view.GetAvailableMemory()));
-    view.TakePicture(RenderPictureOutput(plan, map, runner, status, &preview));
+    PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, &preview);
+    // Sampled before the view takes the picture over; kept only once it has.
+    std::shared_ptr<const TerrainMap> terrain = MakeTerrainMap(plan, map, picture);
+    view.TakePicture(std::move(picture));
+    state.lastTerrain = std::move(terrain);
   } else {
     written = WriteHeightFieldOutput(plan, map, fileName, runner, status);
   }

@@ -13,6 +13,7 @@
 #include "render/render_plan.h"
 #include "render/render_runner.h"
 #include "render/map_report.h"
+#include "render/terrain_map.h"
 #include "render/value_readers.h"
 
 #include <wx/arrstr.h>
@@ -57,6 +58,9 @@ struct RenderState
   /// The statistics of the last map a render built, with its gradient;
   /// null before the first.
   std::shared_ptr<const MapReport> lastMap;
+  /// The map and picture of the last render that made a picture, as the 3D
+  /// view draws them; null before the first.
+  std::shared_ptr<const TerrainMap> lastTerrain;
 };
 
 /// What a render needs from the window.
