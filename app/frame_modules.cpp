@@ -5,9 +5,40 @@
 #include "project/catalogue.h"
 
 #include <wx/choicdlg.h>
+#include <wx/msgdlg.h>
 
 namespace
 {
+
+// The sources dialog: an OK with too few ticks says how many the type
+// needs and leaves the dialog open, the ticks as they were.
+class SourcesDialog : public wxMultiChoiceDialog
+{
+public:
+  SourcesDialog(wxWindow* parent, const wxString& message, const wxString& title, const wxArrayString& choices,
+                std::size_t needed, const wxString& tooFew)
+    : wxMultiChoiceDialog(parent, message, title, choices, wxCHOICEDLG_STYLE, wxDefaultPosition),
+      m_needed(needed),
+      m_tooFew(tooFew)
+  {
+  }
+
+  bool TransferDataFromWindow() override
+  {
+    if (!wxMultiChoiceDialog::TransferDataFromWindow()) {
+      return false;
+    }
+    if (GetSelections().size() < m_needed) {
+      wxMessageBox(m_tooFew, GetTitle(), wxOK | wxICON_INFORMATION, this);
+      return false;
+    }
+    return true;
+  }
+
+private:
+  std::size_t m_needed;
+  wxString m_tooFew;
+};
 
 // The add-module command's questions, asked with the toolkit's standard
 // choice dialogs in front of the main window.
@@ -27,9 +58,9 @@ public:
   }
 
   bool ChooseSources(const wxString& title, const wxString& message, const wxArrayString& choices,
-                     wxArrayInt& chosen) override
+                     std::size_t needed, const wxString& tooFew, wxArrayInt& chosen) override
   {
-    wxMultiChoiceDialog dialog(m_parent, message, title, choices, wxCHOICEDLG_STYLE, wxDefaultPosition);
+    SourcesDialog dialog(m_parent, message, title, choices, needed, tooFew);
     dialog.SetSelections(wxArrayInt());
     if (dialog.ShowModal() != wxID_OK) {
       return false;
@@ -60,7 +91,7 @@ private:
 void TexmillFrame::AddModule()
 {
   ChoiceDialogs dialogs(this);
-  const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma);
+  const texmill::AddModuleResult result = texmill::AddModule(GetProject(), dialogs, m_decimalComma);
   // A cancelled type dialog still renders the selection; the paths that
   // took the new module out again do not. The changed flag is left alone:
   // the render, when there is one, happens here and now.
@@ -76,35 +107,15 @@ void TexmillFrame::AddModule()
     ProjectChanged();
     return;
   }
-  if (m_autoRenderItem->IsChecked()) {
-    RenderSelectedNode("Default");
+  if (IsAutoRenderOn()) {
+    RenderSelectedNode(texmill::kModeDefault);
   }
 }
 
 void TexmillFrame::DeleteModule()
 {
-  if (texmill::DeleteSelectedModule(*m_project)) {
+  if (texmill::DeleteSelectedModule(GetProject())) {
     ProjectChanged();
     SetModified(true);
   }
-}
-
-void TexmillFrame::OnAddModule(wxCommandEvent&)
-{
-  AddModule();
-}
-
-void TexmillFrame::OnDeleteModule(wxCommandEvent&)
-{
-  DeleteModule();
-}
-
-void TexmillFrame::OnContextAddModule(wxCommandEvent&)
-{
-  AddModule();
-}
-
-void TexmillFrame::OnContextDeleteModule(wxCommandEvent&)
-{
-  DeleteModule();
 }

@@ -8,12 +8,16 @@
 
 #include <wx/choicdlg.h>
 #include <wx/gauge.h>
+#include <wx/listbox.h>
 #include <wx/radiobox.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -77,8 +81,8 @@ class WindowThreads : public texmill_test::LocaleFrameTest
 protected:
   void ExpectReady(const char* what)
   {
-    EXPECT_FALSE(frame->IsRendering()) << what;
-    EXPECT_TRUE(frame->GetRenderButton()->IsEnabled()) << what;
+    EXPECT_FALSE(frame->GetRenderState().rendering) << what;
+    EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled()) << what;
   }
 };
 
@@ -86,10 +90,10 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
 {
   SetRootLabel("Project Threads 120x70");
   const std::string file = TempPath("window-threads");
-  frame->SetTerrainFileName(file);
-  frame->SetRawFileName(file);
+  frame->GetRenderState().terrainFileName = file;
+  frame->GetRenderState().rawFileName = file;
   for (int surface : {0, 1, 2}) {
-    frame->GetSurfaceRadioBox()->SetSelection(surface);
+    frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(surface);
     for (const char* mode : {"Default", "Normals", "Terr", "Raw"}) {
       std::vector<unsigned char> pictures[2];
       std::vector<char> files[2];
@@ -100,7 +104,7 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
         frame->RenderSelectedNode(mode);
         // Height fields add what the file holds to "Done.".
         ASSERT_TRUE(Status().StartsWith("Done.")) << mode;
-        pictures[i] = Pixels(frame->GetCurrentImage());
+        pictures[i] = Pixels(frame->GetPreviewPanel().GetImage());
         files[i] = Bytes(file);
       }
       EXPECT_TRUE(pictures[0] == pictures[1]) << mode << " on surface " << surface;
@@ -116,29 +120,29 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   SetRootLabel("Project Small 64x48");
   frame->RenderSelectedNode("Default");
   ASSERT_EQ(Status(), "Done.");
-  const std::vector<unsigned char> before = Pixels(frame->GetCurrentImage());
+  const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
 
   SetRootLabel("Project Large 4096x4096");
-  frame->SetSizeWarning(false);
-  frame->GetTreeCtrl()->SetFocus();
-  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreeCtrl(); }));
+  frame->GetRenderState().sizeWarning = false;
+  frame->GetTreePanel().GetTreeCtrl()->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreePanel().GetTreeCtrl(); }));
   const std::string file = TempPath("cancelled-window-export");
   std::remove(file.c_str());
 
   for (const char* mode : {"Default", "Terr"}) {
-    frame->SetTerrainFileName(file);
+    frame->GetRenderState().terrainFileName = file;
     // Pressed once the render's event loop runs, as a user would.
     bool pressed = false;
     frame->CallAfter([&pressed] { pressed = wxUIActionSimulator().Char(WXK_ESCAPE); });
     if (std::string(mode) == "Default") {
-      Click(frame->GetRenderButton());
+      Click(texmill_test::RenderButton(frame));
     } else {
       frame->RenderSelectedNode(mode);
     }
     ASSERT_TRUE(pressed) << mode;
     EXPECT_EQ(Status(), "Render cancelled.") << mode;
-    EXPECT_LT(frame->GetGauge()->GetValue(), 4096 * 4096) << mode << ": the workers stopped early";
-    EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == before) << mode << ": the previous picture stays";
+    EXPECT_LT(frame->GetPreviewPanel().GetGauge()->GetValue(), 4096 * 4096) << mode << ": the workers stopped early";
+    EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << mode << ": the previous picture stays";
     EXPECT_FALSE(std::ifstream(file).good()) << mode << ": no file";
     ExpectReady(mode);
   }
@@ -149,7 +153,7 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   bool pressing = false; // the simulator runs the loop itself
   bool pressed = false;
   const auto pressOnceRendering = [&](wxIdleEvent& event) {
-    if (!pressing && frame->IsRendering()) {
+    if (!pressing && frame->GetRenderState().rendering) {
       pressing = true;
       pressed = wxUIActionSimulator().Char(WXK_ESCAPE);
     }
@@ -157,35 +161,35 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   };
   frame->Bind(wxEVT_IDLE, pressOnceRendering);
   ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->IsRendering() && Status() == "Render cancelled."; }))
+  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }))
     << Status();
   frame->Unbind(wxEVT_IDLE, pressOnceRendering);
-  EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == before) << "F5: the previous picture stays";
+  EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << "F5: the previous picture stays";
   ExpectReady("F5");
 
   // Escape without a render goes on to the focused control as before.
-  EXPECT_EQ(frame->GetTreeCtrl(), wxWindow::FindFocus());
+  EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl(), wxWindow::FindFocus());
 
   SetRootLabel("Project Small 40x30");
   frame->RenderSelectedNode("Default");
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(40, 30));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
 }
 
 TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
+  frame->GetRenderState().sizeWarning = false;
   bool deleted = false;
   frame->CallAfter([&] {
     frame->GetProject().SelectItem(FirstModule());
     frame->DeleteModule();
     deleted = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(deleted);
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
   EXPECT_FALSE(Project().GetFirstChild(Project().GetChild(Root(), 0)).IsOk()) << "the module is gone";
   ExpectReady("after the render");
 }
@@ -193,8 +197,8 @@ TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole
 TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
-  frame->GetAutoRenderItem()->Check(true);
+  frame->GetRenderState().sizeWarning = false;
+  texmill_test::AutoRenderItem(frame)->Check(true);
   // Selected before the render, which then starts with nothing changed.
   frame->GetProject().SelectItem(FirstModule());
   texmill_test::PumpEvents(10);
@@ -203,26 +207,26 @@ TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
     wxTEST_DIALOG(frame->AddModule(), ChooseType("Const"));
     added = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(added);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(Project().GetLabel(Project().GetChild(Project().GetChild(Root(), 0), 1)), "Const");
-  EXPECT_TRUE(frame->IsChanged()) << "the new module is not lost for the automatic render";
+  EXPECT_TRUE(frame->GetRenderState().changed) << "the new module is not lost for the automatic render";
   ExpectReady("after the render");
 }
 
 TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
 {
   SetRootLabel("Project Large 4096x4096");
-  frame->SetSizeWarning(false);
+  frame->GetRenderState().sizeWarning = false;
   bool closeAsked = false;
   bool stillRendering = false;
   frame->CallAfter([&] {
     closeAsked = true;
     frame->Close();
-    stillRendering = frame->IsRendering();
+    stillRendering = frame->GetRenderState().rendering;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(closeAsked);
   EXPECT_TRUE(stillRendering) << "the window waits for the render";
   EXPECT_EQ(Status(), "Render cancelled.");
@@ -235,8 +239,8 @@ TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
 TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
-  frame->GetAutoRenderItem()->Check(true);
+  frame->GetRenderState().sizeWarning = false;
+  texmill_test::AutoRenderItem(frame)->Check(true);
   // Running, so that changes start automatic renders; its own tick is too
   // far off to matter here.
   frame->GetAutoRenderTimer().Start(600000);
@@ -247,7 +251,7 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
   bool edited = false;
   wxTimer editor;
   editor.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!edited && frame->IsRendering()) {
+    if (!edited && frame->GetRenderState().rendering) {
       Project().SetLabel(seed, "Seed=7");
       frame->ProjectChanged();
       edited = true;
@@ -261,35 +265,148 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
       if (lines.empty() || lines.back() != Status()) {
         lines.push_back(Status());
       }
-      return edited && !frame->IsRendering() && Status() == "Done.";
+      return edited && !frame->GetRenderState().rendering && Status() == "Done.";
     },
     60000));
   editor.Stop();
   frame->GetAutoRenderTimer().Stop();
   EXPECT_NE(std::find(lines.begin(), lines.end(), wxString("Render cancelled.")), lines.end());
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 
   // The picture shows the edit: the same as a render of the edited project.
-  const std::vector<unsigned char> automatic = Pixels(frame->GetCurrentImage());
+  const std::vector<unsigned char> automatic = Pixels(frame->GetPreviewPanel().GetImage());
   frame->RenderSelectedNode("Default");
-  EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == automatic);
+  EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == automatic);
 }
 
 TEST_F(WindowThreads, AnEditDoesNotCancelARenderTheUserAskedFor)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
-  frame->GetAutoRenderItem()->Check(true);
+  frame->GetRenderState().sizeWarning = false;
+  texmill_test::AutoRenderItem(frame)->Check(true);
   frame->GetAutoRenderTimer().Start(600000);
   bool edited = false;
   frame->CallAfter([&] {
     frame->ProjectChanged();
     edited = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   frame->GetAutoRenderTimer().Stop();
   frame->GetChangeTimer().Stop();
   ASSERT_TRUE(edited);
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
+}
+
+namespace
+{
+
+/// Runs xdotool with these arguments: real key presses and clicks through
+/// the display server, delivered where a user's would go.
+bool Xdotool(const std::string& arguments)
+{
+  return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+/// Moves the pointer to the middle of the window and clicks it for real.
+bool RealClick(wxWindow* window)
+{
+  const wxRect rect = window->GetScreenRect();
+  return Xdotool("mousemove --sync " + std::to_string(rect.x + rect.width / 2) + " " +
+                 std::to_string(rect.y + rect.height / 2) + " click 1");
+}
+
+} // namespace
+
+TEST_F(WindowThreads, EscapeCancelsARenderWhateverHasTheFocus)
+{
+  SetRootLabel("Project Large 4096x4096");
+  frame->GetRenderState().sizeWarning = false;
+  wxButton* button = texmill_test::RenderButton(frame);
+  const wxString idleLabel = button->GetLabel();
+  ASSERT_EQ(idleLabel, "Render Selected Node");
+
+  struct Case
+  {
+    const char* what;
+    wxWindow* clicked;
+    // The render is started with F5 once the click gave the focus; a click
+    // on the button starts it itself.
+    bool byClick;
+  };
+  const Case cases[] = {
+    {"button", button, true},
+    {"colour list", frame->GetColourPanel().GetListBox(), false},
+    {"text field", frame->GetColourPanel().GetEntryText(), false},
+    {"tree", frame->GetTreePanel().GetTreeCtrl(), false},
+    {"preview", frame->GetPreviewPanel().GetPreviewArea(), false},
+  };
+  for (const Case& c : cases) {
+    frame->GetStatus().SetStatusText("");
+    bool pressed = false;
+    wxString labelWhileRendering;
+    wxWindow* focusWhileRendering = nullptr;
+    const auto pressOnceRendering = [&](wxIdleEvent& event) {
+      if (!pressed && frame->GetRenderState().rendering) {
+        pressed = true;
+        labelWhileRendering = button->GetLabel();
+        focusWhileRendering = wxWindow::FindFocus();
+        EXPECT_TRUE(Xdotool("key Escape")) << c.what;
+      }
+      event.Skip();
+    };
+    frame->Bind(wxEVT_IDLE, pressOnceRendering);
+    ASSERT_TRUE(RealClick(c.clicked)) << c.what;
+    if (!c.byClick) {
+      // What the click focused, or the control that took the focus from it.
+      ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != nullptr; })) << c.what;
+      ASSERT_TRUE(Xdotool("key F5")) << c.what;
+    }
+    EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering && !Status().empty(); }, 120000)) << c.what;
+    frame->Unbind(wxEVT_IDLE, pressOnceRendering);
+    EXPECT_EQ(Status(), "Render cancelled.") << c.what << " focused";
+    EXPECT_EQ(labelWhileRendering, "&Cancel Render") << c.what;
+    if (c.byClick) {
+      EXPECT_EQ(focusWhileRendering, button) << "the button keeps the focus its click gave it";
+    }
+    EXPECT_LT(frame->GetPreviewPanel().GetGauge()->GetValue(), 4096 * 4096) << c.what << ": the workers stopped early";
+    EXPECT_EQ(button->GetLabel(), idleLabel) << c.what;
+    ExpectReady(c.what);
+  }
+}
+
+TEST_F(WindowThreads, TheButtonCancelsTheRenderItStarted)
+{
+  SetRootLabel("Project Small 48x32");
+  frame->RenderSelectedNode("Default");
+  const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
+
+  SetRootLabel("Project Large 4096x4096");
+  frame->GetRenderState().sizeWarning = false;
+  wxButton* button = texmill_test::RenderButton(frame);
+  bool clicked = false;
+  wxString labelWhileRendering;
+  const auto clickOnceRendering = [&](wxIdleEvent& event) {
+    if (!clicked && frame->GetRenderState().rendering) {
+      clicked = true;
+      labelWhileRendering = button->GetLabel();
+      EXPECT_TRUE(RealClick(button));
+    }
+    event.Skip();
+  };
+  frame->Bind(wxEVT_IDLE, clickOnceRendering);
+  ASSERT_TRUE(RealClick(button));
+  EXPECT_TRUE(WaitFor([&] { return clicked && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }, 120000))
+    << Status();
+  frame->Unbind(wxEVT_IDLE, clickOnceRendering);
+  EXPECT_EQ(labelWhileRendering, "&Cancel Render");
+  EXPECT_EQ(button->GetLabel(), "Render Selected Node");
+  EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << "the previous picture stays";
+  ExpectReady("after the cancel");
+
+  // The same button renders again.
+  SetRootLabel("Project Small 40x30");
+  ASSERT_TRUE(RealClick(button));
+  EXPECT_TRUE(WaitFor([&] { return Status() == "Done."; }, 30000)) << Status();
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
 }
