@@ -11,7 +11,8 @@
 //   RidgedMulti   libnoise's default RidgedMulti
 //   VoronoiDistance  libnoise's default Voronoi with the distance on
 //   EveryModule   the default project with a module of every type added by
-//                 the add-module command, the last one rendered
+//                 the add-module command (each reads the ones above it), a
+//                 map of each module in turn: the times are the sums
 
 #include "evaluator/kernels.h"
 #include "evaluator/vector_evaluator.h"
@@ -37,11 +38,11 @@ namespace
 
 const int kSide = 512;
 
-/// A graph to sample and what keeps its modules alive.
+/// The modules to sample, one map each.
 struct Case
 {
   std::string name;
-  std::function<const noise::module::Module&()> make;
+  std::function<std::vector<const noise::module::Module*>()> make;
 };
 
 noise::module::Perlin& DefaultPerlin()
@@ -54,7 +55,7 @@ noise::module::Perlin& DefaultPerlin()
   return perlin;
 }
 
-const noise::module::Module& EveryModuleGraph()
+std::vector<const noise::module::Module*> EveryModuleGraph()
 {
   static texmill::MemoryTree tree;
   static texmill::ModuleGraph graph;
@@ -70,7 +71,13 @@ const noise::module::Module& EveryModuleGraph()
     wxArrayString names;
     texmill::BuildModuleGraph(tree, readers, names, graph);
   }
-  return *graph.GetTarget();
+  std::vector<const noise::module::Module*> modules;
+  for (std::size_t i = 0; i < graph.GetModuleCount(); ++i) {
+    if (graph.GetModule(i) != nullptr) {
+      modules.push_back(graph.GetModule(i));
+    }
+  }
+  return modules;
 }
 
 double ThreadCpuMs()
@@ -93,8 +100,13 @@ double BuildMs(const std::function<void()>& build)
 void BM_Map512(benchmark::State& state, const Case& c, std::int64_t target)
 {
   texmill::evaluator::ForceTarget(target);
-  const noise::module::Module& module = c.make();
-  texmill::VectorEvaluator evaluator(module);
+  const std::vector<const noise::module::Module*> modules = c.make();
+  std::vector<std::unique_ptr<texmill::VectorEvaluator>> evaluators;
+  int scalarModules = 0;
+  for (const noise::module::Module* module : modules) {
+    evaluators.push_back(std::make_unique<texmill::VectorEvaluator>(*module));
+    scalarModules += evaluators.back()->GetScalarModuleCount();
+  }
   noise::utils::NoiseMap map;
   noise::utils::NoiseMapBuilderPlane builder;
   builder.SetArea(-1.0, 1.0, -1.0, 1.0);
@@ -103,17 +115,19 @@ void BM_Map512(benchmark::State& state, const Case& c, std::int64_t target)
   double libnoiseMs = 0.0;
   double vectorMs = 0.0;
   for (auto _ : state) {
-    noise::utils::WorkControl work;
-    libnoiseMs += BuildMs([&] { builder.BuildMap(noise::utils::NoiseMapBuilder::Sources{&module}, work); });
-    vectorMs += BuildMs([&] {
-      builder.BuildMap(noise::utils::NoiseMapBuilder::SpanSources{&evaluator}, work);
-    });
-    benchmark::DoNotOptimize(map.Row(0));
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+      noise::utils::WorkControl work;
+      libnoiseMs += BuildMs([&] { builder.BuildMap(noise::utils::NoiseMapBuilder::Sources{modules[i]}, work); });
+      vectorMs += BuildMs([&] {
+        builder.BuildMap(noise::utils::NoiseMapBuilder::SpanSources{evaluators[i].get()}, work);
+      });
+      benchmark::DoNotOptimize(map.Row(0));
+    }
   }
   state.counters["libnoise_ms"] = benchmark::Counter(libnoiseMs, benchmark::Counter::kAvgIterations);
   state.counters["vector_ms"] = benchmark::Counter(vectorMs, benchmark::Counter::kAvgIterations);
   state.counters["speedup"] = vectorMs > 0.0 ? libnoiseMs / vectorMs : 0.0;
-  state.counters["scalar_modules"] = evaluator.GetScalarModuleCount();
+  state.counters["scalar_modules"] = scalarModules;
   texmill::evaluator::ForceTarget(0);
 }
 
@@ -126,11 +140,11 @@ int main(int argc, char** argv)
   static noise::module::Voronoi voronoi;
   voronoi.EnableDistance(true);
   static const std::vector<Case> cases = {
-    {"Perlin", [] () -> const noise::module::Module& { return DefaultPerlin(); }},
-    {"Billow", [] () -> const noise::module::Module& { return billow; }},
-    {"RidgedMulti", [] () -> const noise::module::Module& { return ridged; }},
-    {"VoronoiDistance", [] () -> const noise::module::Module& { return voronoi; }},
-    {"EveryModule", [] () -> const noise::module::Module& { return EveryModuleGraph(); }},
+    {"Perlin", [] { return std::vector<const noise::module::Module*>{&DefaultPerlin()}; }},
+    {"Billow", [] { return std::vector<const noise::module::Module*>{&billow}; }},
+    {"RidgedMulti", [] { return std::vector<const noise::module::Module*>{&ridged}; }},
+    {"VoronoiDistance", [] { return std::vector<const noise::module::Module*>{&voronoi}; }},
+    {"EveryModule", EveryModuleGraph},
   };
   const std::vector<std::int64_t> targets = texmill::evaluator::UsableTargets();
   for (const Case& c : cases) {
