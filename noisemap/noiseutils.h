@@ -590,6 +590,9 @@ MapStatistics FinishMapStatistics(const MapRangeSum& whole, const MapSpread& spr
 /// Both sweeps over the area, by default the whole map.
 MapStatistics ComputeMapStatistics(const NoiseMap& map);
 MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area);
+/// The same, a few rows at a time, ending early (its figures then of part
+/// of the area) once work is cancelled: a sweep of a large map takes seconds.
+MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area, const WorkControl& work);
 
 // ----------------------------------------------------------- Height maps
 
