@@ -27,6 +27,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::FileMenu, ID_MENUEXPORTPNG16, wxTRANSLATE("Export 16-bit &PNG Heightmap..."), "", [](F& f) { f.ExportHeightPng16(); }, normal},
     {Command::FileMenu, ID_MENUEXPORTR16, wxTRANSLATE("Export R&16 Heightmap..."), "", [](F& f) { f.ExportHeightR16(); }, normal},
     {Command::FileMenu, ID_MENUEXPORTTIFF, wxTRANSLATE("Export 32-bit &Float TIFF Heightmap..."), "", [](F& f) { f.ExportHeightTiff(); }, normal},
+    {Command::FileMenu, ID_MENUEXPORTEXR, wxTRANSLATE("Export 32-bit Float &EXR Heightmap..."), "", [](F& f) { f.ExportHeightExr(); }, normal},
     {Command::FileMenu, separator, "", "", nullptr, normal},
     {Command::FileMenu, wxID_EXIT, wxTRANSLATE("&Quit"), "Alt-F4", [](F& f) { f.Close(); }, normal},
 
@@ -41,6 +42,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ViewMenu, ID_MENUZOOMDOUBLE, wxTRANSLATE("&Zoom 2:1"), "Alt+1", [](F& f) { f.GetPreviewPanel().SetZoom(2.0f); }, normal},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
     {Command::ViewMenu, ID_MENUMAPSTATISTICS, wxTRANSLATE("Map &Statistics..."), "", [](F& f) { f.ShowMapStatistics(); }, normal},
+    {Command::ViewMenu, ID_MENUTERRAINVIEW, wxTRANSLATE("3D &View"), "F7", [](F& f) { f.ShowTerrainView(); }, normal},
 
     {Command::AboutMenu, wxID_ABOUT, wxTRANSLATE("About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
 

@@ -1,11 +1,15 @@
 #include "cli/render_command.h"
 
+#include "cli/tile_set.h"
+
+#include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 #include "render/picture_files.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <clocale>
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -31,6 +36,12 @@ namespace
 {
 
 const char* const kProgram = "texmill-render";
+
+struct TileIndex
+{
+  unsigned i = 0;
+  unsigned j = 0;
+};
 // Bins of the --stats histogram; they divide the statistics' bins evenly.
 const std::size_t kStatisticsBins = 16;
 static_assert(noise::utils::MAP_HISTOGRAM_BINS % kStatisticsBins == 0, "bins must merge evenly");
@@ -183,6 +194,31 @@ private:
   struct sigaction m_oldTerm;
 };
 
+// Writes the GDAL mosaic of the tiles, each named relative to its folder.
+bool WriteMosaic(const CliOptions& options, const RenderPlan& plan, std::vector<MosaicTile> tiles)
+{
+  wxFileName folder(wxString::FromUTF8(options.vrt.c_str()));
+  folder.MakeAbsolute();
+  for (MosaicTile& tile : tiles) {
+    wxFileName name(wxString::FromUTF8(tile.fileName.c_str()));
+    name.MakeAbsolute();
+    tile.relative = name.MakeRelativeTo(folder.GetPath());
+    tile.fileName = Utf8(name.GetFullPath());
+  }
+  MosaicSamples samples;
+  samples.floats = options.heightForm == HeightMapForm::FloatTiff;
+  samples.low = plan.heightRange.low;
+  samples.high = plan.heightRange.high;
+  const std::string xml =
+    GdalMosaicXml(static_cast<int>(plan.width), static_cast<int>(plan.height), samples, tiles);
+  return ReplaceFile(wxString::FromUTF8(options.vrt.c_str()), [&](const wxString& temporaryName) {
+    std::ofstream file(temporaryName.fn_str(), std::ios::binary);
+    file << xml;
+    file.close();
+    return !file.fail();
+  });
+}
+
 bool LocaleUsesComma()
 {
   const std::lconv* conventions = std::localeconv();
@@ -219,7 +255,6 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     return code;
   };
   const wxString projectName = wxString::FromUTF8(options.project.c_str());
-  const wxString outputName = wxString::FromUTF8(options.output.c_str());
 
   // The bar moves on the caller's thread while the steps work on others.
   TerminalProgress bar(err, status);
@@ -233,6 +268,9 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   const auto interrupted = [&]() { return fail(kExitInterrupted, _("Render cancelled.")); };
 
   // The settings file, refused as the window refuses it.
+  if (!wxFileName::FileExists(projectName)) {
+    return fail(kExitProjectUnread, _("Settings file not found: ") + projectName);
+  }
   MemoryTree tree;
   MemoryColourList colours;
   ProjectLabel label;
@@ -240,6 +278,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   std::optional<RenderSurface> surface;
   MemoryStatus labelStatus;
   ValueReaders labelReaders(labelStatus);
+  wxString refusal;
   const LoadSettingsResult loaded = LoadSettingsFile(
     projectName,
     [&](const wxString& text) {
@@ -250,10 +289,20 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return read.has_value();
     },
     tree, colours,
-    seamless, &surface);
+    seamless, &surface, &refusal);
+  if (loaded == LoadSettingsResult::BadLabel && !labelStatus.GetStatusText().empty()) {
+    // The label's size cannot be made: a project that cannot be rendered.
+    return fail(kExitRenderFailed, labelStatus.GetStatusText());
+  }
   if (loaded != LoadSettingsResult::Loaded) {
-    const char* why = loaded == LoadSettingsResult::LoadFailed ? kSettingsLoadFailedText : kSettingsLabelFailedText;
+    const wxString why = loaded == LoadSettingsResult::LoadFailed ? refusal : wxString(kSettingsLabelFailedText);
     return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
+  }
+
+  // For this render only: the file stays as it is.
+  const std::string refused = ApplyOverrides(tree, options.overrides, options.seedOffset);
+  if (!refused.empty()) {
+    return fail(kExitUsage, wxString::FromUTF8(refused.c_str()));
   }
 
   if (!options.module.empty()) {
@@ -289,12 +338,26 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   request.height = options.sizeGiven ? options.height : label.height;
   request.decimalComma = LocaleUsesComma();
 
+  // A render of many seconds must not end in finding that its file cannot
+  // be made: the line of that failure comes before the render.
+  // Of a set of tiles, the first one's name stands for the others.
+  const wxString firstOutput = wxString::FromUTF8(
+    options.tiled ? TileName(options.output, options.allTiles ? 0u : options.tileI, options.allTiles ? 0u : options.tileJ)
+                      .c_str()
+                  : options.output.c_str());
+  if (options.outputKind != OutputKind::None && !CanCreateFile(firstOutput)) {
+    return fail(kExitWriteFailed, options.outputKind == OutputKind::Picture
+                                    ? _("Error: Could not write the image file ") + firstOutput + "."
+                                    : HeightFieldWriteFailedLine(request.mode, firstOutput));
+  }
+
   RenderPlan plan;
   unsigned width = request.width;
   unsigned height = request.height;
   wxString written;
   try {
-    NotingStatus noting(status, plan.notes);
+    // A line the render goes on past is printed once, after "Done.".
+    NotingStatus noting(status, plan.notes, false);
     ValueReaders readers(noting);
     wxArrayString moduleNames;
     switch (ReadRenderPlan(tree, colours, readers, request, moduleNames, plan)) {
@@ -302,7 +365,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return fail(kExitRenderFailed, _("Error: There is no module to render. Render stopped."));
     case PlanResult::NotGenerator:
     case PlanResult::ModuleFailed:
-      return fail(kExitRenderFailed, status.GetStatusText());
+      return fail(kExitRenderFailed, noting.GetStatusText());
     case PlanResult::Ready:
       break;
     }
@@ -310,50 +373,97 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return fail(kExitRenderFailed,
                   _("Error: --strict: a value of the project cannot be used:") + plan.notes + _(" Render stopped."));
     }
+    plan.evaluator = options.evaluator;
     plan.fixedHeightRange = options.fixedHeightRange;
     plan.heightRange = options.heightRange;
     width = plan.width;
     CheckPlanSize(plan);
-    if (options.tiled) {
-      if (options.tilesX > plan.width || options.tilesY > plan.height) {
+    const unsigned overlap = options.tileOverlap;
+    if (options.tiled && (options.tilesX + overlap > plan.width || options.tilesY + overlap > plan.height)) {
+      if (overlap == 0) {
         return fail(kExitUsage, wxString::Format("Error: %ux%u tiles do not fit a picture of %ux%u pixels.",
                                                  options.tilesX, options.tilesY, plan.width, plan.height));
       }
-      plan.tile = TileOf(plan.width, plan.height, options.tileI, options.tileJ, options.tilesX, options.tilesY);
+      return fail(kExitUsage,
+                  wxString::Format("Error: %ux%u tiles sharing %u samples do not fit a picture of %ux%u pixels.",
+                                   options.tilesX, options.tilesY, overlap, plan.width, plan.height));
     }
+    // The tiles to make, row after row; the whole map is one.
+    std::vector<TileIndex> tiles;
+    if (options.allTiles) {
+      for (unsigned j = 0; j < options.tilesY; ++j) {
+        for (unsigned i = 0; i < options.tilesX; ++i) {
+          tiles.push_back(TileIndex{i, j});
+        }
+      }
+    } else {
+      tiles.push_back(TileIndex{options.tileI, options.tileJ});
+    }
+    const auto selectTile = [&](const TileIndex& tile) {
+      if (options.tiled) {
+        plan.tile = TileOf(plan.width, plan.height, tile.i, tile.j, options.tilesX, options.tilesY, overlap);
+      }
+    };
+    selectTile(tiles.front());
     CheckPlanMemory(plan, MachineAvailableMemory());
+    // Read once for every tile.
     AddWorkerGraphs(tree, plan, runner.GetThreadCount());
 
+    // Of a set of tiles, each says only its name and what it holds.
+    MemoryStatus tileSteps;
+    StatusSink& steps = options.allTiles ? static_cast<StatusSink&>(tileSteps) : status;
     RenderMap map;
-    BuildNoiseMap(plan, map, runner, status);
-    status.ClearBar();
-
-    if (options.stats) {
-      out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
-      if (!out) {
-        return fail(kExitWriteFailed, _("Error: Could not write the statistics to standard output."));
-      }
-    }
-
-    switch (options.outputKind) {
-    case OutputKind::None:
-      break;
-    case OutputKind::Terrain:
-    case OutputKind::Raw:
-    case OutputKind::HeightMap:
-      written = WriteHeightFieldOutput(plan, map, outputName, runner, status);
-      break;
-    case OutputKind::Picture: {
-      const PictureBuffer picture = RenderPictureOutput(plan, map, runner, status);
+    std::vector<MosaicTile> mosaic;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+      selectTile(tiles[k]);
+      CheckPlanMemory(plan, MachineAvailableMemory());
+      const std::string name = options.tiled ? TileName(options.output, tiles[k].i, tiles[k].j) : options.output;
+      const wxString fileName = wxString::FromUTF8(name.c_str());
+      BuildNoiseMap(plan, map, runner, steps);
       status.ClearBar();
-      if (!WritePictureFile(outputName, options.pictureType, picture, &work)) {
-        if (work.IsCancelled()) {
-          throw RenderCancelled();
+
+      if (options.stats) {
+        out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
+        if (!out) {
+          return fail(kExitWriteFailed, _("Error: Could not write the statistics to standard output."));
         }
-        return fail(kExitWriteFailed, _("Error: Could not write the image file ") + outputName + ".");
       }
-      break;
+
+      switch (options.outputKind) {
+      case OutputKind::None:
+        break;
+      case OutputKind::Terrain:
+      case OutputKind::Raw:
+      case OutputKind::HeightMap:
+        written = WriteHeightFieldOutput(plan, map, fileName, runner, steps);
+        break;
+      case OutputKind::Picture: {
+        const PictureBuffer picture = RenderPictureOutput(plan, map, runner, steps);
+        status.ClearBar();
+        if (!WritePictureFile(fileName, options.pictureType, picture, &work)) {
+          if (work.IsCancelled()) {
+            throw RenderCancelled();
+          }
+          return fail(kExitWriteFailed, _("Error: Could not write the image file ") + fileName + ".");
+        }
+        break;
+      }
+      }
+      if (options.allTiles) {
+        status.SetStatusText(wxString::Format(_("Tile %zu of %zu: %s."), k + 1, tiles.size(), fileName) + written);
+      }
+      const RenderTile part = plan.Part();
+      mosaic.push_back(MosaicTile{name, true, part.x, part.y, part.width, part.height});
     }
+    if (options.allTiles) {
+      written = wxString::Format(_(" %zu tiles written."), tiles.size());
+    }
+    if (!options.vrt.empty()) {
+      if (!WriteMosaic(options, plan, mosaic)) {
+        return fail(kExitWriteFailed, _("Error: Could not write the GDAL virtual raster ") +
+                                        wxString::FromUTF8(options.vrt.c_str()) + ".");
+      }
+      written += _(" Mosaic: ") + wxString::FromUTF8(options.vrt.c_str()) + ".";
     }
   } catch (const RenderCancelled&) {
     status.ClearBar();

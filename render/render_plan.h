@@ -4,7 +4,8 @@
 //   read    the project (tree, colour list, surface, Seamless) -> RenderPlan
 //   build   RenderPlan -> NoiseMap, through a RenderRunner
 //   output  NoiseMap -> picture (texture, grayscale, normal map) or a
-//           height-field file (terrain, raw, 16-bit PNG, R16, float TIFF)
+//           height-field file (terrain, raw, 16-bit PNG, R16, float TIFF,
+//           EXR)
 //
 // A step that cannot go on throws RenderFailure with the status line to
 // show; everything else a step may throw is put into words by
@@ -45,7 +46,8 @@ enum class RenderMode
   Raw,        ///< raw big-endian 16-bit height field
   HeightPng,  ///< 16-bit grayscale PNG height map
   HeightR16,  ///< 16-bit little-endian raw height map
-  HeightTiff  ///< 32-bit float TIFF height map
+  HeightTiff, ///< 32-bit float TIFF height map
+  HeightExr   ///< 32-bit float OpenEXR height map
 };
 
 /// The mode's name in messages and test names: "Texture", "Grayscale", ...
@@ -53,7 +55,7 @@ const char* RenderModeName(RenderMode mode);
 std::ostream& operator<<(std::ostream& out, RenderMode mode);
 /// Texture, grayscale and normal map give a picture; the others a file.
 bool IsPictureMode(RenderMode mode);
-/// The 16-bit PNG, R16 and float TIFF height maps.
+/// The 16-bit PNG, R16, float TIFF and EXR height maps.
 bool IsHeightMapMode(RenderMode mode);
 /// The height-map mode of a form, and back.
 RenderMode HeightMapMode(HeightMapForm form);
@@ -88,9 +90,18 @@ struct RenderTile
   int height = 0;
 };
 
+/// What computes the noise: the vector evaluator, or libnoise's own
+/// modules point by point (the same values, slower; for checking).
+enum class Evaluator
+{
+  Vector,
+  Libnoise
+};
+
 /// Everything a render needs, read from the project.
 struct RenderPlan
 {
+  Evaluator evaluator = Evaluator::Vector;
   RenderMode mode = RenderMode::Texture;
   RenderSurface surface = RenderSurface::Plane;
   bool seamless = false;
@@ -154,14 +165,22 @@ struct RenderFailure
 class NotingStatus : public StatusSink
 {
 public:
-  NotingStatus(StatusSink& status, wxString& notes) : m_status(status), m_notes(notes) {}
+  /// With showLines false the lines only become notes (and the last one
+  /// is kept here): for a log that prints the notes after "Done." and
+  /// should not print them twice.
+  NotingStatus(StatusSink& status, wxString& notes, bool showLines = true)
+    : m_status(status), m_notes(notes), m_showLines(showLines)
+  {
+  }
 
   void SetStatusText(const wxString& text) override;
-  wxString GetStatusText() const override { return m_status.GetStatusText(); }
+  wxString GetStatusText() const override { return m_showLines ? m_status.GetStatusText() : m_last; }
 
 private:
   StatusSink& m_status;
   wxString& m_notes;
+  bool m_showLines;
+  wxString m_last;
 };
 
 /// Reads the module graph, the light, the gradient (resetting a list of
@@ -196,9 +215,14 @@ void CheckPlanMemory(const RenderPlan& plan, std::uint64_t available);
 void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads);
 
 /// Tile (i, j) of an nx x ny split of a width x height map: columns
-/// i * width / nx up to (i + 1) * width / nx, rows likewise. Needs
-/// i < nx <= width and j < ny <= height.
-RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny);
+/// i * width / nx up to (i + 1) * width / nx, rows likewise. With an
+/// overlap the split is of the map less overlap cells, and each tile then
+/// takes overlap more columns and rows on its right and bottom: the first
+/// ones of its neighbours, so that neighbours share their edge samples and
+/// the last tiles end at the map's edge. Needs i < nx, j < ny,
+/// nx + overlap <= width and ny + overlap <= height.
+RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny,
+                  unsigned overlap = 0);
 
 /// The status line of a step's failure (any exception, a cancel included),
 /// as the window shows it. The size is the one the render was making.
@@ -231,6 +255,10 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
 /// FillPreviewPixels). Shows the "Rendering ..." line.
 PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner,
                                   StatusSink& status, PreviewPixels* preview = nullptr);
+
+/// The line of a height-field file (terrain, raw or a height map, by mode)
+/// that cannot be written.
+wxString HeightFieldWriteFailedLine(RenderMode mode, const wxString& fileName);
 
 /// Writes the plan's height field (terrain, raw or a height map) to the
 /// file, through a temporary file in the same folder: a failed write leaves

@@ -6,6 +6,7 @@
 
 #include "noisemap/noiseutils.h"
 #include "render/map_report.h"
+#include "tests/support/exr_reader.h"
 #include "tests/support/height_map_readers.h"
 
 #include <libnoise/noise.h>
@@ -278,18 +279,30 @@ TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
   const texmill::RangeTexts range = texmill::FormatRange(stats.minimum, stats.maximum);
   const int w = map.GetWidth();
   const int h = map.GetHeight();
-  if (c.command == ID_MENUEXPORTTIFF) {
+  if (c.command == ID_MENUEXPORTTIFF || c.command == ID_MENUEXPORTEXR) {
     EXPECT_EQ(StatusText(), "Done. Heights " + range.low + " to " + range.high + " stored as 32-bit floats.");
-    const TiffRead tiff = ReadTiff(path);
-    ASSERT_TRUE(tiff.ok);
-    ASSERT_EQ(tiff.width, static_cast<std::uint32_t>(w));
-    ASSERT_EQ(tiff.height, static_cast<std::uint32_t>(h));
-    EXPECT_EQ(tiff.sampleFormat, SAMPLEFORMAT_IEEEFP);
+    std::vector<float> values;
+    if (c.command == ID_MENUEXPORTTIFF) {
+      const TiffRead tiff = ReadTiff(path);
+      ASSERT_TRUE(tiff.ok);
+      ASSERT_EQ(tiff.width, static_cast<std::uint32_t>(w));
+      ASSERT_EQ(tiff.height, static_cast<std::uint32_t>(h));
+      EXPECT_EQ(tiff.sampleFormat, SAMPLEFORMAT_IEEEFP);
+      values = tiff.values;
+    } else {
+      const ExrRead exr = ReadExr(path);
+      ASSERT_TRUE(exr.ok);
+      ASSERT_EQ(exr.width, w);
+      ASSERT_EQ(exr.height, h);
+      EXPECT_EQ(exr.channels, std::vector<std::string>{"Y"});
+      EXPECT_TRUE(exr.floats);
+      values = exr.values;
+    }
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         // Bit for bit: the same float, NaN or not.
         const float expected = map.GetValue(x, y);
-        EXPECT_EQ(std::memcmp(&tiff.values[y * w + x], &expected, 4), 0) << x << "," << y;
+        EXPECT_EQ(std::memcmp(&values[y * w + x], &expected, 4), 0) << x << "," << y;
       }
     }
   } else {
@@ -329,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HeightCase{"R16Sphere", ID_MENUEXPORTR16, "out.r16", Surface::Sphere, false, false},
                     HeightCase{"R16Cylinder", ID_MENUEXPORTR16, "out.r16", Surface::Cylinder, false, false},
                     HeightCase{"TiffPlaneScaled", ID_MENUEXPORTTIFF, "out.tif", Surface::Plane, true, false},
-                    HeightCase{"TiffSphere", ID_MENUEXPORTTIFF, "out.tiff", Surface::Sphere, false, false}),
+                    HeightCase{"TiffSphere", ID_MENUEXPORTTIFF, "out.tiff", Surface::Sphere, false, false},
+                    HeightCase{"ExrPlaneSeamlessScaled", ID_MENUEXPORTEXR, "out.exr", Surface::Plane, true, true},
+                    HeightCase{"ExrCylinder", ID_MENUEXPORTEXR, "out.exr", Surface::Cylinder, false, false}),
   [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.what); });
 
 // A constant project gives a flat map: all zeros, and the line says so.
@@ -418,7 +433,72 @@ INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
                                            DialogCase{"Png16", ID_MENUEXPORTPNG16, "PNG Files (*.png)|*.png", ".png"},
                                            DialogCase{"R16", ID_MENUEXPORTR16, "R16 Files (*.r16)|*.r16", ".r16"},
                                            DialogCase{"Tiff", ID_MENUEXPORTTIFF,
-                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif"}),
+                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif"},
+                                           DialogCase{"Exr", ID_MENUEXPORTEXR, "OpenEXR Files (*.exr)|*.exr",
+                                                      ".exr"}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Names typed without an extension
+
+// A name without an extension gets the one of the dialog's type; a file of
+// that final name is asked about before it is replaced, and kept when the
+// user says no.
+TEST_F(Export, ANameWithoutExtensionGetsTheDialogsTypeAndReplacingItIsAsked)
+{
+  struct Case
+  {
+    const char* what;
+    long command;
+    const char* extension;
+    // What the file written starts with.
+    std::vector<unsigned char> magic;
+  };
+  const Case cases[] = {
+    {"settings", wxID_SAVEAS, "xml", {'<', '?', 'x', 'm', 'l'}},
+    {"TerraGen", ID_MENUEXPORTTERRAIN, "ter", {'T', 'E', 'R', 'R', 'A', 'G', 'E', 'N'}},
+    {"raw", ID_MENUEXPORTRAW, "raw", {}},
+    {"16-bit PNG", ID_MENUEXPORTPNG16, "png", {0x89, 'P', 'N', 'G'}},
+    {"R16", ID_MENUEXPORTR16, "r16", {}},
+    {"float TIFF", ID_MENUEXPORTTIFF, "tif", {'I', 'I', 42, 0}},
+    {"OpenEXR", ID_MENUEXPORTEXR, "exr", {0x76, 0x2f, 0x31, 0x01}},
+  };
+  for (const Case& c : cases) {
+    const std::string typed = PathOf(std::string("name-") + c.extension);
+    const std::string written = typed + "." + c.extension;
+    std::filesystem::remove(written);
+
+    auto seen = std::make_shared<FileDialogSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, typed));
+    EXPECT_FALSE(std::filesystem::exists(typed)) << c.what << ": written without the extension";
+    const std::vector<unsigned char> bytes = ReadBytes(written);
+    ASSERT_FALSE(bytes.empty()) << c.what << ": " << StatusText();
+    EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), bytes.begin())) << c.what;
+
+    // Typed again: the file is there now. No keeps it.
+    WriteText(written, "old");
+    frame->GetStatus().SetStatusText("before");
+    auto asked = std::make_shared<MessageBoxSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, typed),
+                  ExpectMessageBox(asked, wxID_NO));
+    EXPECT_EQ(asked->message, "The file " + wxString(written) + " already exists. Replace it?") << c.what;
+    EXPECT_TRUE(asked->style & wxYES_NO) << c.what;
+    EXPECT_EQ(ReadBytes(written), std::vector<unsigned char>({'o', 'l', 'd'})) << c.what;
+    EXPECT_EQ(StatusText(), "before") << c.what;
+
+    // Yes replaces it.
+    wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, typed),
+                  ExpectMessageBox(asked, wxID_YES));
+    EXPECT_NE(ReadBytes(written), std::vector<unsigned char>({'o', 'l', 'd'})) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(typed)) << c.what;
+  }
+  // A name with an extension, any, is taken as typed: the dialog asked about it.
+  const std::string dat = PathOf("heights.dat");
+  WriteText(dat, "old");
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUEXPORTR16), ExpectFileDialog(seen, dat));
+  EXPECT_EQ(ReadBytes(dat).size(), 8u * 4u * 2u);
+  EXPECT_FALSE(std::filesystem::exists(dat + ".r16"));
+}

@@ -47,7 +47,7 @@ std::vector<wxString> RecentEntries(TexmillFrame* frame)
   std::vector<wxString> labels;
   bool after = false;
   for (wxMenuItem* item : file->GetMenuItems()) {
-    if (item->GetId() == ID_MENUEXPORTTIFF) {
+    if (item->GetId() == ID_MENUEXPORTEXR) {
       after = true;
       continue;
     }
