@@ -65,6 +65,9 @@ public:
   void RenderSelectedNode(const wxString& mode);
   /// Stops the running render, if any: it ends with "Render cancelled.".
   void CancelRender();
+  /// The render button reads "&Cancel Render" while a render runs, and
+  /// cancels it when clicked.
+  void ShowRenderRunning(bool running);
   /// Marks the project changed; with Auto Render on, an automatic render
   /// follows kChangeDelayMs after the last change, and a running automatic
   /// render is cancelled.
@@ -207,7 +210,7 @@ private:
   bool IsAutoRenderOn() const;
 
   /// Asks for the height map's file and renders it in the mode.
-  void ExportHeightMap(const wxString& wildcard, const char* mode);
+  void ExportHeightMap(const wxString& wildcard, const char* extension, const char* mode);
   /// Lists the recent files in the File menu, between the last group of
   /// commands and Quit.
   void RefreshRecentFilesMenu();

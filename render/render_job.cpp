@@ -27,18 +27,19 @@ std::shared_ptr<const MapReport> MakeMapReport(const RenderMap& map, const Rende
   return report;
 }
 
-// Whatever way a render ends, the button comes back and the guard goes.
+// Whatever way a render ends, the render button comes back and the guard
+// goes.
 class RenderSession
 {
 public:
   RenderSession(RenderState& state, RenderView& view) : m_state(state), m_view(view)
   {
-    m_view.EnableRenderButton(false);
+    m_view.ShowRenderRunning(true);
     m_state.rendering = true;
   }
   ~RenderSession()
   {
-    m_view.EnableRenderButton(true);
+    m_view.ShowRenderRunning(false);
     m_state.rendering = false;
   }
   RenderSession(const RenderSession&) = delete;

@@ -82,7 +82,8 @@ public:
   virtual bool IsSeamless() const = 0;
 
   virtual void UncheckAutoRender() = 0;
-  virtual void EnableRenderButton(bool enable) = 0;
+  /// While a render runs, the render button is its cancel button.
+  virtual void ShowRenderRunning(bool running) = 0;
   virtual void SetTitle(const wxString& title) = 0;
 
   /// Makes the picture the current image in place of the one there was.
