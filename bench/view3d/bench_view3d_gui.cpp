@@ -140,6 +140,9 @@ void BM_UploadAfterRender(benchmark::State& state)
   const int side = static_cast<int>(state.range(0));
   const Rendered& r = RenderedMap(side);
   texmill::TerrainViewWindow* view = TheView();
+  // The grid's index buffer is made when its size changes: a first render
+  // of this size makes it, the following ones only upload their vertices.
+  view->ShowTerrain(texmill::MakeTerrainMap(r.plan, r.map, r.picture));
   if (!view->DrawFrameNow()) {
     state.SkipWithError(view->GetUnavailableText().utf8_str());
     return;
@@ -157,7 +160,7 @@ void BM_UploadAfterRender(benchmark::State& state)
   }
   state.counters["process_cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_UploadAfterRender)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadAfterRender)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_SampleForView(benchmark::State& state)
 {
