@@ -378,6 +378,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return fail(kExitRenderFailed,
                   _("Error: --strict: a value of the project cannot be used:") + plan.notes + _(" Render stopped."));
     }
+    plan.evaluator = options.evaluator;
     plan.fixedHeightRange = options.fixedHeightRange;
     plan.heightRange = options.heightRange;
     width = plan.width;

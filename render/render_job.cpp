@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace texmill
@@ -158,7 +159,14 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
     preview = view.PreparePreview(map.width, map.height, SpareForPreview(map, view.GetAvailableMemory()));
     PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, &preview);
     // Sampled before the view takes the picture over; kept only once it has.
-    std::shared_ptr<const TerrainMap> terrain = MakeTerrainMap(plan, map, picture);
+    // Without the memory for it the 3D view shows nothing rather than an
+    // older map, and the picture still comes.
+    std::shared_ptr<const TerrainMap> terrain;
+    try {
+      terrain = MakeTerrainMap(plan, map, picture);
+    } catch (const std::bad_alloc&) {
+      terrain = nullptr;
+    }
     view.TakePicture(std::move(picture));
     state.lastTerrain = std::move(terrain);
   } else {

@@ -1,5 +1,7 @@
 #include "render/render_plan.h"
 
+#include "evaluator/vector_evaluator.h"
+
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "render/colour_list.h"
@@ -575,6 +577,18 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   for (const ModuleGraph& copy : plan.workerGraphs) {
     sources.push_back(copy.GetTarget());
   }
+  // Each thread evaluates its own graph, as it samples its own modules.
+  std::vector<std::unique_ptr<VectorEvaluator>> evaluators;
+  noise::utils::NoiseMapBuilder::SpanSources spanSources;
+  if (plan.evaluator == Evaluator::Vector) {
+    for (const noise::module::Module* module : sources) {
+      if (module == nullptr) {
+        throw noise::ExceptionUnknown();
+      }
+      evaluators.push_back(std::make_unique<VectorEvaluator>(*module));
+      spanSources.push_back(evaluators.back().get());
+    }
+  }
   wxString buildingText;
   const std::unique_ptr<noise::utils::NoiseMapBuilder> builder = MakeBuilder(plan, buildingText);
 
@@ -600,7 +614,11 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   builder->SetTarget(out.map);
   status.SetStatusText(buildingText);
   runner.Run([&] {
-    builder->BuildMap(sources, runner.GetWorkControl());
+    if (plan.evaluator == Evaluator::Vector) {
+      builder->BuildMap(spanSources, runner.GetWorkControl());
+    } else {
+      builder->BuildMap(sources, runner.GetWorkControl());
+    }
     // Summed up once, here, off the caller's thread: the statistics view
     // and the height maps' range read it.
     // A cancel stops it too (the runner then ends the render).

@@ -108,9 +108,18 @@ struct RenderTile
   int height = 0;
 };
 
+/// What computes the noise: the vector evaluator, or libnoise's own
+/// modules point by point (the same values, slower; for checking).
+enum class Evaluator
+{
+  Vector,
+  Libnoise
+};
+
 /// Everything a render needs, read from the project.
 struct RenderPlan
 {
+  Evaluator evaluator = Evaluator::Vector;
   RenderMode mode = RenderMode::Texture;
   RenderSurface surface = RenderSurface::Plane;
   bool seamless = false;

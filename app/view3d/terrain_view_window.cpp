@@ -466,6 +466,8 @@ void TerrainViewWindow::OnExaggeration()
   FrameTerrain(false);
   m_uploadPending = true;
   UploadMesh();
+  // While the slider moves, frames come as quickly as while the camera does.
+  CameraMoved();
 }
 
 void TerrainViewWindow::UpdateExaggerationText()
