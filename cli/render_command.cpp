@@ -350,6 +350,10 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
                                     ? _("Error: Could not write the image file ") + firstOutput + "."
                                     : HeightFieldWriteFailedLine(request.mode, firstOutput));
   }
+  if (!options.vrt.empty() && !CanCreateFile(wxString::FromUTF8(options.vrt.c_str()))) {
+    return fail(kExitWriteFailed,
+                _("Error: Could not write the GDAL virtual raster ") + wxString::FromUTF8(options.vrt.c_str()) + ".");
+  }
 
   RenderPlan plan;
   unsigned width = request.width;

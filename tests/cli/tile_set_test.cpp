@@ -415,6 +415,17 @@ TEST_F(TileSet, TheVirtualRasterOpensTheTilesInGdalAsTheWholeMap)
     ASSERT_NEAR(heights.values[k], floats.values[k], 3.0 / 65535.0) << k;
   }
 
+  // A mosaic that could not be written is found before any tile is made.
+  const RunResult unwritable =
+    RunRender({"--tile", "all", "--tiles", "2,2", "--vrt", folder / "missing/m.vrt", "--mode", "height", project,
+               folder / "u_{x}_{y}.tif"},
+              folder.Path());
+  EXPECT_EQ(unwritable.exitCode, 4);
+  EXPECT_NE(unwritable.err.find("Error: Could not write the GDAL virtual raster " + (folder / "missing/m.vrt") + "."),
+            std::string::npos)
+    << unwritable.err;
+  EXPECT_FALSE(Exists(folder / "u_0_0.tif"));
+
   // Tiles GDAL cannot open as they are are refused before anything is made.
   const RunResult refused =
     RunRender({"--tile", "all", "--tiles", "2,2", "--vrt", folder / "r.vrt", "--mode", "height", "--height-range",
