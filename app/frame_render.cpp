@@ -4,6 +4,9 @@
 
 #include "render/render_job.h"
 
+#include <wx/button.h>
+#include <wx/intl.h>
+
 #include <cstdint>
 #include <utility>
 
