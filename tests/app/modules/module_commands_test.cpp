@@ -479,8 +479,17 @@ TEST_F(ModuleCommands, IncompleteModulesAreTakenOutAgain)
       {"three of four", "Displace", {0, 1, 2}, wxID_OK},
   };
   for (const auto& c : cases) {
-    wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUADDMODULE), ExpectSingleChoice(TypeIndex(c.type)),
-                  ExpectMultiChoice(c.chosen, nullptr, c.result));
+    if (c.result == wxID_OK) {
+      // Too few ticks: the dialog says how many the type needs (a real one
+      // then stays open; this one is answered with its OK regardless).
+      auto said = std::make_shared<texmill_test::MessageBoxSeen>();
+      wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUADDMODULE), ExpectSingleChoice(TypeIndex(c.type)),
+                    ExpectMultiChoice(c.chosen, nullptr, c.result), texmill_test::ExpectMessageBox(said));
+      EXPECT_TRUE(said->message.StartsWith(wxString(c.type) + " needs ")) << c.what << ": " << said->message;
+    } else {
+      wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUADDMODULE), ExpectSingleChoice(TypeIndex(c.type)),
+                    ExpectMultiChoice(c.chosen, nullptr, c.result));
+    }
     EXPECT_EQ(Snapshot(), withFour) << c.what;
   }
 
