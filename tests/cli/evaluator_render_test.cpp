@@ -85,6 +85,7 @@ TEST(EvaluatorRender, EverySurfaceAndOutputGivesTheSameFile)
     {".r16", {}},
     {".png", {"--mode", "height"}},
     {".tif", {"--mode", "height"}},
+    {".exr", {"--mode", "height"}},
   };
   const std::vector<std::vector<std::string>> surfaces = {
     {"--surface", "plane", "--no-seamless"},
