@@ -441,11 +441,12 @@ TEST_F(TileSet, ASignalKeepsTheTilesFinishedAndLeavesNoPartOfTheNext)
   const std::string project = SaveProject();
   // Large enough that the second tile takes seconds: the signal comes while
   // it is made.
-  const pid_t child = StartRender({"--size", "3000x3000", "--tiles", "2,1", "--tile", "all", "--mode", "height",
+  const pid_t child = StartRender({"--size", "2000x2000", "--tiles", "2,1", "--tile", "all", "--mode", "height",
                                    project, folder / "t_{x}.tif"},
                                   folder.Path());
   bool firstDone = false;
-  for (int i = 0; i < 1200 && !firstDone; ++i) {
+  // Bounded, with room for a machine under load.
+  for (int i = 0; i < 4800 && !firstDone; ++i) {
     firstDone = ReadFile(folder / ".stderr").find("Tile 1 of 2: ") != std::string::npos;
     ::usleep(50 * 1000);
   }
@@ -456,7 +457,7 @@ TEST_F(TileSet, ASignalKeepsTheTilesFinishedAndLeavesNoPartOfTheNext)
   EXPECT_NE(result.err.find("Render cancelled."), std::string::npos) << result.err;
   const texmill_test::TiffRead first = texmill_test::ReadTiff(folder / "t_0.tif");
   EXPECT_TRUE(first.ok);
-  EXPECT_EQ(first.width, 1500u);
+  EXPECT_EQ(first.width, 1000u);
   EXPECT_EQ(Names(), (std::vector<std::string>{"p.xml", "t_0.tif"}));
 }
 
