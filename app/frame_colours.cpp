@@ -7,6 +7,8 @@
 #include <wx/colordlg.h>
 #include <wx/textctrl.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -41,34 +43,36 @@ private:
 
 } // namespace
 
+// Each command's change to the list is one step of the history.
+
 void TexmillFrame::OnColourListDoubleClick(wxCommandEvent&)
 {
   DialogColourChooser chooser(this);
+  const std::vector<wxString> before = texmill::ColourEntries(*m_colourList);
   if (texmill::EditColourPoint(*m_colourList, chooser, *m_readers)) {
-    ProjectChanged();
-    SetModified(true);
+    m_history->Made(texmill::MakeColourListEdit(before, *m_colourList));
   }
 }
 
 void TexmillFrame::OnAddColourPoint(wxCommandEvent&)
 {
+  const std::vector<wxString> before = texmill::ColourEntries(*m_colourList);
   const texmill::AddPointResult result = texmill::AddColourPoint(*m_colourList, m_textColour->GetValue(), *m_readers);
   if (result.resetEntry) {
     m_textColour->SetValue(texmill::DefaultEntryText(m_decimalComma));
   }
   if (result.changed) {
-    ProjectChanged();
-    SetModified(true);
+    // The new entry is selected, as undoing and redoing its step select it.
+    m_colourList->SetSelection(static_cast<int>(texmill::FirstColourChange(before, *m_colourList)));
+    m_history->Made(texmill::MakeColourListEdit(before, *m_colourList));
   }
 }
 
 void TexmillFrame::OnRemoveColourPoint(wxCommandEvent&)
 {
-  const unsigned before = m_colourList->GetCount();
-  if (texmill::RemoveColourPoint(*m_colourList)) {
-    ProjectChanged();
-  }
-  if (m_colourList->GetCount() != before) {
-    SetModified(true);
-  }
+  const std::vector<wxString> before = texmill::ColourEntries(*m_colourList);
+  texmill::RemoveColourPoint(*m_colourList);
+  // A list of two or fewer entries is reset before the next render, which
+  // therefore looks the same: a step all the same, since the list changed.
+  m_history->Made(texmill::MakeColourListEdit(before, *m_colourList));
 }

@@ -6,6 +6,8 @@
 
 #include <wx/choicdlg.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -60,7 +62,8 @@ private:
 void TexmillFrame::AddModule()
 {
   ChoiceDialogs dialogs(this);
-  const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma);
+  texmill::BranchChange change;
+  const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma, &change);
   // A cancelled type dialog still renders the selection; the paths that
   // took the new module out again do not. The changed flag is left alone:
   // the render, when there is one, happens here and now.
@@ -68,7 +71,13 @@ void TexmillFrame::AddModule()
     return;
   }
   if (result == texmill::AddModuleResult::Added) {
-    SetModified(true);
+    // The step marks the project changed; the render below is the one that
+    // change asks for, so the change timer's is not wanted as well.
+    m_history->Made(texmill::MakeModuleAddition(std::move(change)));
+    if (!m_state.rendering) {
+      m_state.changed = false;
+      m_changeTimer.Stop();
+    }
   }
   if (m_state.rendering) {
     // The running render cannot show it and would turn a render away: the
@@ -83,9 +92,9 @@ void TexmillFrame::AddModule()
 
 void TexmillFrame::DeleteModule()
 {
-  if (texmill::DeleteSelectedModule(*m_project)) {
-    ProjectChanged();
-    SetModified(true);
+  texmill::BranchChange change;
+  if (texmill::DeleteSelectedModule(*m_project, &change)) {
+    m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
   }
 }
 

@@ -88,6 +88,9 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
     // Seamless tiling exists for the plane only.
     m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
   }
+  m_surface = m_radioSurface->GetSelection();
+  // A new project, a new history, standing where it was saved.
+  m_history->Restart(true);
   SetModified(false);
   // Renders the loaded project on the next tick when Auto Render is on.
   ProjectChanged();

@@ -2,6 +2,8 @@
 
 #include "app/app_icons.h"
 #include "project/default_project.h"
+#include "project/memory_tree.h"
+#include "project/settings_file.h"
 #include "render/colour_list.h"
 
 #include <wx/accel.h>
@@ -27,6 +29,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -311,6 +315,20 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
                                              texmill::WorkerPriority::Lower));
   m_readers.reset(new texmill::ValueReaders(*m_status));
 
+  // The history of steps, named in the Edit menu.
+  m_surfaceSettings.reset(new texmill::WindowSurfaceSettings(m_radioSurface, m_checkSeamless));
+  m_parts.reset(new texmill::ProjectParts{*m_project, *m_colourList, *m_surfaceSettings});
+  m_history.reset(new texmill::ProjectHistory(*m_parts, [this] { ProjectStep(); }));
+  m_history->SetEditMenu(m_editMenu);
+  m_history->SetMenuStrings();
+  m_surface = m_radioSurface->GetSelection();
+
+  // The recovery copy: one file per window of this process.
+  static unsigned windows = 0;
+  m_recovery.reset(new texmill::RecoveryFile(texmill::RecoveryFolder(), ++windows));
+  m_recoveryTimer.SetOwner(this, ID_RECOVERYTIMER);
+  Bind(wxEVT_TIMER, &TexmillFrame::OnRecoveryTimer, this, ID_RECOVERYTIMER);
+
   // 21. Auto-render timer.
   m_timer.SetOwner(this, ID_AUTORENDERTIMER);
   m_timer.Start(2000, wxTIMER_CONTINUOUS);
@@ -328,6 +346,12 @@ TexmillFrame::~TexmillFrame()
   // window.
   m_timer.Stop();
   m_changeTimer.Stop();
+  m_recoveryTimer.Stop();
+  // A normal exit has saved or discarded every change on the way (the save
+  // prompt); a window destroyed with changes unsaved keeps its copy.
+  if (!m_modified) {
+    m_recovery->Remove();
+  }
   Disconnect(ID_AUTORENDERTIMER, wxEVT_TIMER, wxTimerEventHandler(TexmillFrame::OnTimer), nullptr, this);
 }
 
@@ -357,6 +381,11 @@ void TexmillFrame::BuildMenuBar()
   m_fileMenu = file;
 
   wxMenu* edit = new wxMenu();
+  // Named after the step they undo and redo by the history.
+  edit->Append(wxID_UNDO, _("&Undo\tCtrl+Z"), wxEmptyString, wxITEM_NORMAL);
+  edit->Append(wxID_REDO, _("&Redo\tCtrl+Y"), wxEmptyString, wxITEM_NORMAL);
+  edit->AppendSeparator();
+  m_editMenu = edit;
   edit->Append(ID_MENUADDMODULE, _("Add Noise &Module\tCtrl+M"), wxEmptyString, wxITEM_NORMAL);
   edit->Append(ID_MENUDELETEMODULE, _("&Delete Noise Module\tCtrl+R"), wxEmptyString, wxITEM_NORMAL);
   menuBar->Append(edit, _("&Edit"));
@@ -381,6 +410,8 @@ void TexmillFrame::BuildMenuBar()
   for (size_t i = 0; i < menuBar->GetMenuCount(); ++i) {
     AddMenuKeys(menuBar->GetMenu(i));
   }
+  // Redo's second key, which the menu cannot show.
+  AddFrameKey(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO);
 }
 
 void TexmillFrame::AddMenuKeys(wxMenu* menu)
@@ -518,6 +549,10 @@ void TexmillFrame::ConnectHandlers()
   Connect(ID_CONTEXTRENDER, wxEVT_COMMAND_MENU_SELECTED, wxCommandEventHandler(TexmillFrame::OnContextRender));
   Connect(ID_CONTEXTSAVEIMAGEAS, wxEVT_COMMAND_MENU_SELECTED,
           wxCommandEventHandler(TexmillFrame::OnContextSaveImageAs));
+  Bind(wxEVT_MENU, &TexmillFrame::OnUndo, this, wxID_UNDO);
+  Bind(wxEVT_MENU, &TexmillFrame::OnRedo, this, wxID_REDO);
+  // The tree's characters, before its own handling of them.
+  m_tree->Bind(wxEVT_CHAR, &TexmillFrame::OnTreeChar, this);
   // Seen by the frame before the focused control, whichever it is.
 }
 
@@ -534,6 +569,7 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
     m_tree->SelectItem(item);
     return;
   }
+  m_editorTyped = false;
   // On a parameter item typing replaces the value and keeps the key. The
   // editor does not exist yet, and selects all as it takes the focus.
   if (item.IsOk() && item != m_tree->GetRootItem() && m_tree->GetItemText(item).Find('=') != wxNOT_FOUND) {
@@ -541,27 +577,51 @@ void TexmillFrame::OnTreeBeginLabelEdit(wxTreeEvent& event)
   }
 }
 
+namespace
+{
+
+// Selects what typing replaces: the value of a "key=value" label, else all.
+void SelectValue(wxTextCtrl* editor, bool keyKept)
+{
+  const wxString text = editor->GetValue();
+  const int equals = keyKept ? text.Find('=') : wxNOT_FOUND;
+  editor->SetSelection(equals != wxNOT_FOUND ? equals + 1 : 0, static_cast<long>(text.length()));
+}
+
+} // namespace
+
 void TexmillFrame::SelectEditedValue()
 {
   wxTextCtrl* editor = m_tree->GetEditControl();
   if (editor == nullptr) {
     return;
   }
-  const wxString text = editor->GetValue();
-  const int equals = text.Find('=');
-  if (equals != wxNOT_FOUND) {
-    editor->SetSelection(equals + 1, static_cast<long>(text.length()));
+  if (m_editorTyped) {
+    // A character already replaced the value: leave the caret after it,
+    // whatever the editor selected as it took the focus.
+    const wxString text = editor->GetValue();
+    if (editor->GetInsertionPoint() != static_cast<long>(text.length()) || editor->HasFocus()) {
+      editor->SetInsertionPointEnd();
+    }
+    return;
   }
+  SelectValue(editor, true);
 }
 
 void TexmillFrame::OnTreeEndLabelEdit(wxTreeEvent& event)
 {
-  if (m_tree->GetSelection().IsOk()) {
-    ProjectChanged();
+  m_editorTyped = false;
+  const wxTreeItemId item = event.GetItem();
+  if (event.IsEditCancelled() || !item.IsOk() || event.GetLabel() == m_tree->GetItemText(item)) {
+    if (m_tree->GetSelection().IsOk()) {
+      ProjectChanged();
+    }
+    return;
   }
-  if (!event.IsEditCancelled()) {
-    SetModified(true);
-  }
+  // The step sets the label, so that it can be undone; the tree must not
+  // set it a second time.
+  event.Veto();
+  m_history->Make(texmill::MakeLabelEdit(*m_project, TreeCtrlProject::FromId(item), event.GetLabel()));
 }
 
 void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent&)
@@ -576,24 +636,100 @@ void TexmillFrame::OnTreeSelectionChanged(wxTreeEvent&)
 
 void TexmillFrame::OnTreeKeyDown(wxTreeEvent& event)
 {
-  // A modifier pressed on its own is the start of a combination (Ctrl of
-  // Ctrl+O), not a key of its own.
+  // Keys are taken as the characters they type (OnTreeChar), which knows
+  // the keyboard's layout and Shift; navigation and the menus' keys go on.
+  event.Skip();
+}
+
+namespace
+{
+
+// Moves the selection by whole pages of the tree's visible rows.
+void MovePage(wxTreeCtrl* tree, bool down)
+{
+  wxTreeItemId item = tree->GetSelection();
+  if (!item.IsOk()) {
+    return;
+  }
+  wxRect row;
+  const int rowHeight = tree->GetBoundingRect(item, row) && row.height > 0 ? row.height : 20;
+  const int rows = std::max(1, tree->GetClientSize().y / rowHeight - 1);
+  for (int i = 0; i < rows; ++i) {
+    const wxTreeItemId next = down ? tree->GetNextVisible(item) : tree->GetPrevVisible(item);
+    if (!next.IsOk()) {
+      break;
+    }
+    item = next;
+  }
+  tree->SelectItem(item);
+  tree->EnsureVisible(item);
+}
+
+} // namespace
+
+void TexmillFrame::OnTreeChar(wxKeyEvent& event)
+{
+  // Every Ctrl or Alt combination belongs to the menus: a mnemonic opens
+  // its menu, an accelerator runs its command.
+  if (event.ControlDown() || event.AltDown() || event.MetaDown()) {
+    event.Skip();
+    return;
+  }
+  const wxTreeItemId selected = m_tree->GetSelection();
   switch (event.GetKeyCode()) {
-  case WXK_SHIFT:
-  case WXK_ALT:
-  case WXK_CONTROL:
-  case WXK_WINDOWS_LEFT:
-  case WXK_WINDOWS_RIGHT:
-  case WXK_CAPITAL:
-  case WXK_NUMLOCK:
-  case WXK_SCROLL:
+  case WXK_F2:
+  case WXK_RETURN:
+  case WXK_NUMPAD_ENTER:
+    EditSelectedLabel();
+    return;
+  case WXK_LEFT:
+  case WXK_NUMPAD_LEFT:
+    // As trees do: close an open item, else go to its parent.
+    if (selected.IsOk() && m_tree->ItemHasChildren(selected) && m_tree->IsExpanded(selected)) {
+      m_tree->Collapse(selected);
+    } else if (selected.IsOk() && m_tree->GetItemParent(selected).IsOk()) {
+      m_tree->SelectItem(m_tree->GetItemParent(selected));
+    }
+    return;
+  case WXK_RIGHT:
+  case WXK_NUMPAD_RIGHT:
+    // Open a closed item, else go to its first child.
+    if (selected.IsOk() && m_tree->ItemHasChildren(selected)) {
+      if (!m_tree->IsExpanded(selected)) {
+        m_tree->Expand(selected);
+      } else {
+        wxTreeItemIdValue cookie;
+        m_tree->SelectItem(m_tree->GetFirstChild(selected, cookie));
+      }
+    }
+    return;
+  case WXK_PAGEUP:
+  case WXK_NUMPAD_PAGEUP:
+    MovePage(m_tree, false);
+    return;
+  case WXK_PAGEDOWN:
+  case WXK_NUMPAD_PAGEDOWN:
+    MovePage(m_tree, true);
+    return;
+  case '+':
+  case '-':
+  case '*':
+    // The tree's own: expand, collapse, expand all.
     event.Skip();
     return;
   default:
     break;
   }
-  // Not skipped: the key opens the editor and goes no further.
-  EditSelectedLabel();
+  // A printable character opens the editor with it typed in place of the
+  // value, as a spreadsheet cell does; Escape, Tab and the other keys that
+  // type nothing go on to the tree (which moves with the arrows, Home and
+  // End) and to the window's navigation.
+  const wxChar typed = event.GetUnicodeKey();
+  if (typed != WXK_NONE && typed >= 32 && typed != 127) {
+    EditSelectedLabel(typed);
+    return;
+  }
+  event.Skip();
 }
 
 void TexmillFrame::OnTreeItemMenu(wxTreeEvent& event)
@@ -615,12 +751,21 @@ void TexmillFrame::OnEditItem(wxCommandEvent&)
   EditSelectedLabel();
 }
 
-void TexmillFrame::EditSelectedLabel()
+void TexmillFrame::EditSelectedLabel(wxChar typed)
 {
   const wxTreeItemId selected = m_tree->GetSelection();
-  if (selected.IsOk()) {
-    m_tree->EditLabel(selected);
+  if (!selected.IsOk()) {
+    return;
   }
+  wxTextCtrl* editor = m_tree->EditLabel(selected);
+  if (editor == nullptr || typed == 0) {
+    return;
+  }
+  // Typed now, not after the editor's first turn of the event loop: a next
+  // key may already be on its way to it.
+  SelectValue(editor, selected != m_tree->GetRootItem());
+  editor->WriteText(wxString(typed));
+  m_editorTyped = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -628,17 +773,125 @@ void TexmillFrame::EditSelectedLabel()
 
 void TexmillFrame::OnSurfaceSelected(wxCommandEvent&)
 {
-  // Seamless tiling exists for the plane only. No relayout: the box keeps
-  // its place.
-  m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
-  ProjectChanged();
-  SetModified(true);
+  const int surface = m_radioSurface->GetSelection();
+  // Shows or hides Seamless, which exists for the plane only.
+  m_surfaceSettings->SetSurface(surface);
+  if (surface == m_surface) {
+    ProjectChanged();
+    return;
+  }
+  m_history->Made(texmill::MakeSurfaceEdit(m_surface, surface));
 }
 
 void TexmillFrame::OnSeamlessClicked(wxCommandEvent&)
 {
+  const bool seamless = m_checkSeamless->GetValue();
+  m_history->Made(texmill::MakeSeamlessEdit(!seamless, seamless));
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+void TexmillFrame::Undo()
+{
+  m_history->Undo();
+}
+
+void TexmillFrame::Redo()
+{
+  m_history->Redo();
+}
+
+void TexmillFrame::OnUndo(wxCommandEvent&)
+{
+  Undo();
+}
+
+void TexmillFrame::OnRedo(wxCommandEvent&)
+{
+  Redo();
+}
+
+void TexmillFrame::ProjectStep()
+{
+  m_surface = m_radioSurface->GetSelection();
+  // A step during a render waits for the next one, as any edit does; with
+  // Auto Render on it starts the live preview.
   ProjectChanged();
+  SetModified(m_history->IsDirty());
+}
+
+// ---------------------------------------------------------------------------
+// Recovery
+
+void TexmillFrame::OnRecoveryTimer(wxTimerEvent&)
+{
+  UpdateRecoveryFile();
+}
+
+void TexmillFrame::UpdateRecoveryFile()
+{
+  if (m_modified) {
+    // A copy that cannot be written leaves the window as it was; the next
+    // change tries again.
+    m_recovery->Write(*m_project, *m_colourList, *m_surfaceSettings, m_settingsFileName);
+  } else {
+    m_recovery->Remove();
+  }
+}
+
+bool TexmillFrame::OfferRecovery()
+{
+  const std::vector<wxString> orphans = texmill::FindOrphanedRecoveryFiles(texmill::RecoveryFolder());
+  for (auto orphan = orphans.rbegin(); orphan != orphans.rend(); ++orphan) {
+    // Taken over first, so that no other window starting now offers it too.
+    if (!m_recovery->Claim(*orphan)) {
+      continue;
+    }
+    texmill::SettingsDescription settings;
+    texmill::RecoveryInfo info;
+    if (!texmill::ReadRecoveryFile(m_recovery->GetFileName(), settings, info)) {
+      m_recovery->Remove();
+      continue;
+    }
+    wxString project = info.settingsFileName;
+    if (project.empty()) {
+      // The project's name, read without a line in the status bar.
+      texmill::MemoryStatus quiet;
+      const std::optional<texmill::ProjectLabel> label = texmill::ValueReaders(quiet).ParseProjectLabel(settings.projectLabel);
+      project = label ? label->name : settings.projectLabel;
+    }
+    const wxString time = info.written.IsValid() ? info.written.Format("%Y-%m-%d %H:%M") : wxString("?");
+    wxMessageDialog dialog(nullptr,
+                           wxString::Format(_("Texmill was closed with unsaved changes to %s (%s). Restore them?"),
+                                            project, time),
+                           _("Restore Unsaved Changes"), wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
+    dialog.SetYesNoLabels(_("&Restore"), _("&Discard"));
+    if (dialog.ShowModal() == wxID_YES && ParseProjectLabel(settings.projectLabel)) {
+      RestoreProject(settings, info);
+      return true;
+    }
+    m_recovery->Remove();
+  }
+  return false;
+}
+
+void TexmillFrame::RestoreProject(const texmill::SettingsDescription& settings, const texmill::RecoveryInfo& info)
+{
+  texmill::ApplySettings(settings, *m_project, *m_colourList);
+  if (settings.seamless != texmill::SeamlessSetting::Unchanged) {
+    m_checkSeamless->SetValue(settings.seamless == texmill::SeamlessSetting::Checked);
+  }
+  if (settings.surface != texmill::SurfaceSetting::Unchanged) {
+    m_surfaceSettings->SetSurface(texmill::SurfaceSelection(settings.surface));
+  }
+  m_surface = m_radioSurface->GetSelection();
+  m_settingsFileName = info.settingsFileName;
+  // Unsaved: nothing in the new history is the saved state.
+  m_history->Restart(false);
   SetModified(true);
+  UpdateRecoveryFile();
+  ProjectChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -682,6 +935,9 @@ bool TexmillFrame::AskToSaveChanges()
   case wxID_YES:
     return SaveProject();
   case wxID_NO:
+    // Discarded: nothing is left to recover.
+    m_recoveryTimer.Stop();
+    m_recovery->Remove();
     return true;
   default:
     return false;
@@ -692,6 +948,20 @@ void TexmillFrame::SetModified(bool modified)
 {
   m_modified = modified;
   ShowTitle(m_baseTitle);
+  if (!modified) {
+    // Saved, loaded, or back where it was saved: no copy is wanted.
+    if (m_history) {
+      m_history->MarkSaved();
+    }
+    m_recoveryTimer.Stop();
+    if (m_recovery) {
+      m_recovery->Remove();
+    }
+  } else if (!m_recoveryTimer.IsRunning()) {
+    // Within a second of the first change since the last copy; the changes
+    // that follow ride along.
+    m_recoveryTimer.StartOnce(kRecoveryDelayMs);
+  }
 }
 
 void TexmillFrame::ShowTitle(const wxString& title)

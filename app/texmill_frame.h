@@ -7,7 +7,9 @@
 
 #include "app/frame_adapters.h"
 #include "app/preview_bitmap.h"
+#include "app/project_history.h"
 #include "app/map_statistics_window.h"
+#include "project/recovery.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
@@ -95,6 +97,10 @@ const int ID_AUTORENDERTIMER = 1500;
 const int ID_CHANGETIMER = 1501;
 /// How long after the last change an automatic render starts.
 const int kChangeDelayMs = 300;
+/// The timer that writes the recovery copy after a change.
+const int ID_RECOVERYTIMER = 1502;
+/// How long after the first unsaved change the recovery copy is written.
+const int kRecoveryDelayMs = 1000;
 
 class TexmillFrame : public wxFrame
 {
@@ -180,6 +186,27 @@ public:
   /// for. True when the project was written.
   bool SaveProject();
 
+  // --- History ---------------------------------------------------------------
+  /// Every change to the project is a step here; Undo and Redo in the Edit
+  /// menu go back and forth.
+  texmill::ProjectHistory& GetHistory() { return *m_history; }
+  texmill::SurfaceSettings& GetSurfaceSettings() { return *m_surfaceSettings; }
+  void Undo();
+  void Redo();
+
+  // --- Recovery ----------------------------------------------------------------
+  texmill::RecoveryFile& GetRecoveryFile() { return *m_recovery; }
+  wxTimer& GetRecoveryTimer() { return m_recoveryTimer; }
+  /// Writes the recovery copy now while there are unsaved changes, and
+  /// removes it otherwise.
+  void UpdateRecoveryFile();
+  /// At start: offers the recovery copies that windows left behind, newest
+  /// first, until one is restored. True when one was.
+  bool OfferRecovery();
+  /// Opens a recovery copy as an unsaved project with the settings file
+  /// name it had.
+  void RestoreProject(const texmill::SettingsDescription& settings, const texmill::RecoveryInfo& info);
+
   // --- Unsaved changes -------------------------------------------------------
   /// The project changed since it was started, loaded or saved: labels,
   /// modules, colour list, surface or Seamless. The title then ends with
@@ -208,6 +235,9 @@ public:
   void OnTreeEndLabelEdit(wxTreeEvent& event);
   void OnTreeSelectionChanged(wxTreeEvent& event);
   void OnTreeKeyDown(wxTreeEvent& event);
+  /// Keys as the characters they type in the tree: navigation, F2 and
+  /// Enter, and a printable character that starts an edit.
+  void OnTreeChar(wxKeyEvent& event);
   void OnTreeItemMenu(wxTreeEvent& event);
   // Colour list (frame_colours.cpp)
   void OnColourListDoubleClick(wxCommandEvent& event);
@@ -255,6 +285,9 @@ public:
   void OnEditItem(wxCommandEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
+  void OnRecoveryTimer(wxTimerEvent& event);
+  void OnUndo(wxCommandEvent& event);
+  void OnRedo(wxCommandEvent& event);
   /// Keys of the frame's commands, before the focused control sees them.
   void OnCharHook(wxKeyEvent& event);
 
@@ -339,8 +372,11 @@ private:
   void RefreshRecentFilesMenu();
   /// Keeps the recent files in the user's configuration, if there is one.
   void SaveRecentFiles();
-  /// Opens the label editor of the selected tree item, if any.
-  void EditSelectedLabel();
+  /// Opens the label editor of the selected tree item, if any; a typed
+  /// character (not 0) replaces the value there, as in a spreadsheet cell.
+  void EditSelectedLabel(wxChar typed = 0);
+  /// After every step made, undone or redone.
+  void ProjectStep();
   /// Selects the value of the "key=value" text in the open label editor.
   void SelectEditedValue();
 
@@ -375,6 +411,16 @@ private:
   std::unique_ptr<texmill::GaugeLoop> m_gaugeLoop;
   std::unique_ptr<texmill::ThreadedRunner> m_runner;
   std::unique_ptr<texmill::ValueReaders> m_readers;
+  std::unique_ptr<texmill::WindowSurfaceSettings> m_surfaceSettings;
+  std::unique_ptr<texmill::ProjectParts> m_parts;
+  std::unique_ptr<texmill::ProjectHistory> m_history;
+  std::unique_ptr<texmill::RecoveryFile> m_recovery;
+  wxTimer m_recoveryTimer;
+  /// The surface as the last step left it, the "before" of the next one.
+  int m_surface = 0;
+  /// A character typed into the label editor as it opened: the value's
+  /// selection must not swallow it.
+  bool m_editorTyped = false;
 
   // State.
   /// Project name, image size, render guard, changed and size warning
@@ -397,6 +443,7 @@ private:
   wxMenu m_contextMenu;
   wxFileHistory m_recentFiles;
   wxMenu* m_fileMenu;
+  wxMenu* m_editMenu = nullptr;
   /// The separator after the recent files; null while there are none.
   wxMenuItem* m_recentFilesEnd;
 

@@ -359,16 +359,23 @@ std::unique_ptr<ProjectEdit> MakeColourPointEdit(unsigned index, const wxString&
   return std::unique_ptr<ProjectEdit>(new ColourPointEdit(ColourPointEdit::Recolouring, index, before, after));
 }
 
+unsigned FirstColourChange(const std::vector<wxString>& before, const ColourListView& after)
+{
+  const std::size_t count = after.GetCount();
+  std::size_t index = 0;
+  while (index < before.size() && index < count && before[index] == after.GetString(static_cast<unsigned>(index))) {
+    ++index;
+  }
+  return static_cast<unsigned>(index);
+}
+
 std::unique_ptr<ProjectEdit> MakeColourListEdit(const std::vector<wxString>& before, const ColourListView& after)
 {
   const std::size_t count = after.GetCount();
   // The first entry that differs is where the entry went in, came out or
   // was recoloured.
-  std::size_t index = 0;
-  while (index < before.size() && index < count && before[index] == after.GetString(static_cast<unsigned>(index))) {
-    ++index;
-  }
-  const unsigned at = static_cast<unsigned>(index);
+  const unsigned at = FirstColourChange(before, after);
+  const std::size_t index = at;
   if (count == before.size() + 1) {
     return MakeColourPointAddition(at, after.GetString(at));
   }

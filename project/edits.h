@@ -132,6 +132,9 @@ std::unique_ptr<ProjectEdit> MakeModuleDeletion(BranchChange change);
 std::unique_ptr<ProjectEdit> MakeColourPointAddition(unsigned index, const wxString& entry);
 std::unique_ptr<ProjectEdit> MakeColourPointRemoval(unsigned index, const wxString& entry);
 std::unique_ptr<ProjectEdit> MakeColourPointEdit(unsigned index, const wxString& before, const wxString& after);
+/// Where the list first differs from the entries it had before: the entry
+/// a command added, removed or changed (the count when none differs).
+unsigned FirstColourChange(const std::vector<wxString>& before, const ColourListView& after);
 /// The colour list's entries, to be compared after a command.
 std::vector<wxString> ColourEntries(const ColourListView& list);
 /// The step a colour command made, found by comparing the entries before it
