@@ -1,12 +1,10 @@
 #include "app/frame_adapters.h"
 
 #include <wx/app.h>
-#include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/listbox.h>
-#include <wx/radiobox.h>
 
 #include <algorithm>
 
@@ -243,29 +241,6 @@ void ListBoxColours::SetSelection(int n)
   } else if (m_list->GetSelection() != wxNOT_FOUND) {
     m_list->SetSelection(wxNOT_FOUND);
   }
-}
-
-int WindowSurfaceSettings::GetSurface() const
-{
-  return m_surface->GetSelection();
-}
-
-void WindowSurfaceSettings::SetSurface(int surface)
-{
-  m_surface->SetSelection(surface);
-  // Seamless tiling exists for the plane only. No relayout: the box keeps
-  // its place.
-  m_seamless->Show(surface == 0);
-}
-
-bool WindowSurfaceSettings::IsSeamless() const
-{
-  return m_seamless->GetValue();
-}
-
-void WindowSurfaceSettings::SetSeamless(bool seamless)
-{
-  m_seamless->SetValue(seamless);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include "noisemap/noiseutils.h"
 #include "project/colour_list_view.h"
-#include "project/edits.h"
 #include "project/project_tree.h"
 
 #include <wx/statusbr.h>
@@ -14,11 +13,9 @@
 
 #include <chrono>
 
-class wxCheckBox;
 class wxFrame;
 class wxGauge;
 class wxListBox;
-class wxRadioBox;
 
 namespace texmill
 {
@@ -114,22 +111,6 @@ public:
 
 private:
   wxListBox* m_list;
-};
-
-/// The surface radio box and the Seamless check box, which shows for the
-/// plane only.
-class WindowSurfaceSettings : public SurfaceSettings
-{
-public:
-  WindowSurfaceSettings(wxRadioBox* surface, wxCheckBox* seamless) : m_surface(surface), m_seamless(seamless) {}
-  int GetSurface() const override;
-  void SetSurface(int surface) override;
-  bool IsSeamless() const override;
-  void SetSeamless(bool seamless) override;
-
-private:
-  wxRadioBox* m_surface;
-  wxCheckBox* m_seamless;
 };
 
 /// The progress gauge. The event loop runs at most about every 20 ms,

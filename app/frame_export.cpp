@@ -111,12 +111,12 @@ bool WritePicture(const wxImage& image, const wxString& fileName, wxBitmapType t
 // save is asked for again.
 void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapType type)
 {
-  if (!WritePicture(frame.GetCurrentImage(), fileName, type)) {
+  if (!WritePicture(frame.GetPreviewPanel().GetImage(), fileName, type)) {
     frame.GetStatus().SetStatusText(_("Error: Could not write the image file ") + fileName + ".");
     return;
   }
-  frame.SetImageFileName(fileName);
-  frame.SetImageFileType(type);
+  frame.GetSavedFiles().image = fileName;
+  frame.GetSavedFiles().imageType = type;
   frame.GetStatus().SetStatusText(_("Image file saved to ") + fileName);
 }
 
@@ -155,11 +155,11 @@ wxString AskExportFileName(TexmillFrame& frame, const wxString& wildcard)
 void TexmillFrame::SaveImage()
 {
   // Before the first render there is nothing to write.
-  if (!m_image.IsOk()) {
+  if (!m_previewPanel->GetImage().IsOk()) {
     return;
   }
-  if (!m_imageFileName.empty()) {
-    SaveCurrentImage(*this, m_imageFileName, static_cast<wxBitmapType>(m_imageFileType));
+  if (!m_saved.image.empty()) {
+    SaveCurrentImage(*this, m_saved.image, static_cast<wxBitmapType>(m_saved.imageType));
     return;
   }
   SaveImageWithDialog(*this, wxFD_SAVE);
@@ -167,7 +167,7 @@ void TexmillFrame::SaveImage()
 
 void TexmillFrame::SaveImageAs()
 {
-  if (!m_image.IsOk()) {
+  if (!m_previewPanel->GetImage().IsOk()) {
     return;
   }
   SaveImageWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -218,42 +218,7 @@ void TexmillFrame::ExportHeightTiff()
   ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::kModeHeightTiff);
 }
 
-void TexmillFrame::OnSaveImage(wxCommandEvent&)
+void TexmillFrame::ExportHeightExr()
 {
-  SaveImage();
-}
-
-void TexmillFrame::OnSaveImageAs(wxCommandEvent&)
-{
-  SaveImageAs();
-}
-
-void TexmillFrame::OnContextSaveImageAs(wxCommandEvent&)
-{
-  SaveImageAs();
-}
-
-void TexmillFrame::OnExportTerrain(wxCommandEvent&)
-{
-  ExportTerrain();
-}
-
-void TexmillFrame::OnExportRaw(wxCommandEvent&)
-{
-  ExportRaw();
-}
-
-void TexmillFrame::OnExportHeightPng16(wxCommandEvent&)
-{
-  ExportHeightPng16();
-}
-
-void TexmillFrame::OnExportHeightR16(wxCommandEvent&)
-{
-  ExportHeightR16();
-}
-
-void TexmillFrame::OnExportHeightTiff(wxCommandEvent&)
-{
-  ExportHeightTiff();
+  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), texmill::kModeHeightExr);
 }

@@ -63,7 +63,7 @@ void TexmillFrame::AddModule()
 {
   ChoiceDialogs dialogs(this);
   texmill::BranchChange change;
-  const texmill::AddModuleResult result = texmill::AddModule(*m_project, dialogs, m_decimalComma, &change);
+  const texmill::AddModuleResult result = texmill::AddModule(GetProject(), dialogs, m_decimalComma, &change);
   // A cancelled type dialog still renders the selection; the paths that
   // took the new module out again do not. The changed flag is left alone:
   // the render, when there is one, happens here and now.
@@ -85,35 +85,15 @@ void TexmillFrame::AddModule()
     ProjectChanged();
     return;
   }
-  if (m_autoRenderItem->IsChecked()) {
-    RenderSelectedNode("Default");
+  if (IsAutoRenderOn()) {
+    RenderSelectedNode(texmill::kModeDefault);
   }
 }
 
 void TexmillFrame::DeleteModule()
 {
   texmill::BranchChange change;
-  if (texmill::DeleteSelectedModule(*m_project, &change)) {
+  if (texmill::DeleteSelectedModule(GetProject(), &change)) {
     m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
   }
-}
-
-void TexmillFrame::OnAddModule(wxCommandEvent&)
-{
-  AddModule();
-}
-
-void TexmillFrame::OnDeleteModule(wxCommandEvent&)
-{
-  DeleteModule();
-}
-
-void TexmillFrame::OnContextAddModule(wxCommandEvent&)
-{
-  AddModule();
-}
-
-void TexmillFrame::OnContextDeleteModule(wxCommandEvent&)
-{
-  DeleteModule();
 }

@@ -3,7 +3,6 @@
 #include "app/texmill_frame.h"
 #include "project/settings_file.h"
 
-#include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -11,7 +10,6 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/radiobox.h>
 
 namespace
 {
@@ -20,7 +18,7 @@ namespace
 bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
 {
   if (!texmill::SaveSettingsFile(fileName, frame.GetProject(), frame.GetColourList(),
-                                 frame.GetSurfaceRadioBox()->GetSelection())) {
+                                 frame.GetColourPanel().GetSurfaceSelection())) {
     frame.GetStatus().SetStatusText(_("Error: Could not write settings to ") + fileName + ".");
     return false;
   }
@@ -47,7 +45,7 @@ bool SaveSettingsWithDialog(TexmillFrame& frame, long style)
   if (!WriteSettings(frame, path)) {
     return false;
   }
-  frame.SetSettingsFileName(path);
+  frame.GetSavedFiles().settings = path;
   return true;
 }
 
@@ -81,14 +79,11 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
     break;
   }
   if (seamless != texmill::SeamlessSetting::Unchanged) {
-    m_checkSeamless->SetValue(seamless == texmill::SeamlessSetting::Checked);
+    m_colourPanel->SetSeamless(seamless == texmill::SeamlessSetting::Checked);
   }
   if (surface != texmill::SurfaceSetting::Unchanged) {
-    m_radioSurface->SetSelection(texmill::SurfaceSelection(surface));
-    // Seamless tiling exists for the plane only.
-    m_checkSeamless->Show(m_radioSurface->GetSelection() == 0);
+    m_colourPanel->SetSurfaceSelection(texmill::SurfaceSelection(surface));
   }
-  m_surface = m_radioSurface->GetSelection();
   // A new project, a new history, standing where it was saved.
   m_history->Restart(true);
   SetModified(false);
@@ -112,7 +107,7 @@ bool TexmillFrame::OpenSettingsFile(const wxString& fileName)
   return true;
 }
 
-void TexmillFrame::OnOpenSettings(wxCommandEvent&)
+void TexmillFrame::OpenSettingsWithDialog()
 {
   if (!AskToSaveChanges()) {
     return;
@@ -165,7 +160,7 @@ void TexmillFrame::RefreshRecentFilesMenu()
     return;
   }
   // Just before Quit, after the separator that ends the commands.
-  wxMenuItem* quit = m_fileMenu->FindItem(ID_MENUQUIT);
+  wxMenuItem* quit = m_fileMenu->FindItem(wxID_EXIT);
   size_t position = static_cast<size_t>(m_fileMenu->GetMenuItems().IndexOf(quit));
   for (size_t i = 0; i < m_recentFiles.GetCount(); ++i) {
     wxString path = m_recentFiles.GetHistoryFile(i);
@@ -195,18 +190,13 @@ void TexmillFrame::SaveRecentFiles()
 
 bool TexmillFrame::SaveProject()
 {
-  if (!m_settingsFileName.empty()) {
-    return WriteSettings(*this, m_settingsFileName);
+  if (!m_saved.settings.empty()) {
+    return WriteSettings(*this, m_saved.settings);
   }
   return SaveSettingsWithDialog(*this, wxFD_SAVE);
 }
 
-void TexmillFrame::OnSaveSettings(wxCommandEvent&)
-{
-  SaveProject();
-}
-
-void TexmillFrame::OnSaveSettingsAs(wxCommandEvent&)
+void TexmillFrame::SaveSettingsAs()
 {
   SaveSettingsWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }

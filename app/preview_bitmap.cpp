@@ -58,11 +58,23 @@ bool PreviewBitmap::PrepareSurfaceBitmap(int width, int height, wxBitmap& bitmap
 #endif
 }
 
+void PreviewBitmap::SetBitmap(const wxBitmapBundle& bitmap)
+{
+  wxStaticBitmap::SetBitmap(bitmap);
+  m_drawsGivenBitmap = bitmap.IsOk();
+}
+
 void PreviewBitmap::ShowSurfaceBitmap(const wxBitmap& bitmap)
 {
 #ifdef __WXGTK3__
   cairo_t* context = CanShowSurfaces() && bitmap.IsOk() ? bitmap.CairoCreate() : nullptr;
   if (context != nullptr) {
+    // The toolkit's widget draws the last bitmap given through SetBitmap in
+    // place of the image set below: it lets go of it first, or the preview
+    // would go on showing an older picture (after a zoom or an export).
+    if (m_drawsGivenBitmap) {
+      SetBitmap(wxBitmapBundle());
+    }
     cairo_surface_t* surface = cairo_get_target(context);
     // The pixels were written behind cairo's back.
     cairo_surface_mark_dirty(surface);

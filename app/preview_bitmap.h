@@ -30,8 +30,14 @@ public:
   /// as SetBitmap would.
   void ShowSurfaceBitmap(const wxBitmap& bitmap);
 
+  void SetBitmap(const wxBitmapBundle& bitmap) override;
+
 private:
   bool CanShowSurfaces() const;
+
+  /// The widget holds a bitmap given through SetBitmap: it then draws that
+  /// one itself, whatever image it is given afterwards.
+  bool m_drawsGivenBitmap = false;
 };
 
 } // namespace texmill

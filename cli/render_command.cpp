@@ -1,11 +1,15 @@
 #include "cli/render_command.h"
 
+#include "cli/tile_set.h"
+
+#include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 #include "render/picture_files.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <clocale>
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -31,6 +36,12 @@ namespace
 {
 
 const char* const kProgram = "texmill-render";
+
+struct TileIndex
+{
+  unsigned i = 0;
+  unsigned j = 0;
+};
 // Bins of the --stats histogram; they divide the statistics' bins evenly.
 const std::size_t kStatisticsBins = 16;
 static_assert(noise::utils::MAP_HISTOGRAM_BINS % kStatisticsBins == 0, "bins must merge evenly");
@@ -183,6 +194,31 @@ private:
   struct sigaction m_oldTerm;
 };
 
+// Writes the GDAL mosaic of the tiles, each named relative to its folder.
+bool WriteMosaic(const CliOptions& options, const RenderPlan& plan, std::vector<MosaicTile> tiles)
+{
+  wxFileName folder(wxString::FromUTF8(options.vrt.c_str()));
+  folder.MakeAbsolute();
+  for (MosaicTile& tile : tiles) {
+    wxFileName name(wxString::FromUTF8(tile.fileName.c_str()));
+    name.MakeAbsolute();
+    tile.relative = name.MakeRelativeTo(folder.GetPath());
+    tile.fileName = Utf8(name.GetFullPath());
+  }
+  MosaicSamples samples;
+  samples.floats = options.heightForm == HeightMapForm::FloatTiff;
+  samples.low = plan.heightRange.low;
+  samples.high = plan.heightRange.high;
+  const std::string xml =
+    GdalMosaicXml(static_cast<int>(plan.width), static_cast<int>(plan.height), samples, tiles);
+  return ReplaceFile(wxString::FromUTF8(options.vrt.c_str()), [&](const wxString& temporaryName) {
+    std::ofstream file(temporaryName.fn_str(), std::ios::binary);
+    file << xml;
+    file.close();
+    return !file.fail();
+  });
+}
+
 bool LocaleUsesComma()
 {
   const std::lconv* conventions = std::localeconv();
@@ -256,6 +292,12 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
   }
 
+  // For this render only: the file stays as it is.
+  const std::string refused = ApplyOverrides(tree, options.overrides, options.seedOffset);
+  if (!refused.empty()) {
+    return fail(kExitUsage, wxString::FromUTF8(refused.c_str()));
+  }
+
   if (!options.module.empty()) {
     const TreeItem module = FindModule(tree, options.module);
     if (!module.IsOk()) {
@@ -315,46 +357,92 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     plan.heightRange = options.heightRange;
     width = plan.width;
     CheckPlanSize(plan);
-    if (options.tiled) {
-      if (options.tilesX > plan.width || options.tilesY > plan.height) {
+    const unsigned overlap = options.tileOverlap;
+    if (options.tiled && (options.tilesX + overlap > plan.width || options.tilesY + overlap > plan.height)) {
+      if (overlap == 0) {
         return fail(kExitUsage, wxString::Format("Error: %ux%u tiles do not fit a picture of %ux%u pixels.",
                                                  options.tilesX, options.tilesY, plan.width, plan.height));
       }
-      plan.tile = TileOf(plan.width, plan.height, options.tileI, options.tileJ, options.tilesX, options.tilesY);
+      return fail(kExitUsage,
+                  wxString::Format("Error: %ux%u tiles sharing %u samples do not fit a picture of %ux%u pixels.",
+                                   options.tilesX, options.tilesY, overlap, plan.width, plan.height));
     }
+    // The tiles to make, row after row; the whole map is one.
+    std::vector<TileIndex> tiles;
+    if (options.allTiles) {
+      for (unsigned j = 0; j < options.tilesY; ++j) {
+        for (unsigned i = 0; i < options.tilesX; ++i) {
+          tiles.push_back(TileIndex{i, j});
+        }
+      }
+    } else {
+      tiles.push_back(TileIndex{options.tileI, options.tileJ});
+    }
+    const auto selectTile = [&](const TileIndex& tile) {
+      if (options.tiled) {
+        plan.tile = TileOf(plan.width, plan.height, tile.i, tile.j, options.tilesX, options.tilesY, overlap);
+      }
+    };
+    selectTile(tiles.front());
     CheckPlanMemory(plan, MachineAvailableMemory());
+    // Read once for every tile.
     AddWorkerGraphs(tree, plan, runner.GetThreadCount());
 
+    // Of a set of tiles, each says only its name and what it holds.
+    MemoryStatus tileSteps;
+    StatusSink& steps = options.allTiles ? static_cast<StatusSink&>(tileSteps) : status;
     RenderMap map;
-    BuildNoiseMap(plan, map, runner, status);
-    status.ClearBar();
-
-    if (options.stats) {
-      out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
-      if (!out) {
-        return fail(kExitWriteFailed, _("Error: Could not write the statistics to standard output."));
-      }
-    }
-
-    switch (options.outputKind) {
-    case OutputKind::None:
-      break;
-    case OutputKind::Terrain:
-    case OutputKind::Raw:
-    case OutputKind::HeightMap:
-      written = WriteHeightFieldOutput(plan, map, outputName, runner, status);
-      break;
-    case OutputKind::Picture: {
-      const PictureBuffer picture = RenderPictureOutput(plan, map, runner, status);
+    std::vector<MosaicTile> mosaic;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+      selectTile(tiles[k]);
+      CheckPlanMemory(plan, MachineAvailableMemory());
+      const std::string name = options.tiled ? TileName(options.output, tiles[k].i, tiles[k].j) : options.output;
+      const wxString fileName = wxString::FromUTF8(name.c_str());
+      BuildNoiseMap(plan, map, runner, steps);
       status.ClearBar();
-      if (!WritePictureFile(outputName, options.pictureType, picture, &work)) {
-        if (work.IsCancelled()) {
-          throw RenderCancelled();
+
+      if (options.stats) {
+        out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
+        if (!out) {
+          return fail(kExitWriteFailed, _("Error: Could not write the statistics to standard output."));
         }
-        return fail(kExitWriteFailed, _("Error: Could not write the image file ") + outputName + ".");
       }
-      break;
+
+      switch (options.outputKind) {
+      case OutputKind::None:
+        break;
+      case OutputKind::Terrain:
+      case OutputKind::Raw:
+      case OutputKind::HeightMap:
+        written = WriteHeightFieldOutput(plan, map, fileName, runner, steps);
+        break;
+      case OutputKind::Picture: {
+        const PictureBuffer picture = RenderPictureOutput(plan, map, runner, steps);
+        status.ClearBar();
+        if (!WritePictureFile(fileName, options.pictureType, picture, &work)) {
+          if (work.IsCancelled()) {
+            throw RenderCancelled();
+          }
+          return fail(kExitWriteFailed, _("Error: Could not write the image file ") + fileName + ".");
+        }
+        break;
+      }
+      }
+      if (options.allTiles) {
+        status.SetStatusText(wxString::Format(_("Tile %zu of %zu: %s."), k + 1, tiles.size(), fileName) + written);
+      }
+      const RenderTile part = plan.Part();
+      mosaic.push_back(MosaicTile{name, true, part.x, part.y, part.width, part.height});
     }
+    if (options.allTiles) {
+      written = wxString::Format(_(" %zu tiles written."), tiles.size());
+    }
+    if (!options.vrt.empty()) {
+      if (!WriteMosaic(options, plan, mosaic)) {
+        return fail(kExitWriteFailed, _("Error: Could not write the GDAL virtual raster ") +
+                                        wxString::FromUTF8(options.vrt.c_str()) + ".");
+      }
+      written += _(" Mosaic: ") + wxString::FromUTF8(options.vrt.c_str()) + ".";
     }
   } catch (const RenderCancelled&) {
     status.ClearBar();

@@ -1,5 +1,7 @@
 #include "cli/render_options.h"
 
+#include "cli/tile_set.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -34,6 +36,18 @@ bool ReadUnsigned(const std::string& text, unsigned long max, unsigned& out)
     return false;
   }
   out = static_cast<unsigned>(value);
+  return true;
+}
+
+// An optional minus, then digits; a seed never reaches past these.
+bool ReadSeedOffset(const std::string& text, long long& out)
+{
+  const bool negative = !text.empty() && text[0] == '-';
+  unsigned magnitude = 0;
+  if (!ReadUnsigned(negative ? text.substr(1) : text, 4294967295ul, magnitude)) {
+    return false;
+  }
+  out = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
   return true;
 }
 
@@ -72,8 +86,9 @@ bool ReadOutputKind(const std::string& output, CliOptions& options)
     {".tif", OutputKind::Picture, PictureType::Tif},  {".tiff", OutputKind::Picture, PictureType::Tif},
     {".gif", OutputKind::Picture, PictureType::Gif},  {".ter", OutputKind::Terrain, PictureType::Png},
     {".raw", OutputKind::Raw, PictureType::Png},
-    // Only a height map is ever written as .r16.
+    // Only a height map is ever written as .r16 or .exr.
     {".r16", OutputKind::HeightMap, PictureType::Png},
+    {".exr", OutputKind::HeightMap, PictureType::Png},
   };
   for (const Rule& rule : rules) {
     // A bare ".png" names no file.
@@ -81,7 +96,7 @@ bool ReadOutputKind(const std::string& output, CliOptions& options)
       options.outputKind = rule.kind;
       options.pictureType = rule.type;
       if (rule.kind == OutputKind::HeightMap) {
-        options.heightForm = HeightMapForm::R16;
+        options.heightForm = EndsWith(name, ".exr") ? HeightMapForm::FloatExr : HeightMapForm::R16;
       }
       return true;
     }
@@ -102,7 +117,7 @@ bool ReadHeightMapKind(const std::string& output, CliOptions& options)
 // The 16-bit forms, which stretch a range over their values.
 bool IsSixteenBit(const CliOptions& options)
 {
-  return options.outputKind == OutputKind::HeightMap && options.heightForm != HeightMapForm::FloatTiff;
+  return options.outputKind == OutputKind::HeightMap && !IsFloatHeightMap(options.heightForm);
 }
 
 } // namespace
@@ -122,6 +137,7 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
   bool heightMode = false;
   bool heightRangeGiven = false;
   bool tilesGiven = false;
+  bool overlapGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string argument = arguments[i];
@@ -226,10 +242,34 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
       }
       o.threads = threads;
     } else if (name == "--tile") {
-      if (!takeValue() || !ReadPair(value, ',', o.tileI, o.tileJ)) {
-        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0");
+      if (!takeValue()) {
+        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0, or all");
+      }
+      o.allTiles = value == "all";
+      if (!o.allTiles && !ReadPair(value, ',', o.tileI, o.tileJ)) {
+        return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0, or all");
       }
       tileGiven = true;
+    } else if (name == "--set") {
+      ParamOverride change;
+      if (!takeValue() || !ReadParamOverride(value, change)) {
+        return refuse("--set needs MODULE.KEY=VALUE, such as Perlin.Frequency=2.5 or 0.Seed=7");
+      }
+      o.overrides.push_back(change);
+    } else if (name == "--seed-offset") {
+      if (!takeValue() || !ReadSeedOffset(value, o.seedOffset)) {
+        return refuse("--seed-offset needs a whole number, such as 1 or -3");
+      }
+    } else if (name == "--vrt") {
+      if (!takeValue() || !EndsWith(Lower(value), ".vrt") || value.size() <= 4) {
+        return refuse("--vrt needs a file name ending in .vrt, such as terrain.vrt");
+      }
+      o.vrt = value;
+    } else if (name == "--tile-overlap") {
+      if (!takeValue() || !ReadUnsigned(value, 1000000000ul, o.tileOverlap)) {
+        return refuse("--tile-overlap needs a whole number from 0, such as 1");
+      }
+      overlapGiven = true;
     } else if (name == "--tiles") {
       if (!takeValue() || !ReadPair(value, ',', o.tilesX, o.tilesY) || o.tilesX == 0 || o.tilesY == 0) {
         return refuse("--tiles needs NX,NY, two whole numbers above 0, such as 4,4");
@@ -246,12 +286,15 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
   if (tileGiven != tilesGiven) {
     return refuse("--tile and --tiles go together");
   }
-  if (tileGiven) {
+  if (overlapGiven && !tilesGiven) {
+    return refuse("--tile-overlap goes with --tile and --tiles");
+  }
+  if (tileGiven && !o.allTiles) {
     if (o.tileI >= o.tilesX || o.tileJ >= o.tilesY) {
       return refuse("--tile I,J must lie below --tiles NX,NY");
     }
-    o.tiled = true;
   }
+  o.tiled = tileGiven;
   if (positional.empty()) {
     return refuse("missing PROJECT.xml");
   }
@@ -260,6 +303,9 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
   }
   o.project = positional[0];
   if (positional.size() == 1) {
+    if (o.allTiles) {
+      return refuse("--tile all needs OUTPUT, a name pattern such as terrain_x{x}_y{y}.r16");
+    }
     if (!o.stats) {
       return refuse("missing OUTPUT");
     }
@@ -269,13 +315,31 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
     return result;
   }
   o.output = positional[1];
+  if (o.allTiles) {
+    // Every tile needs a name of its own.
+    const TileNameFields fields = ReadTileNameFields(o.output);
+    if ((o.tilesX > 1 && !fields.x) || (o.tilesY > 1 && !fields.y)) {
+      return refuse("with --tile all OUTPUT must name each tile with {x} and {y} (or {x:02} and {y:02}), such as "
+                    "terrain_x{x}_y{y}.r16: '" + o.output + "'");
+    }
+    if (o.stats) {
+      return refuse("--stats goes with one tile or the whole map, not with --tile all");
+    }
+  }
   if (heightMode) {
     if (!ReadHeightMapKind(o.output, o)) {
-      return refuse("with --mode height OUTPUT must end in .png, .r16, .raw, .tif or .tiff: '" + o.output + "'");
+      return refuse("with --mode height OUTPUT must end in .png, .r16, .raw, .tif, .tiff or .exr: '" + o.output + "'");
     }
   } else if (!ReadOutputKind(o.output, o)) {
-    return refuse("OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter, .raw or .r16: '" +
+    return refuse("OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter, .raw, .r16 or .exr: '" +
                   o.output + "'");
+  }
+  // GDAL reads these tiles as they are; R16 holds no size, EXR has no
+  // driver in Debian's GDAL.
+  if (!o.vrt.empty() && (!o.allTiles || o.outputKind != OutputKind::HeightMap ||
+                         (o.heightForm != HeightMapForm::FloatTiff && o.heightForm != HeightMapForm::Png16))) {
+    return refuse("--vrt goes with --tile all and float TIFF or 16-bit PNG height-map tiles (--mode height, "
+                  ".tif or .png)");
   }
   if (heightRangeGiven) {
     if (!IsSixteenBit(o)) {
@@ -299,9 +363,10 @@ std::string RenderUsageText()
          "Renders a Texmill settings file as the window renders it.\n"
          "OUTPUT's extension picks the output: .png .jpg .jpeg .bmp .tif .tiff .gif a\n"
          "picture, .ter a TerraGen terrain file, .raw a raw 16-bit big-endian height field,\n"
-         ".r16 a 16-bit little-endian height map. With --mode height: .png a 16-bit\n"
-         "grayscale PNG, .r16 or .raw 16-bit little-endian samples, .tif or .tiff 32-bit\n"
-         "floats, the map's values unchanged.\n"
+         ".r16 a 16-bit little-endian height map, .exr an OpenEXR height map. With\n"
+         "--mode height: .png a 16-bit grayscale PNG, .r16 or .raw 16-bit little-endian\n"
+         "samples, .tif or .tiff 32-bit float TIFF, .exr 32-bit float OpenEXR, the\n"
+         "map's values unchanged.\n"
          "\n"
          "Options:\n"
          "  --surface plane|cylinder|sphere  surface to sample (default: the project's\n"
@@ -322,6 +387,20 @@ std::string RenderUsageText()
          "                                   JSON on standard output; OUTPUT is optional\n"
          "  --tile I,J --tiles NX,NY         render only tile (I, J), counted from 0 at the\n"
          "                                   top left, of an NX x NY split of the picture\n"
+         "  --tile all --tiles NX,NY         render every tile in one run; OUTPUT names\n"
+         "                                   them with {x} and {y}, or {x:02} and {y:02}\n"
+         "                                   for zero-padded numbers, such as\n"
+         "                                   terrain_x{x}_y{y}.r16\n"
+         "  --tile-overlap N                 tiles share N columns and rows with their\n"
+         "                                   neighbours on the right and below (1 for\n"
+         "                                   game engines' landscapes)\n"
+         "  --vrt NAME.vrt                   with --tile all and --mode height .tif or .png\n"
+         "                                   tiles: also write a GDAL virtual raster that\n"
+         "                                   opens them as one map\n"
+         "  --set MODULE.KEY=VALUE           change a parameter for this render only:\n"
+         "                                   MODULE a module item's name (the first with\n"
+         "                                   it) or index from 0; may be repeated\n"
+         "  --seed-offset N                  add N to every Seed of the project\n"
          "  --threads N                      threads to use (default: every hardware\n"
          "                                   thread; 1 works on one)\n"
          "  --strict                         a value that cannot be read stops the render\n"
@@ -333,7 +412,7 @@ std::string RenderUsageText()
          "Exit status:\n"
          "  0  done\n"
          "  1  usage error (unknown option, bad size or tile, unknown extension,\n"
-         "     missing argument, unknown module)\n"
+         "     missing argument, unknown module, an override refused)\n"
          "  2  the settings file cannot be read\n"
          "  3  the project cannot be rendered\n"
          "  4  the output cannot be written\n"

@@ -4,6 +4,7 @@
 #ifndef TEXMILL_CLI_RENDER_OPTIONS_H
 #define TEXMILL_CLI_RENDER_OPTIONS_H
 
+#include "cli/overrides.h"
 #include "render/picture_type.h"
 #include "render/render_plan.h"
 
@@ -57,6 +58,17 @@ struct CliOptions
   unsigned tileJ = 0;
   unsigned tilesX = 1;
   unsigned tilesY = 1;
+  /// --tile all: every tile of the split, OUTPUT a name pattern (see
+  /// tile_set.h); a single tile's OUTPUT may hold the pattern's fields too.
+  bool allTiles = false;
+  /// Samples each tile shares with its neighbours on the right and below.
+  unsigned tileOverlap = 0;
+  /// --vrt: a GDAL virtual raster of the tiles, written after them.
+  std::string vrt;
+  /// --set, in the order given.
+  std::vector<ParamOverride> overrides;
+  /// --seed-offset: added to every Seed item.
+  long long seedOffset = 0;
   /// --mode height: the height map's form, from OUTPUT's extension.
   HeightMapForm heightForm = HeightMapForm::Png16;
   /// --height-range: the 16-bit forms store this range, not the map's.

@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in a build folder (see the README).
 # dpkg-shlibdeps finds the runtime packages of the libraries the programs
-# link (wxWidgets, libnoise, libpng, libtiff, the C++ runtime), so build the
+# link (wxWidgets, libnoise, libpng, libtiff, OpenEXR, the C++ runtime), so build the
 # package from a release build without the sanitizers.
 set(CPACK_PACKAGE_NAME texmill)
 set(CPACK_PACKAGE_VENDOR "Texmill")

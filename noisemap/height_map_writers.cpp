@@ -1,9 +1,14 @@
 // The height maps for game engines and GIS tools: 16-bit grayscale PNG,
-// bare 16-bit little-endian samples (R16) and 32-bit float TIFF.
+// bare 16-bit little-endian samples (R16), 32-bit float TIFF and OpenEXR.
 
 #include "noisemap/noiseutils.h"
 #include "noisemap/noisemap_internal.h"
 
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfIO.h>
+#include <OpenEXR/ImfOutputFile.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -186,6 +191,39 @@ private:
   TIFF* m_tiff = nullptr;
 };
 
+/// OpenEXR's output stream over an OutputFile: OpenEXR writes its last
+/// table as its file object goes, where an error could only be swallowed,
+/// so the write errors are left to the OutputFile's Close.
+class ExrStream : public Imf::OStream
+{
+public:
+  ExrStream(OutputFile& file, const std::string& filename) : Imf::OStream(filename.c_str()), m_file(file) {}
+
+  void write(const char c[], int n) override
+  {
+    if (n > 0 && std::fwrite(c, 1, static_cast<std::size_t>(n), m_file.Get()) != static_cast<std::size_t>(n)) {
+      throw noise::ExceptionUnknown();
+    }
+  }
+  std::uint64_t tellp() override
+  {
+    const long at = std::ftell(m_file.Get());
+    if (at < 0) {
+      throw noise::ExceptionUnknown();
+    }
+    return static_cast<std::uint64_t>(at);
+  }
+  void seekp(std::uint64_t position) override
+  {
+    if (std::fseek(m_file.Get(), static_cast<long>(position), SEEK_SET) != 0) {
+      throw noise::ExceptionUnknown();
+    }
+  }
+
+private:
+  OutputFile& m_file;
+};
+
 } // namespace
 
 // ------------------------------------------------------------ HeightScale
@@ -267,6 +305,38 @@ void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filena
   }
   // Writes the directory as well.
   TiffFile::Check(TIFFFlush(tiff));
+}
+
+void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filename)
+{
+  CheckMap(noiseMap);
+  const int width = noiseMap.GetWidth();
+  const int height = noiseMap.GetHeight();
+  OutputFile file(filename);
+  try {
+    ExrStream stream(file, filename);
+    Imf::Header header(width, height);
+    header.channels().insert(kExrHeightChannel, Imf::Channel(Imf::FLOAT));
+    // Lossless: the values stay as they are.
+    header.compression() = Imf::ZIP_COMPRESSION;
+    Imf::FrameBuffer frame;
+    // The map's rows are padded: the slice steps over the padding.
+    const float* cells = noiseMap.Row(0);
+    frame.insert(kExrHeightChannel,
+                 Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(cells)), sizeof(float),
+                            static_cast<std::size_t>(noiseMap.GetStride()) * sizeof(float)));
+    Imf::OutputFile exr(stream, header);
+    exr.setFrameBuffer(frame);
+    exr.writePixels(height);
+  } catch (const noise::Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw noise::ExceptionOutOfMemory();
+  } catch (...) {
+    // OpenEXR's own exceptions: the file could not be written.
+    throw noise::ExceptionUnknown();
+  }
+  file.Close();
 }
 
 } // namespace utils

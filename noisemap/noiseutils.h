@@ -2,8 +2,8 @@
 // surface into a grid of values, sums the grid up, and turns it into
 // coloured, lit textures, normal maps and height-field files.
 //
-// Depends on libnoise, and in its sources only on libpng and libtiff for
-// the 16-bit PNG and float TIFF height maps. Errors are reported only by throwing libnoise's
+// Depends on libnoise, and in its sources only on libpng, libtiff and
+// OpenEXR for the 16-bit PNG, float TIFF and EXR height maps. Errors are reported only by throwing libnoise's
 // exception classes (noise::ExceptionInvalidParam, noise::ExceptionOutOfMemory,
 // noise::ExceptionUnknown). Objects of this layer never own what they are
 // given: modules, maps and images stay with their creator.
@@ -654,6 +654,15 @@ HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string&
 /// sample a pixel, row 0 at the top, uncompressed; BigTIFF where the data
 /// would not fit in a classic TIFF. Errors as WriteHeightMapPng16.
 void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename);
+
+/// The channel of an OpenEXR height map: a single luminance channel, which
+/// image tools show as grey.
+const char* const kExrHeightChannel = "Y";
+
+/// Writes the map's values unchanged as an OpenEXR image of one 32-bit
+/// float channel (kExrHeightChannel), row 0 at the top, compressed
+/// losslessly (ZIP). Errors as WriteHeightMapPng16.
+void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filename);
 
 } // namespace utils
 } // namespace noise

@@ -61,6 +61,8 @@ bool HeightMapFormFromFileName(const wxString& fileName, HeightMapForm& form)
     form = HeightMapForm::R16;
   } else if (extension == "tif" || extension == "tiff") {
     form = HeightMapForm::FloatTiff;
+  } else if (extension == "exr") {
+    form = HeightMapForm::FloatExr;
   } else {
     return false;
   }
@@ -93,8 +95,12 @@ bool ParseHeightRange(const wxString& text, HeightRange& range)
 wxString WriteHeightMap(const noise::utils::NoiseMap& map, const MapStatistics& statistics,
                         const HeightMapRequest& request, const std::string& fileName)
 {
-  if (request.form == HeightMapForm::FloatTiff) {
-    noise::utils::WriteHeightMapFloatTiff(map, fileName);
+  if (IsFloatHeightMap(request.form)) {
+    if (request.form == HeightMapForm::FloatTiff) {
+      noise::utils::WriteHeightMapFloatTiff(map, fileName);
+    } else {
+      noise::utils::WriteHeightMapFloatExr(map, fileName);
+    }
     wxString line;
     if (statistics.IsEmpty()) {
       line = _(" The map holds no finite height.");

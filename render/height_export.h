@@ -1,5 +1,5 @@
 // height_export.h: the height maps for game engines and GIS tools (16-bit
-// PNG, R16, float TIFF) as the render writes them, and the texts that say
+// PNG, R16, float TIFF, EXR) as the render writes them, and the texts that say
 // what a height-field file holds.
 
 #ifndef TEXMILL_RENDER_HEIGHT_EXPORT_H
@@ -18,11 +18,19 @@ enum class HeightMapForm
 {
   Png16,    ///< grayscale PNG, 16 bits, one channel
   R16,      ///< bare unsigned 16-bit little-endian samples
-  FloatTiff ///< TIFF of 32-bit floats, the values unchanged
+  FloatTiff, ///< TIFF of 32-bit floats, the values unchanged
+  FloatExr   ///< OpenEXR, one 32-bit float channel, the values unchanged
 };
 
+/// The float forms, which keep the map's values as they are.
+inline bool IsFloatHeightMap(HeightMapForm form)
+{
+  return form == HeightMapForm::FloatTiff || form == HeightMapForm::FloatExr;
+}
+
 /// The form an output file's extension asks for, in any case: ".png" the
-/// 16-bit PNG, ".r16" and ".raw" R16, ".tif" and ".tiff" the float TIFF.
+/// 16-bit PNG, ".r16" and ".raw" R16, ".tif" and ".tiff" the float TIFF,
+/// ".exr" the OpenEXR file.
 /// False for any other name.
 bool HeightMapFormFromFileName(const wxString& fileName, HeightMapForm& form);
 

@@ -279,6 +279,7 @@ const char* const kModeRaw = "Raw";
 const char* const kModeHeightPng = "HeightPng";
 const char* const kModeHeightR16 = "HeightR16";
 const char* const kModeHeightTiff = "HeightTiff";
+const char* const kModeHeightExr = "HeightExr";
 
 void NotingStatus::SetStatusText(const wxString& text)
 {
@@ -300,7 +301,7 @@ RenderMode RenderModeFromText(const wxString& mode)
   } kModes[] = {{kModeGrayscale, RenderMode::Grayscale}, {kModeNormals, RenderMode::Normals},
                 {kModeTerrain, RenderMode::Terrain},     {kModeRaw, RenderMode::Raw},
                 {kModeHeightPng, RenderMode::HeightPng}, {kModeHeightR16, RenderMode::HeightR16},
-                {kModeHeightTiff, RenderMode::HeightTiff}};
+                {kModeHeightTiff, RenderMode::HeightTiff}, {kModeHeightExr, RenderMode::HeightExr}};
   for (const auto& entry : kModes) {
     if (mode == entry.text) {
       return entry.mode;
@@ -316,7 +317,8 @@ bool IsPictureMode(RenderMode mode)
 
 bool IsHeightMapMode(RenderMode mode)
 {
-  return mode == RenderMode::HeightPng || mode == RenderMode::HeightR16 || mode == RenderMode::HeightTiff;
+  return mode == RenderMode::HeightPng || mode == RenderMode::HeightR16 || mode == RenderMode::HeightTiff ||
+         mode == RenderMode::HeightExr;
 }
 
 RenderMode HeightMapMode(HeightMapForm form)
@@ -326,6 +328,8 @@ RenderMode HeightMapMode(HeightMapForm form)
     return RenderMode::HeightPng;
   case HeightMapForm::R16:
     return RenderMode::HeightR16;
+  case HeightMapForm::FloatExr:
+    return RenderMode::HeightExr;
   case HeightMapForm::FloatTiff:
     break;
   }
@@ -336,6 +340,7 @@ HeightMapForm HeightMapFormOf(RenderMode mode)
 {
   return mode == RenderMode::HeightPng   ? HeightMapForm::Png16
          : mode == RenderMode::HeightR16 ? HeightMapForm::R16
+         : mode == RenderMode::HeightExr ? HeightMapForm::FloatExr
                                          : HeightMapForm::FloatTiff;
 }
 
@@ -496,16 +501,17 @@ void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads)
   }
 }
 
-RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny)
+RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny,
+                  unsigned overlap)
 {
-  const auto edge = [](unsigned size, unsigned k, unsigned n) {
-    return static_cast<int>(static_cast<unsigned long long>(size) * k / n);
+  const auto edge = [overlap](unsigned size, unsigned k, unsigned n) {
+    return static_cast<int>(static_cast<unsigned long long>(size - overlap) * k / n);
   };
   RenderTile tile;
   tile.x = edge(width, i, nx);
   tile.y = edge(height, j, ny);
-  tile.width = edge(width, i + 1, nx) - tile.x;
-  tile.height = edge(height, j + 1, ny) - tile.y;
+  tile.width = edge(width, i + 1, nx) - tile.x + static_cast<int>(overlap);
+  tile.height = edge(height, j + 1, ny) - tile.y + static_cast<int>(overlap);
   return tile;
 }
 

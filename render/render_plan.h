@@ -4,7 +4,8 @@
 //   read    the project (tree, colour list, surface, Seamless) -> RenderPlan
 //   build   RenderPlan -> NoiseMap, through a RenderRunner
 //   output  NoiseMap -> picture (texture, grayscale, normal map) or a
-//           height-field file (terrain, raw, 16-bit PNG, R16, float TIFF)
+//           height-field file (terrain, raw, 16-bit PNG, R16, float TIFF,
+//           EXR)
 //
 // A step that cannot go on throws RenderFailure with the status line to
 // show; everything else a step may throw is put into words by
@@ -42,7 +43,8 @@ enum class RenderMode
   Raw,        ///< raw big-endian 16-bit height field
   HeightPng,  ///< 16-bit grayscale PNG height map
   HeightR16,  ///< 16-bit little-endian raw height map
-  HeightTiff  ///< 32-bit float TIFF height map
+  HeightTiff, ///< 32-bit float TIFF height map
+  HeightExr   ///< 32-bit float OpenEXR height map
 };
 
 /// Render modes; other texts render a texture like kModeDefault.
@@ -54,12 +56,13 @@ extern const char* const kModeRaw;       ///< "Raw": raw height-field file
 extern const char* const kModeHeightPng;  ///< "HeightPng": 16-bit grayscale PNG height map
 extern const char* const kModeHeightR16;  ///< "HeightR16": 16-bit little-endian raw height map
 extern const char* const kModeHeightTiff; ///< "HeightTiff": 32-bit float TIFF height map
+extern const char* const kModeHeightExr;  ///< "HeightExr": 32-bit float OpenEXR height map
 
 /// The mode a text names; any other text renders a texture.
 RenderMode RenderModeFromText(const wxString& mode);
 /// Texture, grayscale and normal map give a picture; the others a file.
 bool IsPictureMode(RenderMode mode);
-/// The 16-bit PNG, R16 and float TIFF height maps.
+/// The 16-bit PNG, R16, float TIFF and EXR height maps.
 bool IsHeightMapMode(RenderMode mode);
 /// The height-map mode of a form, and back.
 RenderMode HeightMapMode(HeightMapForm form);
@@ -213,9 +216,14 @@ void CheckPlanMemory(const RenderPlan& plan, std::uint64_t available);
 void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads);
 
 /// Tile (i, j) of an nx x ny split of a width x height map: columns
-/// i * width / nx up to (i + 1) * width / nx, rows likewise. Needs
-/// i < nx <= width and j < ny <= height.
-RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny);
+/// i * width / nx up to (i + 1) * width / nx, rows likewise. With an
+/// overlap the split is of the map less overlap cells, and each tile then
+/// takes overlap more columns and rows on its right and bottom: the first
+/// ones of its neighbours, so that neighbours share their edge samples and
+/// the last tiles end at the map's edge. Needs i < nx, j < ny,
+/// nx + overlap <= width and ny + overlap <= height.
+RenderTile TileOf(unsigned width, unsigned height, unsigned i, unsigned j, unsigned nx, unsigned ny,
+                  unsigned overlap = 0);
 
 /// The status line of a step's failure (any exception, a cancel included),
 /// as the window shows it. The size is the one the render was making.

@@ -2,7 +2,8 @@
 // against the bare work: the same sampling and texture in one loop, with no
 // process start. Process start is measured on its own (--version), so that
 // the goal "whole process within 1.15 x the bare work plus process start"
-// can be read off one run.
+// can be read off one run. And a set of tiles made in one run against the
+// whole render.
 
 #include "noisemap/noiseutils.h"
 #include "project/default_project.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -156,5 +158,31 @@ void BM_BareWorkAndPng(benchmark::State& state)
   }
 }
 BENCHMARK(BM_BareWorkAndPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --tile all of a 4 x 4 split against the whole render, 4096 x 4096 each,
+// on every core. Each iteration runs both, one after the other, so that the
+// machine's load falls on both alike; "ratio" is the tiles' time over the
+// whole render's (the goal: at most 1.05).
+void BM_TileAllAgainstWhole(benchmark::State& state)
+{
+  const std::string whole = Files().folder + "/whole.png";
+  const std::string tiles = Files().folder + "/tile_{x}_{y}.png";
+  double wholeSeconds = 0.0;
+  double tileSeconds = 0.0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    RunProgram({"--quiet", "--size", "4096x4096", Files().project, whole});
+    const Clock::time_point between = Clock::now();
+    RunProgram({"--quiet", "--size", "4096x4096", "--tiles", "4,4", "--tile", "all", Files().project, tiles});
+    const Clock::time_point end = Clock::now();
+    wholeSeconds += std::chrono::duration<double>(between - start).count();
+    tileSeconds += std::chrono::duration<double>(end - between).count();
+  }
+  state.counters["whole_s"] = wholeSeconds / static_cast<double>(state.iterations());
+  state.counters["tiles_s"] = tileSeconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = tileSeconds / wholeSeconds;
+}
+BENCHMARK(BM_TileAllAgainstWhole)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace

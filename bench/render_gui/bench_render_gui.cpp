@@ -76,7 +76,7 @@ void BM_WindowRender512(benchmark::State& state)
 {
   TexmillFrame* frame = TheFrame();
   SetRootLabel(frame, texmill::kDefaultProjectLabel);
-  texmill::GaugeProgress& progress = frame->GetGaugeProgress();
+  texmill::GaugeProgress& progress = frame->GetPreviewPanel().GetGaugeProgress();
   const auto loopTimeBefore = progress.GetLoopTime();
   const unsigned long runsBefore = progress.GetLoopRuns();
   const double cpuBefore = ProcessCpuMs();
@@ -90,7 +90,7 @@ void BM_WindowRender512(benchmark::State& state)
     benchmark::Counter::kAvgIterations);
   state.counters["loop_runs"] =
     benchmark::Counter(static_cast<double>(progress.GetLoopRuns() - runsBefore), benchmark::Counter::kAvgIterations);
-  if (frame->GetStatus().GetStatusText() != "Done." || frame->GetCurrentImage().GetWidth() != 512) {
+  if (frame->GetStatus().GetStatusText() != "Done." || frame->GetPreviewPanel().GetImage().GetWidth() != 512) {
     state.SkipWithError("the render did not finish");
   }
 }
@@ -189,8 +189,8 @@ void BM_AnswerDuringRender2048(benchmark::State& state)
 {
   TexmillFrame* frame = TheFrame();
   SetRootLabel(frame, "Project Default 2048x2048");
-  frame->SetSizeWarning(false);
-  texmill::GaugeProgress* progress = &frame->GetGaugeProgress();
+  frame->GetRenderState().sizeWarning = false;
+  texmill::GaugeProgress* progress = &frame->GetPreviewPanel().GetGaugeProgress();
 
   double worstMs = 0.0;
   long handled = 0;
@@ -230,7 +230,7 @@ void BM_AnswerDuringRender2048(benchmark::State& state)
       loopRuns += progress->GetLoopRuns() - runsBefore;
     }
   }
-  if (frame->GetStatus().GetStatusText() != "Done." || frame->GetCurrentImage().GetWidth() != 2048) {
+  if (frame->GetStatus().GetStatusText() != "Done." || frame->GetPreviewPanel().GetImage().GetWidth() != 2048) {
     state.SkipWithError("the render did not finish");
   }
   state.counters["worst_ms"] = worstMs;

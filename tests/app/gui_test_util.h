@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/treectrl.h>
@@ -75,6 +76,30 @@ inline bool SendMenuCommand(wxWindow* frame, long id)
   wxCommandEvent event(wxEVT_COMMAND_MENU_SELECTED, static_cast<int>(id));
   event.SetEventObject(frame);
   return frame->ProcessWindowEvent(event);
+}
+
+/// The window's render button, found by its window name.
+inline wxButton* RenderButton(wxWindow* frame)
+{
+  return wxDynamicCast(wxWindow::FindWindowByName("ID_BUTTONRENDER", frame), wxButton);
+}
+
+/// The View menu's Auto Render item.
+inline wxMenuItem* AutoRenderItem(wxFrame* frame)
+{
+  return frame->GetMenuBar()->FindItem(ID_MENUAUTORENDER);
+}
+
+/// Makes the user's first selection, which asks for the first automatic
+/// render, and forgets the change it made, so that a test sees only its own.
+inline void TakeFirstSelection(TexmillFrame* frame)
+{
+  wxTreeCtrl* tree = frame->GetTreePanel().GetTreeCtrl();
+  if (frame->GetTreePanel().IsFirstSelection()) {
+    wxTreeItemIdValue cookie;
+    tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
+  }
+  frame->GetRenderState().changed = false;
 }
 
 /// The first item, in display order, whose label is exactly label.
@@ -156,8 +181,8 @@ protected:
     EXPECT_TRUE(WaitFor([this] { return !frame; })) << "the window was not destroyed";
   }
 
-  wxTreeCtrl* Tree() const { return frame->GetTreeCtrl(); }
-  wxTreeItemId Item(const wxString& label) const { return FindTreeItem(frame->GetTreeCtrl(), label); }
+  wxTreeCtrl* Tree() const { return frame->GetTreePanel().GetTreeCtrl(); }
+  wxTreeItemId Item(const wxString& label) const { return FindTreeItem(frame->GetTreePanel().GetTreeCtrl(), label); }
 
   /// Null once the window is destroyed.
   wxWeakRef<TexmillFrame> frame;

@@ -64,7 +64,7 @@ protected:
   {
     TexmillFrameTest::SetUp();
     // No render starts behind the test's back.
-    frame->GetAutoRenderItem()->Check(false);
+    frame->GetMenuBar()->Check(ID_MENUAUTORENDER, false);
   }
 
   /// Everything a step may change, as the window shows it.
@@ -84,14 +84,14 @@ protected:
       }
     };
     walk(Tree()->GetRootItem(), 0);
-    wxListBox* list = frame->GetColourListBox();
+    wxListBox* list = frame->GetColourPanel().GetListBox();
     for (unsigned i = 0; i < list->GetCount(); ++i) {
       out += "colour " + list->GetString(i).ToStdString();
       out += list->GetSelection() == static_cast<int>(i) ? " <selected\n" : "\n";
     }
-    out += "surface " + std::to_string(frame->GetSurfaceRadioBox()->GetSelection());
-    out += frame->GetSeamlessCheckBox()->GetValue() ? " seamless" : "";
-    out += frame->GetSeamlessCheckBox()->IsShown() ? " shown\n" : "\n";
+    out += "surface " + std::to_string(frame->GetColourPanel().GetSurfaceRadioBox()->GetSelection());
+    out += frame->GetColourPanel().GetSeamlessCheckBox()->GetValue() ? " seamless" : "";
+    out += frame->GetColourPanel().GetSeamlessCheckBox()->IsShown() ? " shown\n" : "\n";
     return out;
   }
 
@@ -155,20 +155,20 @@ TEST_F(HistoryWindow, EveryKindOfStepIsUndoneAndRedoneExactly)
     {"Delete Module", selectItem("Perlin"), [this] { frame->DeleteModule(); }},
     {"Add Colour Point", [] {},
      [this] {
-       frame->GetColourTextCtrl()->SetValue("0.5=rgba(1,2,3,255)");
-       Click(frame->GetAddPointButton(), wxEVT_BUTTON);
+       frame->GetColourPanel().GetEntryText()->SetValue("0.5=rgba(1,2,3,255)");
+       Click(frame->GetColourPanel().GetAddPointButton(), wxEVT_BUTTON);
      }},
-    {"Remove Colour Point", [this] { frame->GetColourListBox()->SetSelection(0); },
-     [this] { Click(frame->GetRemoveButton(), wxEVT_BUTTON); }},
+    {"Remove Colour Point", [this] { frame->GetColourPanel().GetListBox()->SetSelection(0); },
+     [this] { Click(frame->GetColourPanel().GetRemoveButton(), wxEVT_BUTTON); }},
     {"Surface", [] {},
      [this] {
-       frame->GetSurfaceRadioBox()->SetSelection(2);
-       Click(frame->GetSurfaceRadioBox(), wxEVT_RADIOBOX);
+       frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(2);
+       Click(frame->GetColourPanel().GetSurfaceRadioBox(), wxEVT_RADIOBOX);
      }},
     {"Seamless", [] {},
      [this] {
-       frame->GetSeamlessCheckBox()->SetValue(true);
-       Click(frame->GetSeamlessCheckBox(), wxEVT_CHECKBOX);
+       frame->GetColourPanel().GetSeamlessCheckBox()->SetValue(true);
+       Click(frame->GetColourPanel().GetSeamlessCheckBox(), wxEVT_CHECKBOX);
      }},
   };
 
@@ -196,8 +196,8 @@ TEST_F(HistoryWindow, EveryKindOfStepIsUndoneAndRedoneExactly)
     frame->Undo();
     EXPECT_EQ(Snapshot(), before);
     // Each undone step counts as an edit: the next render shows it.
-    EXPECT_TRUE(frame->IsChanged());
-    frame->SetChanged(false);
+    EXPECT_TRUE(frame->GetRenderState().changed);
+    frame->GetRenderState().changed = false;
   }
 }
 

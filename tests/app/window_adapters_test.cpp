@@ -4,6 +4,7 @@
 #include "gui_test_util.h"
 
 #include "project/default_project.h"
+#include "tests/support/interface_contracts.h"
 
 #include <wx/gauge.h>
 #include <wx/listbox.h>
@@ -29,6 +30,45 @@ std::vector<wxString> ChildLabels(texmill::ProjectTree& tree, TreeItem parent)
 
 } // namespace
 
+// The same expectations as the in-memory implementations meet, on the
+// window's adapters over real controls.
+class WidgetSubjects : public texmill_test::InterfaceSubjects
+{
+public:
+  WidgetSubjects()
+  {
+    m_frame = new wxFrame(nullptr, wxID_ANY, "contract");
+    m_tree = new wxTreeCtrl(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS);
+    m_list = new wxListBox(m_frame, wxID_ANY);
+    m_frame->SetStatusBar(new texmill::StatusBar(m_frame, wxID_ANY, 0, "status"));
+    m_frame->Show();
+    m_treeAdapter.reset(new texmill::TreeCtrlProject(m_tree));
+    m_colours.reset(new texmill::ListBoxColours(m_list));
+    m_status.reset(new texmill::StatusBarSink(m_frame));
+  }
+  ~WidgetSubjects() override { m_frame->Destroy(); }
+
+  texmill::ProjectTree& Tree() override { return *m_treeAdapter; }
+  texmill::ColourListView& Colours() override { return *m_colours; }
+  void SelectColour(int n) override { m_list->SetSelection(n); }
+  texmill::StatusSink& Status() override { return *m_status; }
+
+private:
+  wxFrame* m_frame;
+  wxTreeCtrl* m_tree;
+  wxListBox* m_list;
+  std::unique_ptr<texmill::TreeCtrlProject> m_treeAdapter;
+  std::unique_ptr<texmill::ListBoxColours> m_colours;
+  std::unique_ptr<texmill::StatusBarSink> m_status;
+};
+
+using texmill_test::InterfaceContract;
+INSTANTIATE_TEST_SUITE_P(Widgets, InterfaceContract,
+                         ::testing::Values(texmill_test::ContractImplementation{
+                           "Widgets", [] { return std::unique_ptr<texmill_test::InterfaceSubjects>(new WidgetSubjects); }}),
+                         texmill_test::ContractImplementationName);
+
 using Adapters = TexmillFrameTest;
 
 TEST_F(Adapters, TreeInsertsAtAnIndexAndAppendsPastTheEnd)
@@ -44,7 +84,7 @@ TEST_F(Adapters, TreeInsertsAtAnIndexAndAppendsPastTheEnd)
     const TreeItem item = tree.InsertItem(modules, c.index, c.label);
     ASSERT_TRUE(item.IsOk()) << c.label;
     EXPECT_EQ(tree.GetParent(item), modules);
-    EXPECT_EQ(frame->GetTreeCtrl()->GetItemText(texmill::TreeCtrlProject::ToId(item)), c.label);
+    EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl()->GetItemText(texmill::TreeCtrlProject::ToId(item)), c.label);
   }
   EXPECT_EQ(ChildLabels(tree, modules), (std::vector<wxString>{"A", "Perlin", "B", "C", "D"}));
   EXPECT_EQ(tree.GetChildCount(modules, false), 5u);
@@ -58,7 +98,7 @@ TEST_F(Adapters, TreeInsertsAtAnIndexAndAppendsPastTheEnd)
 TEST_F(Adapters, TreeLooksAndSelectionReachTheControl)
 {
   texmill::ProjectTree& tree = frame->GetProject();
-  wxTreeCtrl* ctrl = frame->GetTreeCtrl();
+  wxTreeCtrl* ctrl = frame->GetTreePanel().GetTreeCtrl();
   const TreeItem renderer = tree.GetChild(tree.GetRoot(), 1);
   const TreeItem light = tree.GetFirstChild(renderer);
   const wxTreeItemId lightId = texmill::TreeCtrlProject::ToId(light);
@@ -109,7 +149,7 @@ TEST_F(Adapters, TreeIgnoresNullHandles)
   tree.Expand(none);
   tree.Collapse(none);
   tree.ScrollTo(none);
-  EXPECT_EQ(frame->GetTreeCtrl()->GetCount(), 32u);
+  EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl()->GetCount(), 32u);
 }
 
 TEST_F(Adapters, TreeCanBeEmptiedAndRefilled)
@@ -120,14 +160,14 @@ TEST_F(Adapters, TreeCanBeEmptiedAndRefilled)
   EXPECT_FALSE(tree.GetSelection().IsOk());
   tree.CollapseAll();
   texmill::FillDefaultProject(tree, false);
-  EXPECT_EQ(frame->GetTreeCtrl()->GetCount(), 32u);
+  EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl()->GetCount(), 32u);
   EXPECT_EQ(tree.GetLabel(tree.GetRoot()), "Project Default 512x512");
 }
 
 TEST_F(Adapters, ColourListEditsTheListBox)
 {
   texmill::ColourListView& colours = frame->GetColourList();
-  wxListBox* list = frame->GetColourListBox();
+  wxListBox* list = frame->GetColourPanel().GetListBox();
   ASSERT_EQ(colours.GetCount(), 2u);
   EXPECT_EQ(colours.GetSelection(), -1);
 
@@ -163,8 +203,8 @@ TEST_F(Adapters, StatusGoesToTheOnlyFieldOfTheStatusBar)
 
 TEST_F(Adapters, ProgressPutsItsLatestValueIntoTheGaugeWithinItsRange)
 {
-  texmill::GaugeProgress& progress = frame->GetGaugeProgress();
-  wxGauge* gauge = frame->GetGauge();
+  texmill::GaugeProgress& progress = frame->GetPreviewPanel().GetGaugeProgress();
+  wxGauge* gauge = frame->GetPreviewPanel().GetGauge();
   // The last value of an earlier loop.
   gauge->SetValue(50);
   // A value set before the range reaches the gauge before the range does.
@@ -231,13 +271,13 @@ using FrameReaders = TexmillFrameTest;
 
 TEST_F(FrameReaders, ReadNumbersWithTheLocalesSeparator)
 {
-  frame->SetRendering(true);
+  frame->GetRenderState().rendering = true;
   EXPECT_DOUBLE_EQ(frame->ParseDouble(InLocale("Frequency=1.5")).value, 1.5);
   EXPECT_EQ(frame->ParseBoundedInt("OctaveCount=6", 1, 30).value, 6);
   EXPECT_EQ(frame->ParseQuality("Quality=QUALITY_STD").value, 1);
   EXPECT_TRUE(frame->ParseBool("EnableSeamless=true").value);
   EXPECT_TRUE(frame->ParseBool("EnableSeamless=true").ok);
-  EXPECT_TRUE(frame->IsRendering());
+  EXPECT_TRUE(frame->GetRenderState().rendering);
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
 }
 
@@ -258,12 +298,12 @@ TEST_F(FrameReaders, AFailureShowsItsLineAndSaysSoButLeavesTheRenderGuard)
     {"project label", [&] { return frame->ParseProjectLabel("Project Default -5x512"); }},
   };
   for (const Case& c : cases) {
-    frame->SetRendering(true);
+    frame->GetRenderState().rendering = true;
     frame->GetStatus().SetStatusText("");
     EXPECT_FALSE(c.read()) << c.what;
     EXPECT_TRUE(frame->GetStatus().GetStatusText().StartsWith("Error: ")) << c.what;
     // A running render stays guarded against a second one.
-    EXPECT_TRUE(frame->IsRendering()) << c.what;
+    EXPECT_TRUE(frame->GetRenderState().rendering) << c.what;
   }
 
   // A later good read succeeds and leaves the failure's line standing.
@@ -276,8 +316,8 @@ TEST_F(FrameReaders, AFailureShowsItsLineAndSaysSoButLeavesTheRenderGuard)
 
 TEST_F(FrameReaders, SourceModuleCountsTheModulesBuiltBeforeTheOneBeingBuilt)
 {
-  frame->GetModuleNames().Add("Perlin");
-  frame->GetModuleNames().Add("Abs");
+  frame->GetRenderState().moduleNames.Add("Perlin");
+  frame->GetRenderState().moduleNames.Add("Abs");
   const texmill::Reading<int> first = frame->ParseSourceModule("SourceModule=0 Perlin");
   EXPECT_EQ(first.value, 0);
   EXPECT_TRUE(first.ok);
@@ -290,15 +330,15 @@ TEST_F(FrameReaders, SourceModuleCountsTheModulesBuiltBeforeTheOneBeingBuilt)
 TEST_F(FrameReaders, ProjectLabelSetsSizeNameAndTitleOnlyWhenAccepted)
 {
   EXPECT_TRUE(frame->ParseProjectLabel("Project My Vedodir 1024x768"));
-  EXPECT_EQ(frame->GetProjectName(), "My Vedodir");
-  EXPECT_EQ(frame->GetImageWidth(), 1024u);
-  EXPECT_EQ(frame->GetImageHeight(), 768u);
+  EXPECT_EQ(frame->GetRenderState().projectName, "My Vedodir");
+  EXPECT_EQ(frame->GetRenderState().width, 1024u);
+  EXPECT_EQ(frame->GetRenderState().height, 768u);
   EXPECT_EQ(frame->GetTitle(), "Texmill - My Vedodir");
 
   for (const char* bad : {"Projekt Default 512x512", "Project Default 512-512", "Project Test"}) {
     EXPECT_FALSE(frame->ParseProjectLabel(bad)) << bad;
-    EXPECT_EQ(frame->GetProjectName(), "My Vedodir") << bad;
-    EXPECT_EQ(frame->GetImageWidth(), 1024u) << bad;
+    EXPECT_EQ(frame->GetRenderState().projectName, "My Vedodir") << bad;
+    EXPECT_EQ(frame->GetRenderState().width, 1024u) << bad;
     EXPECT_EQ(frame->GetTitle(), "Texmill - My Vedodir") << bad;
   }
 }

@@ -27,10 +27,10 @@ protected:
   /// first selection makes, so that each test sees only its own.
   void SelectQuietly(const wxTreeItemId& item)
   {
-    frame->SetFirstSelection(false);
+    texmill_test::TakeFirstSelection(frame);
     Tree()->EnsureVisible(item);
     Tree()->SelectItem(item);
-    frame->SetChanged(false);
+    frame->GetRenderState().changed = false;
   }
 
   bool Editing() const { return Tree()->GetEditControl() != nullptr; }
@@ -90,7 +90,7 @@ TEST_F(TreeHandlers, EveryFinishedEditSetsTheChangedFlag)
     ASSERT_TRUE(WaitFor([this] { return Editing(); }));
     Tree()->GetEditControl()->SetValue("LightElev=30.0");
     EndEdit(item, c.discard);
-    EXPECT_TRUE(frame->IsChanged()) << (c.discard ? "cancelled" : "accepted");
+    EXPECT_TRUE(frame->GetRenderState().changed) << (c.discard ? "cancelled" : "accepted");
     EXPECT_EQ(Tree()->GetItemText(item), c.labelAfter);
     Tree()->SetItemText(item, "LightElev=45.0");
   }
@@ -105,7 +105,7 @@ TEST_F(TreeHandlers, FinishedEditWithoutSelectionChangesNothing)
   Tree()->EditLabel(root);
   ASSERT_TRUE(WaitFor([this] { return Editing(); }));
   EndEdit(root, true);
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 TEST_F(TreeHandlers, EditItemCommandEditsTheSelectionIfAllowed)
@@ -195,15 +195,15 @@ TEST_F(TreeHandlers, TypingInTheEditorOfAParameterReplacesItsValue)
 
 TEST_F(TreeHandlers, OnlyTheFirstSelectionChangeSetsTheChangedFlag)
 {
-  ASSERT_TRUE(frame->IsFirstSelection());
+  ASSERT_TRUE(frame->GetTreePanel().IsFirstSelection());
   Tree()->SelectItem(Item("Renderer"));
-  EXPECT_TRUE(frame->IsChanged());
-  EXPECT_FALSE(frame->IsFirstSelection());
+  EXPECT_TRUE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetTreePanel().IsFirstSelection());
 
-  frame->SetChanged(false);
+  frame->GetRenderState().changed = false;
   Tree()->SelectItem(Item("Modules"));
-  EXPECT_FALSE(frame->IsChanged());
-  EXPECT_FALSE(frame->IsFirstSelection());
+  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetTreePanel().IsFirstSelection());
 }
 
 TEST_F(TreeHandlers, AnyKeyInTheTreeOpensTheEditorInsteadOfMoving)
@@ -267,34 +267,34 @@ TEST_F(TreeHandlers, RightClickSelectsTheItemAndShowsTheContextMenu)
 
 TEST_F(TexmillFrameTest, SurfaceChoiceShowsSeamlessOnlyForThePlane)
 {
-  wxRadioBox* surface = frame->GetSurfaceRadioBox();
-  wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+  wxRadioBox* surface = frame->GetColourPanel().GetSurfaceRadioBox();
+  wxCheckBox* seamless = frame->GetColourPanel().GetSeamlessCheckBox();
   struct Case
   {
     int selection;
     bool seamlessShown;
   };
   for (const Case& c : {Case{1, false}, Case{0, true}, Case{2, false}, Case{2, false}, Case{0, true}}) {
-    frame->SetChanged(false);
+    frame->GetRenderState().changed = false;
     surface->SetSelection(c.selection);
     wxCommandEvent event(wxEVT_COMMAND_RADIOBOX_SELECTED, ID_RADIOBOXSURFACE);
     event.SetInt(c.selection);
     event.SetEventObject(surface);
     surface->ProcessWindowEvent(event);
     EXPECT_EQ(seamless->IsShown(), c.seamlessShown) << c.selection;
-    EXPECT_TRUE(frame->IsChanged()) << c.selection;
+    EXPECT_TRUE(frame->GetRenderState().changed) << c.selection;
   }
 }
 
 TEST_F(TexmillFrameTest, SeamlessClickSetsTheChangedFlag)
 {
-  wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+  wxCheckBox* seamless = frame->GetColourPanel().GetSeamlessCheckBox();
   seamless->SetValue(true);
   wxCommandEvent event(wxEVT_COMMAND_CHECKBOX_CLICKED, ID_CHECKBOXSEAM);
   event.SetInt(1);
   event.SetEventObject(seamless);
   seamless->ProcessWindowEvent(event);
-  EXPECT_TRUE(frame->IsChanged());
+  EXPECT_TRUE(frame->GetRenderState().changed);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,24 +302,24 @@ TEST_F(TexmillFrameTest, SeamlessClickSetsTheChangedFlag)
 
 TEST_F(TexmillFrameTest, AutoRenderCommandClearsTheSizeWarningForGood)
 {
-  ASSERT_TRUE(frame->IsSizeWarning());
+  ASSERT_TRUE(frame->GetRenderState().sizeWarning);
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(SendMenuCommand(frame, ID_MENUAUTORENDER));
-    EXPECT_FALSE(frame->IsSizeWarning());
+    EXPECT_FALSE(frame->GetRenderState().sizeWarning);
   }
 }
 
 TEST_F(TexmillFrameTest, QuitClosesAtOnceEvenAfterEdits)
 {
-  frame->SetChanged(true);
-  EXPECT_TRUE(SendMenuCommand(frame, ID_MENUQUIT));
+  frame->GetRenderState().changed = true;
+  EXPECT_TRUE(SendMenuCommand(frame, wxID_EXIT));
   EXPECT_TRUE(WaitFor([this] { return !frame; }));
 }
 
 TEST_F(TexmillFrameTest, AboutShowsTheNoticeInAnInformationBox)
 {
   auto seen = std::make_shared<MessageBoxSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUABOUT), ExpectMessageBox(seen));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_ABOUT), ExpectMessageBox(seen));
   ASSERT_TRUE(seen->shown);
   EXPECT_EQ(seen->caption, "Texmill");
   EXPECT_EQ(seen->message.BeforeFirst('\n'), "Texmill v1.0 Vedodir Vizazoz");
@@ -348,8 +348,8 @@ TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChan
   };
   for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
     renders.clear();
-    frame->GetAutoRenderItem()->Check(c.checked);
-    frame->SetChanged(c.changed);
+    texmill_test::AutoRenderItem(frame)->Check(c.checked);
+    frame->GetRenderState().changed = c.changed;
     wxTimerEvent tick(frame->GetAutoRenderTimer());
     frame->ProcessWindowEvent(tick);
     const bool renders_expected = c.checked && c.changed;
@@ -358,7 +358,7 @@ TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChan
       EXPECT_EQ(renders[0], "Default");
     }
     // Only a render clears the flag.
-    EXPECT_EQ(frame->IsChanged(), c.changed && !renders_expected) << c.checked << c.changed;
+    EXPECT_EQ(frame->GetRenderState().changed, c.changed && !renders_expected) << c.checked << c.changed;
   }
 }
 
@@ -366,7 +366,7 @@ TEST_F(TexmillFrameTest, CancelledEditLeadsToARenderOnTheNextTick)
 {
   int renders = 0;
   frame->SetAutoRenderHook([&](const wxString&) { ++renders; });
-  frame->SetFirstSelection(false);
+  texmill_test::TakeFirstSelection(frame);
   const wxTreeItemId item = Item("LightElev=45.0");
   Tree()->SelectItem(item);
   Tree()->EditLabel(item);

@@ -51,13 +51,13 @@ struct KeyCase
 const std::vector<KeyCase>& MenuKeys()
 {
   static const std::vector<KeyCase> keys = {
-    {"Ctrl+O", 'o', wxMOD_CONTROL, ID_MENUOPENSETTINGS},
-    {"Ctrl+S", 's', wxMOD_CONTROL, ID_MENUSAVESETTINGS},
-    {"Ctrl+A", 'a', wxMOD_CONTROL, ID_MENUSAVESETTINGSAS},
+    {"Ctrl+O", 'o', wxMOD_CONTROL, wxID_OPEN},
+    {"Ctrl+S", 's', wxMOD_CONTROL, wxID_SAVE},
+    {"Ctrl+A", 'a', wxMOD_CONTROL, wxID_SAVEAS},
     {"Alt+S", 's', wxMOD_ALT, ID_MENUSAVEIMAGE},
     {"Alt+A", 'a', wxMOD_ALT, ID_MENUSAVEIMAGEAS},
     {"F5", WXK_F5, wxMOD_NONE, ID_MENURENDER},
-    {"Alt+F4", WXK_F4, wxMOD_ALT, ID_MENUQUIT},
+    {"Alt+F4", WXK_F4, wxMOD_ALT, wxID_EXIT},
     {"Ctrl+M", 'm', wxMOD_CONTROL, ID_MENUADDMODULE},
     {"Ctrl+R", 'r', wxMOD_CONTROL, ID_MENUDELETEMODULE},
     {"F6", WXK_F6, wxMOD_NONE, ID_MENUAUTORENDER},
@@ -65,7 +65,7 @@ const std::vector<KeyCase>& MenuKeys()
     {"Alt+3", '3', wxMOD_ALT, ID_MENUZOOMHALF},
     {"Alt+2", '2', wxMOD_ALT, ID_MENUZOOMONE},
     {"Alt+1", '1', wxMOD_ALT, ID_MENUZOOMDOUBLE},
-    {"F1", WXK_F1, wxMOD_NONE, ID_MENUABOUT},
+    {"F1", WXK_F1, wxMOD_NONE, wxID_ABOUT},
     {"Ctrl+Z", 'z', wxMOD_CONTROL, wxID_UNDO},
     {"Ctrl+Y", 'y', wxMOD_CONTROL, wxID_REDO},
     {"Ctrl+Shift+Z", 'z', wxMOD_CONTROL | wxMOD_SHIFT, wxID_REDO},
@@ -157,14 +157,14 @@ TEST_F(TreeKeys, EveryMenuAcceleratorSendsItsCommandFromTheTree)
 
 TEST_F(TreeKeys, AutoRenderKeyTogglesTheCheckMarkAsTheMenuDoes)
 {
-  ASSERT_TRUE(frame->GetAutoRenderItem()->IsChecked());
+  ASSERT_TRUE(texmill_test::AutoRenderItem(frame)->IsChecked());
   wxUIActionSimulator sim;
   for (bool checkedAfter : {false, true}) {
     FocusTree(Tree()->GetRootItem());
     recorder.commands.clear();
     ASSERT_TRUE(sim.Char(WXK_F6));
     ASSERT_TRUE(WaitFor([this] { return !recorder.commands.empty(); }, 3000));
-    EXPECT_EQ(frame->GetAutoRenderItem()->IsChecked(), checkedAfter);
+    EXPECT_EQ(texmill_test::AutoRenderItem(frame)->IsChecked(), checkedAfter);
   }
 }
 
@@ -332,23 +332,23 @@ TEST_F(LocaleWindow, RenderKeyInTheTreeRendersAtStart)
 {
   // As a new user finds the window: the tree has the focus, the root is
   // selected, F5 is pressed.
-  ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetTreeCtrl()));
+  ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetTreePanel().GetTreeCtrl()));
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([this] { return frame->GetCurrentImage().IsOk() && !frame->IsRendering(); }, 30000));
+  EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetImage().IsOk() && !frame->GetRenderState().rendering; }, 30000));
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(512, 512));
-  EXPECT_TRUE(frame->GetPreview()->GetBitmap().IsOk());
-  EXPECT_EQ(frame->GetTreeCtrl()->GetEditControl(), nullptr);
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(512, 512));
+  EXPECT_TRUE(frame->GetPreviewPanel().GetPreview()->GetBitmap().IsOk());
+  EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl()->GetEditControl(), nullptr);
 }
 
 TEST_F(TexmillFrameTest, ZoomKeysWorkFromTheColourList)
 {
   // Not only the tree: a list box has the focus.
-  ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetColourListBox()));
+  ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetColourPanel().GetListBox()));
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char('3', wxMOD_ALT));
-  EXPECT_TRUE(WaitFor([this] { return frame->GetZoom() == 0.5f; }, 3000));
+  EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetZoom() == 0.5f; }, 3000));
   ASSERT_TRUE(sim.Char('1', wxMOD_ALT));
-  EXPECT_TRUE(WaitFor([this] { return frame->GetZoom() == 2.0f; }, 3000));
+  EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetZoom() == 2.0f; }, 3000));
 }

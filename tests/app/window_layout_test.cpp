@@ -13,6 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/statline.h>
 #include <wx/statusbr.h>
+#include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
@@ -116,8 +117,8 @@ TEST_F(TreeAtStart, RootIsBlueAndSelected)
   EXPECT_EQ(Tree()->GetItemTextColour(root), wxColour(0, 0, 255, 255));
   EXPECT_EQ(Tree()->GetSelection(), root);
   // Filling the tree selected the root before any handler was bound.
-  EXPECT_TRUE(frame->IsFirstSelection());
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_TRUE(frame->GetTreePanel().IsFirstSelection());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 TEST_F(TreeAtStart, OnlyRootModulesAndRendererAreExpanded)
@@ -144,26 +145,30 @@ TEST_F(TreeAtStart, ProjectInterfaceSeesTheSameTree)
 // ---------------------------------------------------------------------------
 // The window
 
-using WindowAtStart = TexmillFrameTest;
+class WindowAtStart : public TexmillFrameTest
+{
+protected:
+  wxWindow* Source() const { return wxWindow::FindWindowByName("ID_PANELSRC", frame); }
+};
 
 TEST_F(WindowAtStart, TitleNameAndState)
 {
   EXPECT_EQ(frame->GetTitle(), "Texmill");
   EXPECT_EQ(frame->GetName(), "wxID_ANY");
-  EXPECT_EQ(frame->GetProjectName(), "Default");
-  EXPECT_EQ(frame->GetImageWidth(), 512u);
-  EXPECT_EQ(frame->GetImageHeight(), 512u);
-  EXPECT_EQ(frame->GetZoom(), 1.0f);
-  EXPECT_FALSE(frame->IsRendering());
-  EXPECT_FALSE(frame->IsChanged());
-  EXPECT_TRUE(frame->IsSizeWarning());
-  EXPECT_TRUE(frame->GetModuleNames().IsEmpty());
-  EXPECT_TRUE(frame->GetTerrainFileName().empty());
-  EXPECT_TRUE(frame->GetRawFileName().empty());
-  EXPECT_TRUE(frame->GetImageFileName().empty());
-  EXPECT_TRUE(frame->GetSettingsFileName().empty());
-  EXPECT_EQ(frame->GetImageFileType(), wxBITMAP_TYPE_BMP);
-  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+  EXPECT_EQ(frame->GetRenderState().projectName, "Default");
+  EXPECT_EQ(frame->GetRenderState().width, 512u);
+  EXPECT_EQ(frame->GetRenderState().height, 512u);
+  EXPECT_EQ(frame->GetPreviewPanel().GetZoom(), 1.0f);
+  EXPECT_FALSE(frame->GetRenderState().rendering);
+  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_TRUE(frame->GetRenderState().sizeWarning);
+  EXPECT_TRUE(frame->GetRenderState().moduleNames.IsEmpty());
+  EXPECT_TRUE(frame->GetRenderState().terrainFileName.empty());
+  EXPECT_TRUE(frame->GetRenderState().rawFileName.empty());
+  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
+  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
+  EXPECT_EQ(frame->GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
+  EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
 }
 
 TEST_F(WindowAtStart, WindowShowsTheApplicationIconAtEverySize)
@@ -209,19 +214,21 @@ TEST_F(WindowAtStart, ControlsCarryTheirWindowNamesAndIdentifiers)
     wxClassInfo* kind;
   };
   const Row rows[] = {
-    {"ID_PANELSRC", frame->GetSourcePanel(), ID_PANELSRC, wxCLASSINFO(wxPanel)},
-    {"ID_TREECTRL", frame->GetTreeCtrl(), ID_TREECTRL, wxCLASSINFO(wxTreeCtrl)},
-    {"ID_STATICLINEDIV", frame->GetDividerLine(), ID_STATICLINEDIV, wxCLASSINFO(wxStaticLine)},
-    {"ID_PANEL2", frame->GetColourPanel(), ID_PANEL2, wxCLASSINFO(wxPanel)},
-    {"ID_LISTBOXCOLORS", frame->GetColourListBox(), ID_LISTBOXCOLORS, wxCLASSINFO(wxListBox)},
-    {"ID_TEXTCTRLCOLOR", frame->GetColourTextCtrl(), ID_TEXTCTRLCOLOR, wxCLASSINFO(wxTextCtrl)},
-    {"ID_BUTTONCOLORADD", frame->GetAddPointButton(), ID_BUTTONCOLORADD, wxCLASSINFO(wxButton)},
-    {"ID_BUTTONCOLORREMOVE", frame->GetRemoveButton(), ID_BUTTONCOLORREMOVE, wxCLASSINFO(wxButton)},
-    {"ID_RADIOBOXSURFACE", frame->GetSurfaceRadioBox(), ID_RADIOBOXSURFACE, wxCLASSINFO(wxRadioBox)},
-    {"ID_CHECKBOXSEAM", frame->GetSeamlessCheckBox(), ID_CHECKBOXSEAM, wxCLASSINFO(wxCheckBox)},
-    {"ID_STATICBITMAP", frame->GetPreview(), ID_STATICBITMAP, wxCLASSINFO(wxStaticBitmap)},
-    {"ID_BUTTONRENDER", frame->GetRenderButton(), ID_BUTTONRENDER, wxCLASSINFO(wxButton)},
-    {"ID_GAUGE", frame->GetGauge(), ID_GAUGE, wxCLASSINFO(wxGauge)},
+    {"ID_PANELSRC", Source(), ID_PANELSRC, wxCLASSINFO(wxPanel)},
+    {"ID_TREEPANEL", &frame->GetTreePanel(), ID_TREEPANEL, wxCLASSINFO(wxPanel)},
+    {"ID_TREECTRL", frame->GetTreePanel().GetTreeCtrl(), ID_TREECTRL, wxCLASSINFO(wxTreeCtrl)},
+    {"ID_STATICLINEDIV", frame->GetTreePanel().GetDividerLine(), ID_STATICLINEDIV, wxCLASSINFO(wxStaticLine)},
+    {"ID_PANEL2", &frame->GetColourPanel(), ID_PANEL2, wxCLASSINFO(wxPanel)},
+    {"ID_LISTBOXCOLORS", frame->GetColourPanel().GetListBox(), ID_LISTBOXCOLORS, wxCLASSINFO(wxListBox)},
+    {"ID_TEXTCTRLCOLOR", frame->GetColourPanel().GetEntryText(), ID_TEXTCTRLCOLOR, wxCLASSINFO(wxTextCtrl)},
+    {"ID_BUTTONCOLORADD", frame->GetColourPanel().GetAddPointButton(), ID_BUTTONCOLORADD, wxCLASSINFO(wxButton)},
+    {"ID_BUTTONCOLORREMOVE", frame->GetColourPanel().GetRemoveButton(), ID_BUTTONCOLORREMOVE, wxCLASSINFO(wxButton)},
+    {"ID_RADIOBOXSURFACE", frame->GetColourPanel().GetSurfaceRadioBox(), ID_RADIOBOXSURFACE, wxCLASSINFO(wxRadioBox)},
+    {"ID_CHECKBOXSEAM", frame->GetColourPanel().GetSeamlessCheckBox(), ID_CHECKBOXSEAM, wxCLASSINFO(wxCheckBox)},
+    {"ID_PREVIEWPANEL", &frame->GetPreviewPanel(), ID_PREVIEWPANEL, wxCLASSINFO(wxPanel)},
+    {"ID_STATICBITMAP", frame->GetPreviewPanel().GetPreview(), ID_STATICBITMAP, wxCLASSINFO(wxStaticBitmap)},
+    {"ID_BUTTONRENDER", texmill_test::RenderButton(frame), ID_BUTTONRENDER, wxCLASSINFO(wxButton)},
+    {"ID_GAUGE", frame->GetPreviewPanel().GetGauge(), ID_GAUGE, wxCLASSINFO(wxGauge)},
     {"ID_STATUSBAR", frame->GetStatusBar(), ID_STATUSBAR, wxCLASSINFO(wxStatusBar)},
   };
   for (const Row& row : rows) {
@@ -230,27 +237,39 @@ TEST_F(WindowAtStart, ControlsCarryTheirWindowNamesAndIdentifiers)
     EXPECT_EQ(row.control->GetId(), row.id) << row.name;
     EXPECT_TRUE(row.control->IsKindOf(row.kind)) << row.name;
   }
-  // Everything but the status bar lives on the source panel.
-  EXPECT_EQ(frame->GetTreeCtrl()->GetParent(), frame->GetSourcePanel());
-  EXPECT_EQ(frame->GetColourListBox()->GetParent(), frame->GetColourPanel());
-  EXPECT_EQ(frame->GetColourPanel()->GetParent(), frame->GetSourcePanel());
+  // The panels, and the render button, live on the source panel; each
+  // panel holds its own controls.
+  for (wxWindow* child : {static_cast<wxWindow*>(&frame->GetTreePanel()), static_cast<wxWindow*>(&frame->GetColourPanel()),
+                          static_cast<wxWindow*>(&frame->GetPreviewPanel()), static_cast<wxWindow*>(texmill_test::RenderButton(frame))}) {
+    EXPECT_EQ(child->GetParent(), Source()) << child->GetName();
+  }
+  EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl()->GetParent(), &frame->GetTreePanel());
+  EXPECT_EQ(frame->GetColourPanel().GetListBox()->GetParent(), &frame->GetColourPanel());
+  EXPECT_EQ(frame->GetPreviewPanel().GetGauge()->GetParent(), &frame->GetPreviewPanel());
   EXPECT_EQ(frame->GetStatusBar()->GetParent(), frame.get());
 }
 
 TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
 {
+  // The commands that the toolkit has stock identifiers for use them.
+  EXPECT_NE(frame->GetMenuBar()->FindItem(wxID_OPEN), nullptr);
+  EXPECT_NE(frame->GetMenuBar()->FindItem(wxID_SAVE), nullptr);
+  EXPECT_NE(frame->GetMenuBar()->FindItem(wxID_SAVEAS), nullptr);
+  EXPECT_NE(frame->GetMenuBar()->FindItem(wxID_EXIT), nullptr);
+  EXPECT_NE(frame->GetMenuBar()->FindItem(wxID_ABOUT), nullptr);
+  // Every other one is the window's own.
   const long ids[] = {
-    ID_TREECTRL, ID_STATICLINEDIV, ID_LISTBOXCOLORS, ID_TEXTCTRLCOLOR, ID_BUTTONCOLORADD, ID_BUTTONCOLORREMOVE,
+    ID_TREEPANEL, ID_PREVIEWPANEL, ID_TREECTRL, ID_STATICLINEDIV, ID_LISTBOXCOLORS, ID_TEXTCTRLCOLOR, ID_BUTTONCOLORADD, ID_BUTTONCOLORREMOVE,
     ID_RADIOBOXSURFACE, ID_CHECKBOXSEAM, ID_PANEL2, ID_STATICBITMAP, ID_BUTTONRENDER, ID_GAUGE, ID_PANELSRC,
-    ID_MENUOPENSETTINGS, ID_MENUSAVESETTINGS, ID_MENUSAVESETTINGSAS, ID_MENUSAVEIMAGE, ID_MENUSAVEIMAGEAS,
+    ID_MENUSAVEIMAGE, ID_MENUSAVEIMAGEAS,
     ID_MENURENDER, ID_MENURENDERGRAYSCALE, ID_MENURENDERNORMALS, ID_MENUEXPORTTERRAIN, ID_MENUEXPORTRAW,
-    ID_MENUQUIT, ID_MENUADDMODULE, ID_MENUDELETEMODULE, ID_MENUAUTORENDER, ID_MENUZOOMQUARTER, ID_MENUZOOMHALF,
-    ID_MENUZOOMONE, ID_MENUZOOMDOUBLE, ID_MENUABOUT, ID_STATUSBAR, ID_CONTEXTADDMODULE, ID_CONTEXTDELETEMODULE,
+    ID_MENUADDMODULE, ID_MENUDELETEMODULE, ID_MENUAUTORENDER, ID_MENUZOOMQUARTER, ID_MENUZOOMHALF,
+    ID_MENUZOOMONE, ID_MENUZOOMDOUBLE, ID_STATUSBAR, ID_CONTEXTADDMODULE, ID_CONTEXTDELETEMODULE,
     ID_CONTEXTEDITITEM, ID_CONTEXTOPENSETTINGS, ID_CONTEXTSAVESETTINGS, ID_CONTEXTRENDER, ID_CONTEXTSAVEIMAGEAS,
-    ID_MENUMAPSTATISTICS, ID_MENUEXPORTPNG16, ID_MENUEXPORTR16, ID_MENUEXPORTTIFF,
+    ID_MENUMAPSTATISTICS, ID_MENUEXPORTPNG16, ID_MENUEXPORTR16, ID_MENUEXPORTTIFF, ID_MENUEXPORTEXR,
   };
   const std::set<long> distinct(std::begin(ids), std::end(ids));
-  EXPECT_EQ(distinct.size(), 44u);
+  EXPECT_EQ(distinct.size(), 42u);
   for (long id : ids) {
     EXPECT_NE(id, ID_AUTORENDERTIMER);
     EXPECT_FALSE(id >= wxID_LOWEST && id <= wxID_HIGHEST) << id;
@@ -260,35 +279,35 @@ TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
 
 TEST_F(WindowAtStart, PreviewStaysFixedAndTreeColumnWideWhateverTheWindowSize)
 {
-  EXPECT_EQ(frame->GetPreview()->GetMinSize(), wxSize(512, 512));
-  EXPECT_EQ(frame->GetPreview()->GetMaxSize(), wxSize(512, 512));
+  EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetMinSize(), wxSize(512, 512));
+  EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetMaxSize(), wxSize(512, 512));
   const wxSize sizes[] = {frame->GetSize(), wxSize(1500, 1100), wxSize(200, 150)};
   for (const wxSize& size : sizes) {
     frame->SetSize(size);
     frame->Layout();
     texmill_test::PumpEvents(50);
-    EXPECT_EQ(frame->GetPreview()->GetSize(), wxSize(512, 512)) << size.x << "x" << size.y;
-    EXPECT_GE(frame->GetTreeCtrl()->GetSize().x, 350) << size.x << "x" << size.y;
-    EXPECT_GE(frame->GetRenderButton()->GetSize().x, 350);
+    EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetSize(), wxSize(512, 512)) << size.x << "x" << size.y;
+    EXPECT_GE(frame->GetTreePanel().GetTreeCtrl()->GetSize().x, 350) << size.x << "x" << size.y;
+    EXPECT_GE(texmill_test::RenderButton(frame)->GetSize().x, 350);
     // The tree column is to the left of the preview.
-    EXPECT_LT(frame->GetTreeCtrl()->GetScreenPosition().x, frame->GetPreview()->GetScreenPosition().x);
+    EXPECT_LT(frame->GetTreePanel().GetTreeCtrl()->GetScreenPosition().x, frame->GetPreviewPanel().GetPreview()->GetScreenPosition().x);
   }
 }
 
 TEST_F(WindowAtStart, ColourBoxSurfaceAndBottomRow)
 {
-  wxListBox* list = frame->GetColourListBox();
+  wxListBox* list = frame->GetColourPanel().GetListBox();
   ASSERT_EQ(list->GetCount(), 2u);
   EXPECT_EQ(list->GetString(0), "-1.0=rgba(255,255,255,255)");
   EXPECT_EQ(list->GetString(1), "1.0=rgba(0,0,0,255)");
   EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
   ASSERT_NE(list->GetToolTip(), nullptr);
   EXPECT_EQ(list->GetToolTip()->GetTip(), "Doubleclick an item to pick RGB values.");
-  EXPECT_EQ(frame->GetColourTextCtrl()->GetValue(), "0.0=rgba(128,128,128,255)");
-  EXPECT_EQ(frame->GetAddPointButton()->GetLabel(), "Add Point");
-  EXPECT_EQ(frame->GetRemoveButton()->GetLabel(), "Remove");
+  EXPECT_EQ(frame->GetColourPanel().GetEntryText()->GetValue(), "0.0=rgba(128,128,128,255)");
+  EXPECT_EQ(frame->GetColourPanel().GetAddPointButton()->GetLabel(), "Add Point");
+  EXPECT_EQ(frame->GetColourPanel().GetRemoveButton()->GetLabel(), "Remove");
 
-  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  wxRadioBox* surface = frame->GetColourPanel().GetSurfaceRadioBox();
   EXPECT_EQ(surface->GetLabel(), "Select Render Surface");
   ASSERT_EQ(surface->GetCount(), 3u);
   EXPECT_EQ(surface->GetString(0), "Plane");
@@ -296,22 +315,22 @@ TEST_F(WindowAtStart, ColourBoxSurfaceAndBottomRow)
   EXPECT_EQ(surface->GetString(2), "Sphere");
   EXPECT_EQ(surface->GetSelection(), 0);
 
-  wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+  wxCheckBox* seamless = frame->GetColourPanel().GetSeamlessCheckBox();
   EXPECT_EQ(seamless->GetLabel(), "Seamless");
   EXPECT_TRUE(seamless->IsShown());
   EXPECT_FALSE(seamless->GetValue());
   ASSERT_NE(seamless->GetToolTip(), nullptr);
   EXPECT_EQ(seamless->GetToolTip()->GetTip(), "Output a tileable planar texture.");
 
-  wxButton* render = frame->GetRenderButton();
+  wxButton* render = texmill_test::RenderButton(frame);
   EXPECT_EQ(render->GetLabel(), "Render Selected Node");
   EXPECT_TRUE(render->IsEnabled());
   EXPECT_EQ(render->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
   EXPECT_EQ(render->GetFont().GetPointSize(), 10);
 
-  EXPECT_EQ(frame->GetGauge()->GetRange(), 100);
-  EXPECT_EQ(frame->GetGauge()->GetValue(), 0);
-  EXPECT_TRUE(frame->GetGauge()->IsVertical() == false);
+  EXPECT_EQ(frame->GetPreviewPanel().GetGauge()->GetRange(), 100);
+  EXPECT_EQ(frame->GetPreviewPanel().GetGauge()->GetValue(), 0);
+  EXPECT_TRUE(frame->GetPreviewPanel().GetGauge()->IsVertical() == false);
 
   EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 1);
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
@@ -360,7 +379,9 @@ void ExpectMenu(const wxMenu& menu, const std::vector<MenuRow>& rows)
     }
     EXPECT_EQ(item->GetId(), row.id) << row.text;
     EXPECT_EQ(item->GetItemLabel(), wxString(row.text));
-    EXPECT_TRUE(item->GetHelp().empty()) << row.text;
+    // The toolkit gives its stock commands a help text, which the window
+    // never shows (below).
+    EXPECT_TRUE(item->GetHelp().empty() || wxIsStockID(row.id)) << row.text;
     std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
     if (row.accelKey == 0) {
       EXPECT_EQ(accel, nullptr) << row.text;
@@ -387,9 +408,9 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
   EXPECT_EQ(bar->GetMenuLabel(3), "About");
 
   ExpectMenu(*bar->GetMenu(0), {
-    {ID_MENUOPENSETTINGS, "&Open Settings\tCtrl+O", wxACCEL_CTRL, 'O'},
-    {ID_MENUSAVESETTINGS, "&Save Settings\tCtrl+S", wxACCEL_CTRL, 'S'},
-    {ID_MENUSAVESETTINGSAS, "S&ave Settings As...\tCtrl+A", wxACCEL_CTRL, 'A'},
+    {wxID_OPEN, "&Open Settings\tCtrl+O", wxACCEL_CTRL, 'O'},
+    {wxID_SAVE, "&Save Settings\tCtrl+S", wxACCEL_CTRL, 'S'},
+    {wxID_SAVEAS, "S&ave Settings As...\tCtrl+A", wxACCEL_CTRL, 'A'},
     {kSeparator, nullptr, 0, 0},
     {ID_MENUSAVEIMAGE, "Save Rendered &Image\tAlt+S", wxACCEL_ALT, 'S'},
     {ID_MENUSAVEIMAGEAS, "Save Rendered I&mage As...\tAlt+A", wxACCEL_ALT, 'A'},
@@ -402,8 +423,9 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUEXPORTPNG16, "Export 16-bit &PNG Heightmap...", 0, 0},
     {ID_MENUEXPORTR16, "Export R&16 Heightmap...", 0, 0},
     {ID_MENUEXPORTTIFF, "Export 32-bit &Float TIFF Heightmap...", 0, 0},
+    {ID_MENUEXPORTEXR, "Export 32-bit Float &EXR Heightmap...", 0, 0},
     {kSeparator, nullptr, 0, 0},
-    {ID_MENUQUIT, "&Quit\tAlt-F4", wxACCEL_ALT, WXK_F4},
+    {wxID_EXIT, "&Quit\tAlt-F4", wxACCEL_ALT, WXK_F4},
   });
   ExpectMenu(*bar->GetMenu(1), {
     {ID_MENUADDMODULE, "Add Noise &Module\tCtrl+M", wxACCEL_CTRL, 'M'},
@@ -421,13 +443,24 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUMAPSTATISTICS, "Map &Statistics...", 0, 0},
   });
   ExpectMenu(*bar->GetMenu(3), {
-    {ID_MENUABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
+    {wxID_ABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
   });
+}
+
+TEST_F(Menus, BrowsingAMenuShowsNoHelpText)
+{
+  for (int id : std::initializer_list<int>{wxID_OPEN, wxID_SAVE, wxID_SAVEAS, wxID_EXIT, wxID_ABOUT, ID_MENURENDER}) {
+    frame->SetStatusText("Done.");
+    wxMenuEvent highlight(wxEVT_MENU_HIGHLIGHT, id);
+    highlight.SetEventObject(frame);
+    frame->ProcessWindowEvent(highlight);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "") << id;
+  }
 }
 
 TEST_F(Menus, AutoRenderIsTheOnlyCheckItemAndStartsChecked)
 {
-  wxMenuItem* autoRender = frame->GetAutoRenderItem();
+  wxMenuItem* autoRender = texmill_test::AutoRenderItem(frame);
   ASSERT_NE(autoRender, nullptr);
   EXPECT_EQ(frame->GetMenuBar()->FindItem(ID_MENUAUTORENDER), autoRender);
   EXPECT_TRUE(autoRender->IsCheckable());
@@ -476,10 +509,10 @@ TEST_F(CommaWindow, DefaultNumbersUseADecimalComma)
 {
   ExpectDefaultTree(Tree(), true);
   EXPECT_TRUE(frame->IsDecimalComma());
-  wxListBox* list = frame->GetColourListBox();
+  wxListBox* list = frame->GetColourPanel().GetListBox();
   ASSERT_EQ(list->GetCount(), 2u);
   EXPECT_EQ(list->GetString(0), "-1,0=rgba(255,255,255,255)");
   EXPECT_EQ(list->GetString(1), "1,0=rgba(0,0,0,255)");
-  EXPECT_EQ(frame->GetColourTextCtrl()->GetValue(), "0,0=rgba(128,128,128,255)");
+  EXPECT_EQ(frame->GetColourPanel().GetEntryText()->GetValue(), "0,0=rgba(128,128,128,255)");
   EXPECT_EQ(frame->GetTitle(), "Texmill");
 }

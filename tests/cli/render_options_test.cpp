@@ -111,12 +111,34 @@ TEST(RenderOptions, EveryRefusalIsAUsageError)
     {"--mode", "height", "p.xml", "a.jpg"},
     {"--height-range", "-1,1", "p.xml", "a.png"},
     {"--height-range", "-1,1", "--mode", "height", "p.xml", "a.tif"},
+    {"--height-range", "-1,1", "p.xml", "a.exr"},
     {"--height-range", "-1,1", "--stats", "p.xml"},
     {"--height-range", "1,-1", "--mode", "height", "p.xml", "a.png"},
     {"--height-range", "1", "--mode", "height", "p.xml", "a.png"},
     {"--height-range", "0,1,2", "--mode", "height", "p.xml", "a.png"},
     {"--height-range", "nan,1", "--mode", "height", "p.xml", "a.png"},
     {"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.r16"},
+    {"--tile", "every", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
+    {"--tile", "all", "p.xml", "a{x}{y}.png"},
+    {"--tile", "all", "--tiles", "2,2", "p.xml"},
+    {"--tile", "all", "--tiles", "2,2", "--stats", "p.xml"},
+    {"--tile", "all", "--tiles", "2,2", "--stats", "p.xml", "a{x}{y}.png"},
+    {"--tile", "all", "--tiles", "2,2", "p.xml", "a.png"},
+    {"--tile", "all", "--tiles", "2,2", "p.xml", "a{x}.png"},
+    {"--tile", "all", "--tiles", "1,2", "p.xml", "a{x}.png"},
+    {"--tile", "all", "--tiles", "2,2", "p.xml", "a{X}{Y}.png"},
+    {"--tile", "all", "--tiles", "2,2", "p.xml", "a{x:2}{y:2}.png"},
+    {"--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.xcf"},
+    {"--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.png"},
+    {"--tile-overlap", "1", "p.xml", "a.png"},
+    {"--tile-overlap", "-1", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
+    {"--tile-overlap", "one", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
+    {"--vrt", "m.vrt", "--mode", "height", "p.xml", "a.tif"},
+    {"--vrt", "m.vrt", "--tile", "0,0", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tif"},
+    {"--vrt", "m.xml", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tif"},
+    {"--vrt", ".vrt", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tif"},
+    {"--vrt", "m.vrt", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.png"},
+    {"--vrt", "m.vrt", "--tile", "all", "--tiles", "2,2", "p.xml", "a{x}{y}.exr"},
   };
   for (const auto& arguments : refused) {
     std::string shown;
@@ -141,6 +163,9 @@ TEST(RenderOptions, HeightMapsThreadsAndStrict)
     {{"--mode=height", "p.xml", "a.raw"}, HeightMapForm::R16},
     {{"p.xml", "a.r16"}, HeightMapForm::R16},
     {{"p.xml", "a.tiff", "--mode", "height"}, HeightMapForm::FloatTiff},
+    {{"p.xml", "a.EXR"}, HeightMapForm::FloatExr},
+    {{"--mode", "height", "p.xml", "a.exr"}, HeightMapForm::FloatExr},
+    {{"--tile", "0,0", "--tiles", "2,2", "p.xml", "a.exr"}, HeightMapForm::FloatExr},
     {{"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.tif"}, HeightMapForm::FloatTiff},
   };
   for (const auto& c : cases) {
@@ -165,6 +190,31 @@ TEST(RenderOptions, HeightMapsThreadsAndStrict)
   EXPECT_EQ(r.options.threads, 1u);
   EXPECT_TRUE(r.options.strict);
   EXPECT_EQ(Parse({"p.xml", "a.png"}).options.threads, 0u);
+}
+
+TEST(RenderOptions, EveryTileOfASplitTakesANamePattern)
+{
+  ParseResult r = Parse({"--tile", "all", "--tiles", "4,3", "--tile-overlap", "1", "--mode", "height",
+                         "--height-range", "-1,1", "p.xml", "terrain_x{x:02}_y{y}.r16"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  EXPECT_TRUE(r.options.tiled);
+  EXPECT_TRUE(r.options.allTiles);
+  EXPECT_EQ(r.options.tileOverlap, 1u);
+  EXPECT_EQ(r.options.outputKind, OutputKind::HeightMap);
+  EXPECT_EQ(r.options.heightForm, HeightMapForm::R16);
+
+  // A split one tile wide or high needs only the other field; a single
+  // tile's OUTPUT may hold fields too, and an overlap goes with it.
+  EXPECT_EQ(Parse({"--tile=all", "--tiles=1,5", "p.xml", "row{y}.png"}).exitCode, kExitDone);
+  EXPECT_EQ(Parse({"--tile=all", "--tiles=1,1", "p.xml", "one.png"}).exitCode, kExitDone);
+  r = Parse({"--tile", "1,0", "--tiles", "2,1", "--tile-overlap=2", "p.xml", "t{x}_{y}.png"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  EXPECT_FALSE(r.options.allTiles);
+  EXPECT_EQ(r.options.tileOverlap, 2u);
+
+  r = Parse({"--vrt", "M.VRT", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tiff"});
+  ASSERT_EQ(r.exitCode, kExitDone) << r.error;
+  EXPECT_EQ(r.options.vrt, "M.VRT");
 }
 
 } // namespace

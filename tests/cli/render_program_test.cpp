@@ -269,7 +269,8 @@ TEST_F(RenderProgram, PicturesAndHeightFieldsEqualTheWindowRenderJobs)
                    {"Terr", "out.ter", false},
                    {"HeightPng", "out.png", true},
                    {"HeightR16", "out.r16", true},
-                   {"HeightTiff", "out.tif", true}};
+                   {"HeightTiff", "out.tif", true},
+                   {"HeightExr", "out.exr", true}};
       for (const auto& f : files) {
         const std::string kind = f.jobMode;
         SCOPED_TRACE(kind + " on " + surfaces[surface] + (seamless ? ", seamless" : ""));

@@ -31,7 +31,7 @@ summary=${description%%$'\n'*}
 depends=$(field Depends)
 # The package names alone, one a line.
 names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
-for package in libwxgtk3.2-1 libwxbase3.2-1 libgtk-3-0 libnoise0 libpng16-16 libtiff6 libstdc++6 libc6; do
+for package in libwxgtk3.2-1 libwxbase3.2-1 libgtk-3-0 libnoise0 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 # A release build: nothing of the sanitizers.

@@ -1,7 +1,9 @@
-// The 16-bit and float height maps, read back with libpng and libtiff, and
+// The 16-bit and float height maps, read back with libpng, libtiff and
+// OpenEXR, and
 // the mapping of values onto 16 bits at the edges of its range.
 
 #include "noisemap_test_support.h"
+#include "tests/support/exr_reader.h"
 #include "tests/support/height_map_readers.h"
 
 #include <cmath>
@@ -226,6 +228,40 @@ TEST_F(HeightMapWriter, FloatTiffHoldsTheMapBitForBit)
   }
 }
 
+// ---------------------------------------------------------------- EXR
+
+TEST_F(HeightMapWriter, FloatExrHoldsOneFloatChannelOfTheMapBitForBit)
+{
+  // The odd values of a float, and a map tall enough for several of the
+  // compression's blocks of 16 rows, its rows padded.
+  NoiseMap special;
+  FillMap(special, 7, 2,
+          {-0.93f, 1.04f, 0.0f, -0.0f, kNaN, kInf, -kInf, //
+           1e-40f, 3.4e38f, -123456.789f, 0.1f, 1.0f / 3.0f, 42.0f, -1.0f});
+  NoiseMap tall;
+  std::vector<float> values;
+  for (int i = 0; i < 13 * 37; ++i) {
+    values.push_back(std::sin(static_cast<float>(i) * 0.37f) * 1000.0f);
+  }
+  FillMap(tall, 13, 37, values);
+  for (const NoiseMap* map : {&special, &tall}) {
+    SCOPED_TRACE(map->GetWidth());
+    noise::utils::WriteHeightMapFloatExr(*map, PathOf("h.exr"));
+    const texmill_test::ExrRead exr = texmill_test::ReadExr(PathOf("h.exr"));
+    ASSERT_TRUE(exr.ok);
+    EXPECT_EQ(exr.width, map->GetWidth());
+    EXPECT_EQ(exr.height, map->GetHeight());
+    EXPECT_EQ(exr.channels, std::vector<std::string>{noise::utils::kExrHeightChannel});
+    EXPECT_TRUE(exr.floats);
+    for (int y = 0; y < map->GetHeight(); ++y) {
+      for (int x = 0; x < map->GetWidth(); ++x) {
+        EXPECT_EQ(Bits(exr.values[static_cast<std::size_t>(y * map->GetWidth() + x)]), Bits(map->GetValue(x, y)))
+          << x << "," << y;
+      }
+    }
+  }
+}
+
 // ------------------------------------------------------------- failures
 
 TEST_F(HeightMapWriter, FailuresThrowAndBadInputTouchesNoFile)
@@ -242,22 +278,26 @@ TEST_F(HeightMapWriter, FailuresThrowAndBadInputTouchesNoFile)
   EXPECT_THROW(noise::utils::WriteHeightMapPng16(map, missing, range), noise::ExceptionUnknown);
   EXPECT_THROW(noise::utils::WriteHeightMapR16(map, missing, range), noise::ExceptionUnknown);
   EXPECT_THROW(noise::utils::WriteHeightMapFloatTiff(map, missing), noise::ExceptionUnknown);
+  EXPECT_THROW(noise::utils::WriteHeightMapFloatExr(map, missing), noise::ExceptionUnknown);
   EXPECT_THROW(noise::utils::WriteHeightMapPng16(map, folder, range), noise::ExceptionUnknown);
   EXPECT_THROW(noise::utils::WriteHeightMapR16(map, folder, range), noise::ExceptionUnknown);
   EXPECT_THROW(noise::utils::WriteHeightMapFloatTiff(map, folder), noise::ExceptionUnknown);
+  EXPECT_THROW(noise::utils::WriteHeightMapFloatExr(map, folder), noise::ExceptionUnknown);
 
   EXPECT_THROW(noise::utils::WriteHeightMapPng16(empty, PathOf("e.png"), range), noise::ExceptionInvalidParam);
   EXPECT_THROW(noise::utils::WriteHeightMapR16(empty, PathOf("e.r16"), range), noise::ExceptionInvalidParam);
   EXPECT_THROW(noise::utils::WriteHeightMapFloatTiff(empty, PathOf("e.tif")), noise::ExceptionInvalidParam);
+  EXPECT_THROW(noise::utils::WriteHeightMapFloatExr(empty, PathOf("e.exr")), noise::ExceptionInvalidParam);
   EXPECT_THROW(noise::utils::WriteHeightMapPng16(map, PathOf("b.png"), backward), noise::ExceptionInvalidParam);
   EXPECT_THROW(noise::utils::WriteHeightMapR16(map, PathOf("b.r16"), backward), noise::ExceptionInvalidParam);
-  for (const char* name : {"e.png", "e.r16", "e.tif", "b.png", "b.r16"}) {
+  for (const char* name : {"e.png", "e.r16", "e.tif", "e.exr", "b.png", "b.r16"}) {
     EXPECT_FALSE(std::filesystem::exists(PathOf(name))) << name;
   }
 
   if (access("/dev/full", W_OK) == 0) { // every write there fails
     EXPECT_THROW(noise::utils::WriteHeightMapPng16(map, "/dev/full", range), noise::ExceptionUnknown);
     EXPECT_THROW(noise::utils::WriteHeightMapR16(map, "/dev/full", range), noise::ExceptionUnknown);
+    EXPECT_THROW(noise::utils::WriteHeightMapFloatExr(map, "/dev/full"), noise::ExceptionUnknown);
   }
 }
 

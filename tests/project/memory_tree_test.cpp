@@ -1,4 +1,5 @@
 #include "project/memory_tree.h"
+#include "tests/support/interface_contracts.h"
 
 #include <gtest/gtest.h>
 
@@ -56,3 +57,28 @@ TEST(MemoryTree, SiblingWalkFollowsInsertsAndDeletes)
   EXPECT_EQ(walk(), "bc");
   EXPECT_FALSE(tree.GetNextSibling(tree.GetChild(root, 1)).IsOk());
 }
+
+namespace
+{
+
+class MemorySubjects : public texmill_test::InterfaceSubjects
+{
+public:
+  texmill::ProjectTree& Tree() override { return m_tree; }
+  texmill::ColourListView& Colours() override { return m_colours; }
+  void SelectColour(int n) override { m_colours.SetSelection(n); }
+  texmill::StatusSink& Status() override { return m_status; }
+
+private:
+  MemoryTree m_tree;
+  texmill::MemoryColourList m_colours;
+  texmill::MemoryStatus m_status;
+};
+
+} // namespace
+
+using texmill_test::InterfaceContract;
+INSTANTIATE_TEST_SUITE_P(Memory, InterfaceContract,
+                         ::testing::Values(texmill_test::ContractImplementation{
+                           "Memory", [] { return std::unique_ptr<texmill_test::InterfaceSubjects>(new MemorySubjects); }}),
+                         texmill_test::ContractImplementationName);

@@ -6,6 +6,7 @@
 
 #include "noisemap/noiseutils.h"
 #include "render/map_report.h"
+#include "tests/support/exr_reader.h"
 #include "tests/support/height_map_readers.h"
 
 #include <libnoise/noise.h>
@@ -198,7 +199,7 @@ TEST_P(ExportedFile, HoldsTheMapOfTheProject)
   if (c.scaled) {
     AddScale();
   }
-  frame->GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
+  frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
   const bool terrain = c.command == ID_MENUEXPORTTERRAIN;
   const std::string path = PathOf(terrain ? "out.ter" : "out.raw");
 
@@ -219,7 +220,7 @@ TEST_P(ExportedFile, HoldsTheMapOfTheProject)
     ASSERT_EQ(written[i], expected[i]) << "byte " << i;
   }
   // An export leaves the picture alone: there was none, and there is none.
-  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+  EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,8 +267,8 @@ TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
   if (c.scaled) {
     AddScale();
   }
-  frame->GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
-  frame->GetSeamlessCheckBox()->SetValue(c.seamless);
+  frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(static_cast<int>(c.surface));
+  frame->GetColourPanel().GetSeamlessCheckBox()->SetValue(c.seamless);
   const std::string path = PathOf(c.name);
 
   RunExport(c.command, path);
@@ -278,18 +279,30 @@ TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
   const texmill::RangeTexts range = texmill::FormatRange(stats.minimum, stats.maximum);
   const int w = map.GetWidth();
   const int h = map.GetHeight();
-  if (c.command == ID_MENUEXPORTTIFF) {
+  if (c.command == ID_MENUEXPORTTIFF || c.command == ID_MENUEXPORTEXR) {
     EXPECT_EQ(StatusText(), "Done. Heights " + range.low + " to " + range.high + " stored as 32-bit floats.");
-    const TiffRead tiff = ReadTiff(path);
-    ASSERT_TRUE(tiff.ok);
-    ASSERT_EQ(tiff.width, static_cast<std::uint32_t>(w));
-    ASSERT_EQ(tiff.height, static_cast<std::uint32_t>(h));
-    EXPECT_EQ(tiff.sampleFormat, SAMPLEFORMAT_IEEEFP);
+    std::vector<float> values;
+    if (c.command == ID_MENUEXPORTTIFF) {
+      const TiffRead tiff = ReadTiff(path);
+      ASSERT_TRUE(tiff.ok);
+      ASSERT_EQ(tiff.width, static_cast<std::uint32_t>(w));
+      ASSERT_EQ(tiff.height, static_cast<std::uint32_t>(h));
+      EXPECT_EQ(tiff.sampleFormat, SAMPLEFORMAT_IEEEFP);
+      values = tiff.values;
+    } else {
+      const ExrRead exr = ReadExr(path);
+      ASSERT_TRUE(exr.ok);
+      ASSERT_EQ(exr.width, w);
+      ASSERT_EQ(exr.height, h);
+      EXPECT_EQ(exr.channels, std::vector<std::string>{"Y"});
+      EXPECT_TRUE(exr.floats);
+      values = exr.values;
+    }
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         // Bit for bit: the same float, NaN or not.
         const float expected = map.GetValue(x, y);
-        EXPECT_EQ(std::memcmp(&tiff.values[y * w + x], &expected, 4), 0) << x << "," << y;
+        EXPECT_EQ(std::memcmp(&values[y * w + x], &expected, 4), 0) << x << "," << y;
       }
     }
   } else {
@@ -319,7 +332,7 @@ TEST_P(ExportedHeightMap, HoldsTheMapOfTheProject)
     EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), 0);
     EXPECT_EQ(*std::max_element(samples.begin(), samples.end()), 65535);
   }
-  EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+  EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HeightCase{"R16Sphere", ID_MENUEXPORTR16, "out.r16", Surface::Sphere, false, false},
                     HeightCase{"R16Cylinder", ID_MENUEXPORTR16, "out.r16", Surface::Cylinder, false, false},
                     HeightCase{"TiffPlaneScaled", ID_MENUEXPORTTIFF, "out.tif", Surface::Plane, true, false},
-                    HeightCase{"TiffSphere", ID_MENUEXPORTTIFF, "out.tiff", Surface::Sphere, false, false}),
+                    HeightCase{"TiffSphere", ID_MENUEXPORTTIFF, "out.tiff", Surface::Sphere, false, false},
+                    HeightCase{"ExrPlaneSeamlessScaled", ID_MENUEXPORTEXR, "out.exr", Surface::Plane, true, true},
+                    HeightCase{"ExrCylinder", ID_MENUEXPORTEXR, "out.exr", Surface::Cylinder, false, false}),
   [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.what); });
 
 // A constant project gives a flat map: all zeros, and the line says so.
@@ -367,9 +382,9 @@ protected:
   wxString StoredName() const
   {
     const long command = GetParam().command;
-    return command == ID_MENUEXPORTTERRAIN ? frame->GetTerrainFileName()
-           : command == ID_MENUEXPORTRAW   ? frame->GetRawFileName()
-                                           : frame->GetHeightFileName();
+    return command == ID_MENUEXPORTTERRAIN ? frame->GetRenderState().terrainFileName
+           : command == ID_MENUEXPORTRAW   ? frame->GetRenderState().rawFileName
+                                           : frame->GetRenderState().heightFileName;
   }
 };
 
@@ -408,8 +423,8 @@ TEST_P(ExportDialog, UnwritableFileEndsWithAnError)
   RunExport(GetParam().command, path);
   EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
   EXPECT_TRUE(std::filesystem::is_directory(path));
-  EXPECT_TRUE(frame->GetRenderButton()->IsEnabled());
-  EXPECT_FALSE(frame->IsRendering());
+  EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled());
+  EXPECT_FALSE(frame->GetRenderState().rendering);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
@@ -418,7 +433,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
                                            DialogCase{"Png16", ID_MENUEXPORTPNG16, "PNG Files (*.png)|*.png", ".png"},
                                            DialogCase{"R16", ID_MENUEXPORTR16, "R16 Files (*.r16)|*.r16", ".r16"},
                                            DialogCase{"Tiff", ID_MENUEXPORTTIFF,
-                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif"}),
+                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif"},
+                                           DialogCase{"Exr", ID_MENUEXPORTEXR, "OpenEXR Files (*.exr)|*.exr",
+                                                      ".exr"}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
 } // namespace

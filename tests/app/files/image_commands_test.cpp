@@ -113,7 +113,7 @@ protected:
   void SetUp() override
   {
     FilesTest::SetUp();
-    frame->GetCurrentImage() = MakePicture();
+    frame->GetPreviewPanel().GetImage() = MakePicture();
   }
 
   /// Runs a command that must not show any dialog; false if one appeared.
@@ -157,8 +157,8 @@ TEST_P(PictureFile, IsWrittenInTheTypeTheNameAsksFor)
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf(c.name)));
 
   EXPECT_EQ(StatusText(), "Image file saved to " + wxString(path));
-  EXPECT_EQ(frame->GetImageFileName(), wxString(path));
-  EXPECT_EQ(frame->GetImageFileType(), BitmapType(c.kind));
+  EXPECT_EQ(frame->GetSavedFiles().image, wxString(path));
+  EXPECT_EQ(frame->GetSavedFiles().imageType, BitmapType(c.kind));
   const std::vector<unsigned char> bytes = ReadBytes(path);
   EXPECT_TRUE(HasMagic(bytes, c.kind)) << "file of " << bytes.size() << " bytes";
 
@@ -170,11 +170,11 @@ TEST_P(PictureFile, IsWrittenInTheTypeTheNameAsksFor)
   EXPECT_EQ(loaded.GetType(), BitmapType(c.kind));
   ASSERT_EQ(loaded.GetWidth(), kWidth);
   ASSERT_EQ(loaded.GetHeight(), kHeight);
-  EXPECT_LE(LargestColourError(frame->GetCurrentImage(), loaded), c.colourTolerance);
+  EXPECT_LE(LargestColourError(frame->GetPreviewPanel().GetImage(), loaded), c.colourTolerance);
   EXPECT_EQ(loaded.IsTransparent(1, 1), c.keepsTransparent);
   EXPECT_FALSE(loaded.IsTransparent(kWidth - 1, kHeight - 1));
   // The window's own image is left as it was.
-  EXPECT_TRUE(frame->GetCurrentImage().HasAlpha());
+  EXPECT_TRUE(frame->GetPreviewPanel().GetImage().HasAlpha());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +204,7 @@ TEST_F(ImageSaving, GifOfManyColoursIsWritten)
                   static_cast<unsigned char>((x ^ y) * 4));
     }
   }
-  frame->GetCurrentImage() = many;
+  frame->GetPreviewPanel().GetImage() = many;
   const std::string path = PathOf("many.gif");
   auto seen = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, path));
@@ -240,8 +240,8 @@ TEST_P(ImageDialog, AsksWithTheCommandsDialog)
 {
   const DialogCase& c = GetParam();
   if (c.nameRemembered) {
-    frame->SetImageFileName(PathOf("remembered.png"));
-    frame->SetImageFileType(wxBITMAP_TYPE_PNG);
+    frame->GetSavedFiles().image = PathOf("remembered.png");
+    frame->GetSavedFiles().imageType = wxBITMAP_TYPE_PNG;
   }
   const std::string path = PathOf("asked.bmp");
   auto seen = std::make_shared<FileDialogSeen>();
@@ -253,8 +253,8 @@ TEST_P(ImageDialog, AsksWithTheCommandsDialog)
   EXPECT_EQ(seen->wildcard, "*.bmp;*.gif;*.png;*.jpeg;*.tif");
   EXPECT_EQ(FileDialogMode(seen->style), c.mode);
   EXPECT_TRUE(HasMagic(ReadBytes(path), Kind::Bmp));
-  EXPECT_EQ(frame->GetImageFileName(), wxString(path));
-  EXPECT_EQ(frame->GetImageFileType(), wxBITMAP_TYPE_BMP);
+  EXPECT_EQ(frame->GetSavedFiles().image, wxString(path));
+  EXPECT_EQ(frame->GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +273,7 @@ TEST_F(ImageSaving, RememberedJpegIsWrittenAgainWithoutADialog)
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, path));
   ASSERT_TRUE(std::filesystem::remove(path));
   // A later render left another picture.
-  frame->GetCurrentImage().SetRGB(wxRect(0, 0, kWidth, kHeight), 250, 0, 0);
+  frame->GetPreviewPanel().GetImage().SetRGB(wxRect(0, 0, kWidth, kHeight), 250, 0, 0);
   frame->GetStatus().SetStatusText("");
 
   EXPECT_TRUE(RunWithoutDialog(ID_MENUSAVEIMAGE)) << "a dialog was shown";
@@ -295,7 +295,7 @@ TEST_F(ImageSaving, CancelledDialogsChangeNothing)
     EXPECT_EQ(seen->count, 1);
   }
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetImageFileName().empty());
+  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -310,7 +310,7 @@ TEST_F(ImageSaving, SaveAsAsksBeforeReplacingTheFileANameWithoutExtensionBecomes
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf("vedodir")),
                 wxExpectModal<wxMessageDialog>(wxNO));
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetImageFileName().empty());
+  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
   std::ifstream kept(existing);
   std::string text;
   kept >> text;
@@ -325,13 +325,13 @@ TEST_F(ImageSaving, SaveAsAsksBeforeReplacingTheFileANameWithoutExtensionBecomes
 // Before the first render there is no picture: no command asks or writes.
 TEST_F(ImageSaving, NothingHappensBeforeTheFirstRender)
 {
-  frame->GetCurrentImage() = wxImage();
+  frame->GetPreviewPanel().GetImage() = wxImage();
   frame->GetStatus().SetStatusText("before");
   for (const long command : {ID_MENUSAVEIMAGE, ID_MENUSAVEIMAGEAS, ID_CONTEXTSAVEIMAGEAS}) {
     EXPECT_TRUE(RunWithoutDialog(command)) << "command " << command;
   }
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetImageFileName().empty());
+  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
 }
 
 // A file that cannot be written is reported, not announced as saved, and
@@ -348,7 +348,7 @@ TEST_F(ImageSaving, UnwritableFileIsReportedAndNotRemembered)
 
     EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
     EXPECT_NE(StatusText().Find(path), wxNOT_FOUND) << StatusText();
-    EXPECT_TRUE(frame->GetImageFileName().empty());
+    EXPECT_TRUE(frame->GetSavedFiles().image.empty());
   }
   // The next plain save asks again.
   auto again = std::make_shared<FileDialogSeen>();
@@ -370,7 +370,7 @@ TEST_F(ImageSaving, UnsupportedExtensionIsRefused)
                                 ".tiff, .gif.");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".png"));
-    EXPECT_TRUE(frame->GetImageFileName().empty());
+    EXPECT_TRUE(frame->GetSavedFiles().image.empty());
   }
 }
 
@@ -378,8 +378,8 @@ TEST_F(ImageSaving, UnsupportedExtensionIsRefused)
 TEST_F(ImageSaving, RememberedFileThatFailsIsReported)
 {
   const std::string path = PathOf("gone/out.png");
-  frame->SetImageFileName(path);
-  frame->SetImageFileType(wxBITMAP_TYPE_PNG);
+  frame->GetSavedFiles().image = path;
+  frame->GetSavedFiles().imageType = wxBITMAP_TYPE_PNG;
 
   EXPECT_TRUE(RunWithoutDialog(ID_MENUSAVEIMAGE));
 

@@ -59,7 +59,7 @@ protected:
   {
     Tree()->SetItemText(Tree()->GetRootItem(), "Project Mine 64x32");
     Tree()->SetItemText(Item("Seed=0"), wxString::FromUTF8("Seed=0 <&>\"' \xc3\xa4\xe2\x82\xac"));
-    frame->GetColourListBox()->Append("0.5=rgba(10,20,30,40)");
+    frame->GetColourPanel().GetListBox()->Append("0.5=rgba(10,20,30,40)");
     Tree()->Expand(Item("Perlin"));
     Tree()->Expand(Item("SphericalVedodir"));
   }
@@ -69,8 +69,8 @@ protected:
   {
     Tree()->Delete(Item("Renderer"));
     Tree()->SetItemText(Tree()->GetRootItem(), "Project Other 16x16");
-    frame->GetColourListBox()->Clear();
-    frame->SetChanged(false);
+    frame->GetColourPanel().GetListBox()->Clear();
+    frame->GetRenderState().changed = false;
   }
 
   /// What a load must give back: the tree as saved, but collapsed with
@@ -91,7 +91,7 @@ TEST_F(SettingsFile, FrameOperationsRestoreTreeBoldnessColoursAndExpansion)
 {
   EditProject();
   const std::vector<TreeRowSeen> saved = SnapshotTree(Tree());
-  const std::vector<wxString> colours = ColourEntries(frame->GetColourListBox());
+  const std::vector<wxString> colours = ColourEntries(frame->GetColourPanel().GetListBox());
   const std::string path = PathOf("project.xml");
 
   frame->SaveSettingsFile(path);
@@ -100,32 +100,32 @@ TEST_F(SettingsFile, FrameOperationsRestoreTreeBoldnessColoursAndExpansion)
   frame->LoadSettingsFile(path);
 
   EXPECT_EQ(SnapshotTree(Tree()), ExpectedAfterLoad(saved));
-  EXPECT_EQ(ColourEntries(frame->GetColourListBox()), colours);
+  EXPECT_EQ(ColourEntries(frame->GetColourPanel().GetListBox()), colours);
   EXPECT_EQ(Tree()->GetItemTextColour(Tree()->GetRootItem()), wxColour(0, 0, 255));
   // The label was read: size, name and title follow it.
-  EXPECT_EQ(frame->GetImageWidth(), 64u);
-  EXPECT_EQ(frame->GetImageHeight(), 32u);
+  EXPECT_EQ(frame->GetRenderState().width, 64u);
+  EXPECT_EQ(frame->GetRenderState().height, 32u);
   EXPECT_EQ(frame->GetTitle(), "Texmill - Mine");
-  EXPECT_TRUE(frame->IsChanged());
+  EXPECT_TRUE(frame->GetRenderState().changed);
 }
 
 TEST_F(SettingsFile, CommandsSaveAsThenOpenRestoreTheProject)
 {
   EditProject();
   const std::vector<TreeRowSeen> saved = SnapshotTree(Tree());
-  const std::vector<wxString> colours = ColourEntries(frame->GetColourListBox());
+  const std::vector<wxString> colours = ColourEntries(frame->GetColourPanel().GetListBox());
   const std::string path = PathOf("via commands.xml");
 
   auto seenSave = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seenSave, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVEAS), ExpectFileDialog(seenSave, path));
   ASSERT_TRUE(Exists(path));
   SpoilProject();
   auto seenOpen = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectFileDialog(seenOpen, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectFileDialog(seenOpen, path));
 
   EXPECT_EQ(SnapshotTree(Tree()), ExpectedAfterLoad(saved));
-  EXPECT_EQ(ColourEntries(frame->GetColourListBox()), colours);
-  EXPECT_TRUE(frame->IsChanged());
+  EXPECT_EQ(ColourEntries(frame->GetColourPanel().GetListBox()), colours);
+  EXPECT_TRUE(frame->GetRenderState().changed);
 }
 
 // The default project as the command writes it, element by element.
@@ -133,7 +133,7 @@ TEST_F(SettingsFile, SaveAsWritesTheDefaultProjectElementByElement)
 {
   const std::string path = PathOf("default.xml");
   auto seen = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seen, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVEAS), ExpectFileDialog(seen, path));
   EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
 
   wxXmlDocument doc;
@@ -246,9 +246,9 @@ TEST_P(RefusedFile, ShowsItsMessageAndChangesNothing)
   if (!c.content.empty()) {
     WriteText(path, c.content);
   }
-  frame->GetSeamlessCheckBox()->SetValue(true);
+  frame->GetColourPanel().GetSeamlessCheckBox()->SetValue(true);
   const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
-  const std::vector<wxString> colours = ColourEntries(frame->GetColourListBox());
+  const std::vector<wxString> colours = ColourEntries(frame->GetColourPanel().GetListBox());
   const wxString title = frame->GetTitle();
 
   auto seen = std::make_shared<MessageBoxSeen>();
@@ -259,12 +259,12 @@ TEST_P(RefusedFile, ShowsItsMessageAndChangesNothing)
   EXPECT_EQ(seen->style & (wxOK | wxCENTRE), wxOK | wxCENTRE);
   EXPECT_EQ(seen->style & (wxCANCEL | wxYES_NO), 0);
   EXPECT_EQ(SnapshotTree(Tree()), before);
-  EXPECT_EQ(ColourEntries(frame->GetColourListBox()), colours);
+  EXPECT_EQ(ColourEntries(frame->GetColourPanel().GetListBox()), colours);
   EXPECT_EQ(frame->GetTitle(), title);
-  EXPECT_EQ(frame->GetImageWidth(), 512u);
-  EXPECT_EQ(frame->GetImageHeight(), 512u);
-  EXPECT_TRUE(frame->GetSeamlessCheckBox()->GetValue());
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_EQ(frame->GetRenderState().width, 512u);
+  EXPECT_EQ(frame->GetRenderState().height, 512u);
+  EXPECT_TRUE(frame->GetColourPanel().GetSeamlessCheckBox()->GetValue());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,11 +321,11 @@ TEST_P(SeamlessOnLoad, SetsTheCheckBoxFromTheFile)
   const SeamlessCase& c = GetParam();
   const std::string path = PathOf("seamless.xml");
   WriteText(path, SmallProject("Project Default 512x512", c.line));
-  frame->GetSeamlessCheckBox()->SetValue(c.checkedBefore);
+  frame->GetColourPanel().GetSeamlessCheckBox()->SetValue(c.checkedBefore);
 
   frame->LoadSettingsFile(path);
 
-  EXPECT_EQ(frame->GetSeamlessCheckBox()->GetValue(), c.checkedAfter);
+  EXPECT_EQ(frame->GetColourPanel().GetSeamlessCheckBox()->GetValue(), c.checkedAfter);
   ASSERT_TRUE(Item("Seed=7").IsOk()) << "the file was not loaded";
 }
 
@@ -343,15 +343,15 @@ TEST_F(SettingsFile, LoadingKeepsTheSurfaceAndTheSeamlessBoxVisibility)
 {
   const std::string path = PathOf("surface.xml");
   WriteText(path, SmallProject("Project Default 512x512", "EnableSeamless=true"));
-  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  wxRadioBox* surface = frame->GetColourPanel().GetSurfaceRadioBox();
   surface->SetSelection(2);
-  frame->GetSeamlessCheckBox()->Hide();
+  frame->GetColourPanel().GetSeamlessCheckBox()->Hide();
 
   frame->LoadSettingsFile(path);
 
   EXPECT_EQ(surface->GetSelection(), 2);
-  EXPECT_FALSE(frame->GetSeamlessCheckBox()->IsShown());
-  EXPECT_TRUE(frame->GetSeamlessCheckBox()->GetValue());
+  EXPECT_FALSE(frame->GetColourPanel().GetSeamlessCheckBox()->IsShown());
+  EXPECT_TRUE(frame->GetColourPanel().GetSeamlessCheckBox()->GetValue());
 }
 
 // ---------------------------------------------------------------------------
@@ -383,7 +383,7 @@ TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
   }
   const wxString remembered = PathOf("remembered.xml");
   if (c.nameRemembered) {
-    frame->SetSettingsFileName(remembered);
+    frame->GetSavedFiles().settings = remembered;
   }
 
   auto seen = std::make_shared<FileDialogSeen>();
@@ -397,23 +397,23 @@ TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
   if (c.mode & wxFD_OPEN) {
     EXPECT_TRUE(Item("Seed=7").IsOk()) << "the file was not loaded";
     // Opening never changes where a plain save writes.
-    EXPECT_EQ(frame->GetSettingsFileName(), c.nameRemembered ? remembered : wxString());
+    EXPECT_EQ(frame->GetSavedFiles().settings, c.nameRemembered ? remembered : wxString());
     EXPECT_FALSE(Exists(remembered.utf8_string()));
   } else {
     EXPECT_TRUE(Exists(path));
-    EXPECT_EQ(frame->GetSettingsFileName(), wxString(path));
+    EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path));
     EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Commands, SettingsDialog,
-  ::testing::Values(DialogCase{"FirstSave", ID_MENUSAVESETTINGS, false, wxFD_SAVE},
-                    DialogCase{"SaveAs", ID_MENUSAVESETTINGSAS, false, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
-                    DialogCase{"SaveAsWithName", ID_MENUSAVESETTINGSAS, true, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+  ::testing::Values(DialogCase{"FirstSave", wxID_SAVE, false, wxFD_SAVE},
+                    DialogCase{"SaveAs", wxID_SAVEAS, false, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+                    DialogCase{"SaveAsWithName", wxID_SAVEAS, true, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
                     DialogCase{"ContextSaveWithName", ID_CONTEXTSAVESETTINGS, true,
                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
-                    DialogCase{"Open", ID_MENUOPENSETTINGS, true, wxFD_OPEN},
+                    DialogCase{"Open", wxID_OPEN, true, wxFD_OPEN},
                     DialogCase{"ContextOpen", ID_CONTEXTOPENSETTINGS, false, wxFD_OPEN}),
   [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
@@ -421,14 +421,14 @@ TEST_F(SettingsFile, SecondPlainSaveWritesWithoutADialog)
 {
   const std::string path = PathOf("first.xml");
   auto first = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS), ExpectFileDialog(first, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(first, path));
   ASSERT_EQ(first->count, 1);
   std::filesystem::remove(path);
   Tree()->SetItemText(Item("Seed=0"), "Seed=42");
   frame->GetStatus().SetStatusText("");
 
   auto second = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS),
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE),
                 ExpectFileDialog(second, PathOf("elsewhere.xml"), wxID_CANCEL).Optional());
 
   EXPECT_EQ(second->count, 0) << "a dialog was shown";
@@ -440,8 +440,8 @@ TEST_F(SettingsFile, SecondPlainSaveWritesWithoutADialog)
 TEST_F(SettingsFile, CancelledDialogsChangeNothing)
 {
   frame->GetStatus().SetStatusText("before");
-  for (const long command : {ID_MENUSAVESETTINGS, ID_MENUSAVESETTINGSAS, ID_CONTEXTSAVESETTINGS,
-                             ID_MENUOPENSETTINGS, ID_CONTEXTOPENSETTINGS}) {
+  for (const long command : std::initializer_list<long>{wxID_SAVE, wxID_SAVEAS, ID_CONTEXTSAVESETTINGS,
+                             wxID_OPEN, ID_CONTEXTOPENSETTINGS}) {
     const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
     auto seen = std::make_shared<FileDialogSeen>();
     wxTEST_DIALOG(SendMenuCommand(frame, command), ExpectFileDialog(seen, PathOf("no.xml"), wxID_CANCEL));
@@ -449,8 +449,8 @@ TEST_F(SettingsFile, CancelledDialogsChangeNothing)
     EXPECT_EQ(SnapshotTree(Tree()), before);
   }
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetSettingsFileName().empty());
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
+  EXPECT_FALSE(frame->GetRenderState().changed);
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -462,14 +462,14 @@ TEST_F(SettingsFile, UnwritableFileIsReportedAndNotRemembered)
   const std::string path = PathOf("folder.xml");
   std::filesystem::create_directory(path);
   auto seen = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seen, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVEAS), ExpectFileDialog(seen, path));
 
   EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
   EXPECT_NE(StatusText().Find(path), wxNOT_FOUND);
-  EXPECT_TRUE(frame->GetSettingsFileName().empty());
+  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
 
   auto again = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS), ExpectFileDialog(again, path, wxID_CANCEL));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(again, path, wxID_CANCEL));
   EXPECT_EQ(again->count, 1);
 }
 
@@ -483,7 +483,7 @@ namespace
 
 void ChooseSurface(TexmillFrame* frame, int selection)
 {
-  wxRadioBox* surface = frame->GetSurfaceRadioBox();
+  wxRadioBox* surface = frame->GetColourPanel().GetSurfaceRadioBox();
   surface->SetSelection(selection);
   wxCommandEvent event(wxEVT_COMMAND_RADIOBOX_SELECTED, ID_RADIOBOXSURFACE);
   event.SetInt(selection);
@@ -512,8 +512,8 @@ TEST_F(SettingsFile, TheSurfaceIsSavedAndLoadedWithTheProject)
     // Another surface, then the file's comes back, Seamless shown with it.
     ChooseSurface(frame, (c.selection + 1) % 3);
     frame->LoadSettingsFile(path);
-    EXPECT_EQ(frame->GetSurfaceRadioBox()->GetSelection(), c.selection);
-    EXPECT_EQ(frame->GetSeamlessCheckBox()->IsShown(), c.selection == 0);
+    EXPECT_EQ(frame->GetColourPanel().GetSurfaceRadioBox()->GetSelection(), c.selection);
+    EXPECT_EQ(frame->GetColourPanel().GetSeamlessCheckBox()->IsShown(), c.selection == 0);
   }
 
   // A file from before the attribute leaves the surface as it is.
@@ -522,8 +522,8 @@ TEST_F(SettingsFile, TheSurfaceIsSavedAndLoadedWithTheProject)
   ChooseSurface(frame, 2);
   frame->LoadSettingsFile(old);
   EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Old 8x8");
-  EXPECT_EQ(frame->GetSurfaceRadioBox()->GetSelection(), 2);
-  EXPECT_FALSE(frame->GetSeamlessCheckBox()->IsShown());
+  EXPECT_EQ(frame->GetColourPanel().GetSurfaceRadioBox()->GetSelection(), 2);
+  EXPECT_FALSE(frame->GetColourPanel().GetSeamlessCheckBox()->IsShown());
 }
 
 // ---------------------------------------------------------------------------
@@ -596,7 +596,7 @@ protected:
   /// A change through a handler, as the user makes it.
   void ClickSeamless()
   {
-    wxCheckBox* seamless = frame->GetSeamlessCheckBox();
+    wxCheckBox* seamless = frame->GetColourPanel().GetSeamlessCheckBox();
     seamless->SetValue(!seamless->GetValue());
     wxCommandEvent event(wxEVT_COMMAND_CHECKBOX_CLICKED, ID_CHECKBOXSEAM);
     event.SetInt(seamless->GetValue() ? 1 : 0);
@@ -610,7 +610,7 @@ TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
   EXPECT_FALSE(frame->IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill");
   // Renders change nothing the user made.
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   EXPECT_FALSE(frame->IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
 
@@ -624,8 +624,8 @@ TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
        Tree()->ProcessWindowEvent(event);
      }},
     {"colour", [this] {
-       frame->GetColourTextCtrl()->ChangeValue("0.5=rgba(1,2,3,255)");
-       Click(frame->GetAddPointButton());
+       frame->GetColourPanel().GetEntryText()->ChangeValue("0.5=rgba(1,2,3,255)");
+       Click(frame->GetColourPanel().GetAddPointButton());
      }},
     {"module deleted", [this] {
        Tree()->SelectItem(Item("Perlin"));
@@ -644,7 +644,7 @@ TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
   // Saving clears the mark, and so does loading.
   const std::string path = PathOf("saved.xml");
   auto seen = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGS), ExpectFileDialog(seen, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(seen, path));
   EXPECT_FALSE(frame->IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
   ClickSeamless();
@@ -659,10 +659,10 @@ TEST_F(SavePrompt, NothingIsAskedWithoutChanges)
 {
   // Open goes straight to its file dialog.
   auto open = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectFileDialog(open, PathOf("x.xml"), wxID_CANCEL));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectFileDialog(open, PathOf("x.xml"), wxID_CANCEL));
   EXPECT_EQ(open->count, 1);
   // Quit closes the window.
-  SendMenuCommand(frame, ID_MENUQUIT);
+  SendMenuCommand(frame, wxID_EXIT);
   EXPECT_TRUE(WaitFor([this] { return !frame; }));
 }
 
@@ -670,7 +670,7 @@ TEST_F(SavePrompt, QuitAsksAndFollowsTheAnswer)
 {
   // The menu's Quit and the window's own close (Alt+F4, the close box).
   const std::vector<std::pair<const char*, std::function<void(TexmillFrame*)>>> ways = {
-    {"Quit", [](TexmillFrame* f) { SendMenuCommand(f, ID_MENUQUIT); }},
+    {"Quit", [](TexmillFrame* f) { SendMenuCommand(f, wxID_EXIT); }},
     {"close", [](TexmillFrame* f) { f->Close(); }},
   };
   for (const auto& way : ways) {
@@ -687,7 +687,7 @@ TEST_F(SavePrompt, QuitAsksAndFollowsTheAnswer)
     // Save to the remembered file: written, then the window goes.
     if (std::string(way.first) == "close") {
       const std::string path = PathOf("remembered.xml");
-      frame->SetSettingsFileName(path);
+      frame->GetSavedFiles().settings = path;
       auto saved = std::make_shared<PromptSeen>();
       wxTEST_DIALOG(way.second(frame), ExpectSavePrompt(saved, wxID_YES));
       ExpectThePrompt(*saved);
@@ -726,7 +726,7 @@ TEST_F(SavePrompt, SaveAnswerAsksForAFileWhenThereIsNone)
   const std::string path = PathOf("chosen.xml");
   auto seen = std::make_shared<PromptSeen>();
   auto file = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUQUIT), ExpectSavePrompt(seen, wxID_YES), ExpectFileDialog(file, path));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_EXIT), ExpectSavePrompt(seen, wxID_YES), ExpectFileDialog(file, path));
   ExpectThePrompt(*seen);
   EXPECT_TRUE(Exists(path));
   EXPECT_TRUE(WaitFor([this] { return !frame; }));
@@ -740,14 +740,14 @@ TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
   // Cancel: no file dialog, the project stays.
   ClickSeamless();
   auto cancelled = std::make_shared<PromptSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectSavePrompt(cancelled, wxID_CANCEL));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectSavePrompt(cancelled, wxID_CANCEL));
   ExpectThePrompt(*cancelled);
   EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Default 512x512");
   EXPECT_TRUE(frame->IsModified());
 
   // Save: the project is written first, then the file dialog opens.
   const std::string saved = PathOf("mine.xml");
-  frame->SetSettingsFileName(saved);
+  frame->GetSavedFiles().settings = saved;
   auto save = std::make_shared<PromptSeen>();
   auto openAfterSave = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, ID_CONTEXTOPENSETTINGS), ExpectSavePrompt(save, wxID_YES),
@@ -763,7 +763,7 @@ TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
   auto discard = std::make_shared<PromptSeen>();
   auto openAfterDiscard = std::make_shared<FileDialogSeen>();
   WriteText(other, SmallProject("Project Third 8x8", "EnableSeamless=false"));
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectSavePrompt(discard, wxID_NO),
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectSavePrompt(discard, wxID_NO),
                 ExpectFileDialog(openAfterDiscard, other));
   ExpectThePrompt(*discard);
   EXPECT_FALSE(Exists(saved));

@@ -47,7 +47,7 @@ std::vector<wxString> RecentEntries(TexmillFrame* frame)
   std::vector<wxString> labels;
   bool after = false;
   for (wxMenuItem* item : file->GetMenuItems()) {
-    if (item->GetId() == ID_MENUEXPORTTIFF) {
+    if (item->GetId() == ID_MENUEXPORTEXR) {
       after = true;
       continue;
     }
@@ -121,12 +121,12 @@ TEST_F(RecentFilesTest, OpenAndSaveListTheFilesBeforeQuitNewestFirst)
   const std::string opened = PathOf("opened & kept.xml");
   WriteText(opened, Project("Opened", 1));
   auto seenOpen = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectFileDialog(seenOpen, opened));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectFileDialog(seenOpen, opened));
   ASSERT_EQ(frame->GetTitle(), "Texmill - Opened");
 
   const std::string saved = PathOf("saved.xml");
   auto seenSave = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVESETTINGSAS), ExpectFileDialog(seenSave, saved));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVEAS), ExpectFileDialog(seenSave, saved));
   ASSERT_TRUE(std::filesystem::exists(saved));
 
   EXPECT_EQ(RecentFiles(frame), (std::vector<wxString>{saved, opened}));
@@ -137,7 +137,7 @@ TEST_F(RecentFilesTest, OpenAndSaveListTheFilesBeforeQuitNewestFirst)
 
   // Opening a listed file again moves it to the top, once.
   auto seenAgain = std::make_shared<FileDialogSeen>();
-  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUOPENSETTINGS), ExpectFileDialog(seenAgain, opened));
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectFileDialog(seenAgain, opened));
   EXPECT_EQ(RecentFiles(frame), (std::vector<wxString>{opened, saved}));
 }
 
@@ -169,14 +169,14 @@ TEST_F(RecentFilesTest, ChoosingARecentFileOpensItAsOpenDoes)
   WriteText(second, Project("Second", 22));
   ASSERT_TRUE(frame->OpenSettingsFile(first));
   ASSERT_TRUE(frame->OpenSettingsFile(second));
-  frame->SetChanged(false);
+  frame->GetRenderState().changed = false;
 
   // "&2" is the older one.
   EXPECT_TRUE(SendMenuCommand(frame, wxID_FILE2));
   EXPECT_EQ(frame->GetTitle(), "Texmill - First");
   EXPECT_TRUE(Item("Seed=11").IsOk());
   EXPECT_FALSE(Item("Seed=22").IsOk());
-  EXPECT_TRUE(frame->IsChanged()) << "renders on the next tick, as after Open";
+  EXPECT_TRUE(frame->GetRenderState().changed) << "renders on the next tick, as after Open";
   EXPECT_EQ(RecentFiles(frame), (std::vector<wxString>{first, second}));
 }
 
@@ -224,7 +224,7 @@ TEST_F(RecentFilesTest, RecentFileThatIsGoneOrRefusedSaysWhyAndChangesNothing)
     }
     const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
     const wxString title = frame->GetTitle();
-    frame->SetChanged(false);
+    frame->GetRenderState().changed = false;
 
     auto seen = std::make_shared<MessageBoxSeen>();
     wxTEST_DIALOG(SendMenuCommand(frame, wxID_FILE1), ExpectMessageBox(seen));
@@ -233,7 +233,7 @@ TEST_F(RecentFilesTest, RecentFileThatIsGoneOrRefusedSaysWhyAndChangesNothing)
     EXPECT_EQ(seen->caption, "Message");
     EXPECT_EQ(SnapshotTree(Tree()), before) << c.what;
     EXPECT_EQ(frame->GetTitle(), title) << c.what;
-    EXPECT_FALSE(frame->IsChanged()) << c.what;
+    EXPECT_FALSE(frame->GetRenderState().changed) << c.what;
     const std::vector<wxString> listed = RecentFiles(frame);
     EXPECT_EQ(!listed.empty() && listed.front() == path, c.staysListed) << c.what;
   }
@@ -314,9 +314,9 @@ TEST_F(StartWithFile, GoodFileIsOpenedAtStart)
   WriteText(path, Project("Started", 5));
   Start(path);
   EXPECT_EQ(frame->GetTitle(), "Texmill - Started");
-  EXPECT_EQ(frame->GetImageWidth(), 64u);
+  EXPECT_EQ(frame->GetRenderState().width, 64u);
   EXPECT_TRUE(Item("Seed=5").IsOk());
-  EXPECT_TRUE(frame->IsChanged()) << "rendered on the first tick";
+  EXPECT_TRUE(frame->GetRenderState().changed) << "rendered on the first tick";
   EXPECT_EQ(RecentFiles(frame), std::vector<wxString>{path});
 }
 

@@ -183,9 +183,9 @@ protected:
     }
     // Keep any render quick, and let each test switch Auto Render on itself.
     Tree()->SetItemText(Tree()->GetRootItem(), "Project Default 32x32");
-    frame->GetAutoRenderItem()->Check(false);
-    frame->SetFirstSelection(false);
-    frame->SetChanged(false);
+    texmill_test::AutoRenderItem(frame)->Check(false);
+    texmill_test::TakeFirstSelection(frame);
+    frame->GetRenderState().changed = false;
     frame->SetStatusText(wxEmptyString);
   }
 
@@ -242,7 +242,7 @@ protected:
   void Select(const wxTreeItemId& item)
   {
     Tree()->SelectItem(item);
-    frame->SetChanged(false);
+    frame->GetRenderState().changed = false;
   }
 
   /// Whether a texture render has completed since the status bar and the
@@ -250,8 +250,8 @@ protected:
   /// 32 x 32 picture is the current image.
   bool Rendered() const
   {
-    return frame->GetStatusBar()->GetStatusText() == "Done." && frame->GetCurrentImage().IsOk() &&
-           frame->GetCurrentImage().GetWidth() == 32 && frame->GetCurrentImage().GetHeight() == 32;
+    return frame->GetStatusBar()->GetStatusText() == "Done." && frame->GetPreviewPanel().GetImage().IsOk() &&
+           frame->GetPreviewPanel().GetImage().GetWidth() == 32 && frame->GetPreviewPanel().GetImage().GetHeight() == 32;
   }
 
 private:
@@ -292,7 +292,7 @@ TEST_F(ModuleCommands, TypeDialogOffersTheCatalogueOnItsFirstEntry)
   EXPECT_EQ(seen->choices[26], "Miscellaneous: Cache (1 source module required)");
   EXPECT_EQ(seen->initial, 0);
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 TEST_F(ModuleCommands, OnlyOkAcceptsTheTypeDialog)
@@ -331,7 +331,7 @@ TEST_F(ModuleCommands, GeneratorGoesBelowTheLastModuleBoldExpandedAndSelected)
   EXPECT_TRUE(Tree()->IsBold(added));
   EXPECT_TRUE(Tree()->IsExpanded(added));
   EXPECT_EQ(Tree()->GetSelection(), added);
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 // The window, not the catalogue, decides which number format a new module
@@ -446,7 +446,7 @@ TEST_F(ModuleCommands, SeveralSourcesAreChosenInAMultipleChoiceDialog)
 // render even with Auto Render on.
 TEST_F(ModuleCommands, IncompleteModulesAreTakenOutAgain)
 {
-  frame->GetAutoRenderItem()->Check(true);
+  texmill_test::AutoRenderItem(frame)->Check(true);
   const wxString before = Snapshot();
 
   // Only the default Perlin: no type with two sources fits, and no further
@@ -484,7 +484,7 @@ TEST_F(ModuleCommands, IncompleteModulesAreTakenOutAgain)
   PumpEvents(50);
   EXPECT_FALSE(Rendered());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), wxEmptyString);
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 // ---------------------------------------------------------------------------
@@ -506,10 +506,10 @@ TEST_F(ModuleCommands, AutoRenderRendersAfterAnAddAndAfterACancelledTypeDialog)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Select(ModuleAt(0));
-    frame->GetAutoRenderItem()->Check(c.autoRender);
+    texmill_test::AutoRenderItem(frame)->Check(c.autoRender);
     frame->SetStatusText(wxEmptyString);
-    frame->GetCurrentImage() = wxImage();
-    frame->GetModuleNames().Clear();
+    frame->GetPreviewPanel().GetImage() = wxImage();
+    frame->GetRenderState().moduleNames.Clear();
     if (c.add) {
       wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUADDMODULE), ExpectSingleChoice(TypeIndex("Cylinders")));
     } else {
@@ -520,14 +520,14 @@ TEST_F(ModuleCommands, AutoRenderRendersAfterAnAddAndAfterACancelledTypeDialog)
       EXPECT_TRUE(WaitFor([this] { return Rendered(); }))
           << "status: " << frame->GetStatusBar()->GetStatusText();
       // The render reached the selected module: the new one after an add.
-      ASSERT_FALSE(frame->GetModuleNames().IsEmpty());
-      EXPECT_EQ(frame->GetModuleNames().Last(), c.add ? "Cylinders" : "Perlin");
+      ASSERT_FALSE(frame->GetRenderState().moduleNames.IsEmpty());
+      EXPECT_EQ(frame->GetRenderState().moduleNames.Last(), c.add ? "Cylinders" : "Perlin");
     } else {
       PumpEvents(50);
       EXPECT_FALSE(Rendered());
       EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), wxEmptyString);
     }
-    EXPECT_FALSE(frame->IsChanged());
+    EXPECT_FALSE(frame->GetRenderState().changed);
   }
 }
 
@@ -546,7 +546,7 @@ TEST_F(ModuleCommands, DeletingAModuleRemovesItsBranchAndMarksTheProjectChanged)
     EXPECT_TRUE(SendMenuCommand(frame, id));
     EXPECT_EQ(Tree()->GetCount(), itemsBefore - branch) << "command " << id;
     EXPECT_EQ(Tree()->GetItemText(ModuleAt(0)), next) << "command " << id;
-    EXPECT_TRUE(frame->IsChanged()) << "command " << id;
+    EXPECT_TRUE(frame->GetRenderState().changed) << "command " << id;
   }
   EXPECT_EQ(LabelsUnder(Modules()), Strings({"Voronoi"}));
 }
@@ -567,12 +567,12 @@ TEST_F(ModuleCommands, SectionsTheRootAndParametersAreNotDeleted)
     for (long id : {ID_MENUDELETEMODULE, ID_CONTEXTDELETEMODULE}) {
       SendMenuCommand(frame, id);
       EXPECT_EQ(Snapshot(), before) << Tree()->GetItemText(item) << ", command " << id;
-      EXPECT_FALSE(frame->IsChanged()) << Tree()->GetItemText(item) << ", command " << id;
+      EXPECT_FALSE(frame->GetRenderState().changed) << Tree()->GetItemText(item) << ", command " << id;
     }
   }
 
   Tree()->UnselectAll();
   SendMenuCommand(frame, ID_MENUDELETEMODULE);
   EXPECT_EQ(Snapshot(), before) << "nothing selected";
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }

@@ -101,8 +101,8 @@ wxString PositionRefused(const wxString& typed)
 class ColourCommands : public texmill_test::LocaleFrameTest
 {
 protected:
-  wxListBox* List() const { return frame->GetColourListBox(); }
-  wxTextCtrl* EntryBox() const { return frame->GetColourTextCtrl(); }
+  wxListBox* List() const { return frame->GetColourPanel().GetListBox(); }
+  wxTextCtrl* EntryBox() const { return frame->GetColourPanel().GetEntryText(); }
 
   std::vector<wxString> Entries() const
   {
@@ -123,13 +123,13 @@ protected:
   void Fresh(const std::vector<wxString>& entries)
   {
     SetEntries(entries);
-    frame->SetChanged(false);
+    frame->GetRenderState().changed = false;
     frame->GetStatus().SetStatusText("");
   }
   void AddPoint(const wxString& typed)
   {
     EntryBox()->ChangeValue(typed);
-    Click(frame->GetAddPointButton());
+    Click(frame->GetColourPanel().GetAddPointButton());
   }
   void DoubleClick(int n)
   {
@@ -160,7 +160,7 @@ TEST_F(ColourCommands, AddPointInsertsInPositionOrderAndKeepsTheTypedText)
     Fresh(Localised({kWhite, kBlack}));
     AddPoint(InLocale(c.typed));
     EXPECT_EQ(Entries(), c.expected) << c.typed;
-    EXPECT_TRUE(frame->IsChanged()) << c.typed;
+    EXPECT_TRUE(frame->GetRenderState().changed) << c.typed;
     EXPECT_EQ(EntryBox()->GetValue(), InLocale(c.typed)) << c.typed;
     EXPECT_EQ(Status(), "") << c.typed;
   }
@@ -199,7 +199,7 @@ TEST_F(ColourCommands, AddPointRefusesABadEntryWithItsMessageAndResetsTheTextBox
     AddPoint(typed);
     EXPECT_EQ(Status(), c.positionMessage ? PositionRefused(typed) : ColourRefused(typed));
     EXPECT_EQ(Entries(), Localised({kWhite, kBlack})) << c.typed;
-    EXPECT_FALSE(frame->IsChanged()) << c.typed;
+    EXPECT_FALSE(frame->GetRenderState().changed) << c.typed;
     EXPECT_EQ(EntryBox()->GetValue(), InLocale("0.0=rgba(128,128,128,255)")) << c.typed;
   }
 }
@@ -239,9 +239,9 @@ TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChangeAboveTwoEntries)
     if (c.selection != wxNOT_FOUND) {
       List()->SetSelection(c.selection);
     }
-    Click(frame->GetRemoveButton());
+    Click(frame->GetColourPanel().GetRemoveButton());
     EXPECT_EQ(Entries(), c.expected) << c.what;
-    EXPECT_EQ(frame->IsChanged(), c.changed) << c.what;
+    EXPECT_EQ(frame->GetRenderState().changed, c.changed) << c.what;
   }
 }
 
@@ -250,9 +250,9 @@ TEST_F(ColourCommands, RenderAfterRemovingEveryEntryPutsTheDefaultsBack)
   SetRootLabel("Project Default 8x8");
   while (List()->GetCount() > 0) {
     List()->SetSelection(0);
-    Click(frame->GetRemoveButton());
+    Click(frame->GetColourPanel().GetRemoveButton());
   }
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
   EXPECT_EQ(Status(), "Done. Please set at least 2 render colors. Render colors reset to default.");
 }
@@ -266,7 +266,7 @@ TEST_F(ColourCommands, DoubleClickRecoloursTheEntryKeepingPositionAndAlpha)
   EXPECT_EQ(seen->initial, wxColour(255, 255, 255, wxALPHA_OPAQUE));
   EXPECT_TRUE(seen->chooseFull);
   EXPECT_EQ(Entries(), Localised({"-1.0=rgba(255,0,0,128)", kBlack}));
-  EXPECT_TRUE(frame->IsChanged());
+  EXPECT_TRUE(frame->GetRenderState().changed);
 
   // The dialog starts from the entry's own colour.
   Fresh(Localised({kWhite, "0.25=rgba(10,20,30,40)", kBlack}));
@@ -283,7 +283,7 @@ TEST_F(ColourCommands, CancelledColourDialogChangesNothing)
   wxTEST_DIALOG(DoubleClick(1), ExpectColourDialog(seen, wxColour(255, 0, 0), wxID_CANCEL));
   EXPECT_TRUE(seen->shown);
   EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
   EXPECT_EQ(Status(), "");
 }
 
@@ -303,6 +303,6 @@ TEST_F(ColourCommands, DoubleClickOnAnUnreadableEntryOpensNoDialog)
     EXPECT_FALSE(seen->shown) << c.entry;
     EXPECT_EQ(Status(), c.positionMessage ? PositionRefused(entry) : ColourRefused(entry));
     EXPECT_EQ(List()->GetString(1), entry);
-    EXPECT_FALSE(frame->IsChanged()) << c.entry;
+    EXPECT_FALSE(frame->GetRenderState().changed) << c.entry;
   }
 }

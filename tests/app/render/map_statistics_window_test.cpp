@@ -74,7 +74,7 @@ TEST_F(StatisticsWindow, BeforeAnyRenderSaysThereIsNothingToShowThenFollowsTheRe
 
   // Not modal: the main window renders while it stays open, and it follows.
   SetRootLabel("Project Default 24x16");
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetStatisticsWindow(), window);
   EXPECT_TRUE(window->IsShown());
@@ -87,8 +87,8 @@ TEST_F(StatisticsWindow, OpenedAfterARenderShowsItAndFollowsTheNext)
 {
   SetRootLabel("Project Default 32x20");
   // A gradient point in the middle of the map's values, marked on the axis.
-  frame->GetColourListBox()->Insert(InLocale("0.0=rgba(255,0,0,255)"), 1);
-  Click(frame->GetRenderButton());
+  frame->GetColourPanel().GetListBox()->Insert(InLocale("0.0=rgba(255,0,0,255)"), 1);
+  Click(texmill_test::RenderButton(frame));
   ASSERT_EQ(Status(), "Done.");
 
   texmill::MapStatisticsWindow* window = Open();
@@ -134,7 +134,7 @@ TEST_F(StatisticsWindow, OneWindowRaisedAgainAndOpenedAnewAfterClosing)
   ASSERT_TRUE(WaitFor([this] { return frame->GetStatisticsWindow() == nullptr; }));
 
   SetRootLabel("Project Default 16x16");
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   texmill::MapStatisticsWindow* again = Open();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->GetSummaryText(), Lines(ExpectedStatistics(16, 16, 0)));

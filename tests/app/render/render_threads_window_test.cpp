@@ -77,8 +77,8 @@ class WindowThreads : public texmill_test::LocaleFrameTest
 protected:
   void ExpectReady(const char* what)
   {
-    EXPECT_FALSE(frame->IsRendering()) << what;
-    EXPECT_TRUE(frame->GetRenderButton()->IsEnabled()) << what;
+    EXPECT_FALSE(frame->GetRenderState().rendering) << what;
+    EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled()) << what;
   }
 };
 
@@ -86,10 +86,10 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
 {
   SetRootLabel("Project Threads 120x70");
   const std::string file = TempPath("window-threads");
-  frame->SetTerrainFileName(file);
-  frame->SetRawFileName(file);
+  frame->GetRenderState().terrainFileName = file;
+  frame->GetRenderState().rawFileName = file;
   for (int surface : {0, 1, 2}) {
-    frame->GetSurfaceRadioBox()->SetSelection(surface);
+    frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(surface);
     for (const char* mode : {"Default", "Normals", "Terr", "Raw"}) {
       std::vector<unsigned char> pictures[2];
       std::vector<char> files[2];
@@ -100,7 +100,7 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
         frame->RenderSelectedNode(mode);
         // Height fields add what the file holds to "Done.".
         ASSERT_TRUE(Status().StartsWith("Done.")) << mode;
-        pictures[i] = Pixels(frame->GetCurrentImage());
+        pictures[i] = Pixels(frame->GetPreviewPanel().GetImage());
         files[i] = Bytes(file);
       }
       EXPECT_TRUE(pictures[0] == pictures[1]) << mode << " on surface " << surface;
@@ -116,29 +116,29 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   SetRootLabel("Project Small 64x48");
   frame->RenderSelectedNode("Default");
   ASSERT_EQ(Status(), "Done.");
-  const std::vector<unsigned char> before = Pixels(frame->GetCurrentImage());
+  const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
 
   SetRootLabel("Project Large 4096x4096");
-  frame->SetSizeWarning(false);
-  frame->GetTreeCtrl()->SetFocus();
-  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreeCtrl(); }));
+  frame->GetRenderState().sizeWarning = false;
+  frame->GetTreePanel().GetTreeCtrl()->SetFocus();
+  ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreePanel().GetTreeCtrl(); }));
   const std::string file = TempPath("cancelled-window-export");
   std::remove(file.c_str());
 
   for (const char* mode : {"Default", "Terr"}) {
-    frame->SetTerrainFileName(file);
+    frame->GetRenderState().terrainFileName = file;
     // Pressed once the render's event loop runs, as a user would.
     bool pressed = false;
     frame->CallAfter([&pressed] { pressed = wxUIActionSimulator().Char(WXK_ESCAPE); });
     if (std::string(mode) == "Default") {
-      Click(frame->GetRenderButton());
+      Click(texmill_test::RenderButton(frame));
     } else {
       frame->RenderSelectedNode(mode);
     }
     ASSERT_TRUE(pressed) << mode;
     EXPECT_EQ(Status(), "Render cancelled.") << mode;
-    EXPECT_LT(frame->GetGauge()->GetValue(), 4096 * 4096) << mode << ": the workers stopped early";
-    EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == before) << mode << ": the previous picture stays";
+    EXPECT_LT(frame->GetPreviewPanel().GetGauge()->GetValue(), 4096 * 4096) << mode << ": the workers stopped early";
+    EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << mode << ": the previous picture stays";
     EXPECT_FALSE(std::ifstream(file).good()) << mode << ": no file";
     ExpectReady(mode);
   }
@@ -149,7 +149,7 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   bool pressing = false; // the simulator runs the loop itself
   bool pressed = false;
   const auto pressOnceRendering = [&](wxIdleEvent& event) {
-    if (!pressing && frame->IsRendering()) {
+    if (!pressing && frame->GetRenderState().rendering) {
       pressing = true;
       pressed = wxUIActionSimulator().Char(WXK_ESCAPE);
     }
@@ -157,35 +157,35 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   };
   frame->Bind(wxEVT_IDLE, pressOnceRendering);
   ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->IsRendering() && Status() == "Render cancelled."; }))
+  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }))
     << Status();
   frame->Unbind(wxEVT_IDLE, pressOnceRendering);
-  EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == before) << "F5: the previous picture stays";
+  EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << "F5: the previous picture stays";
   ExpectReady("F5");
 
   // Escape without a render goes on to the focused control as before.
-  EXPECT_EQ(frame->GetTreeCtrl(), wxWindow::FindFocus());
+  EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl(), wxWindow::FindFocus());
 
   SetRootLabel("Project Small 40x30");
   frame->RenderSelectedNode("Default");
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(40, 30));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
 }
 
 TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
+  frame->GetRenderState().sizeWarning = false;
   bool deleted = false;
   frame->CallAfter([&] {
     frame->GetProject().SelectItem(FirstModule());
     frame->DeleteModule();
     deleted = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(deleted);
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
   EXPECT_FALSE(Project().GetFirstChild(Project().GetChild(Root(), 0)).IsOk()) << "the module is gone";
   ExpectReady("after the render");
 }
@@ -193,8 +193,8 @@ TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole
 TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
-  frame->GetAutoRenderItem()->Check(true);
+  frame->GetRenderState().sizeWarning = false;
+  texmill_test::AutoRenderItem(frame)->Check(true);
   // Selected before the render, which then starts with nothing changed.
   frame->GetProject().SelectItem(FirstModule());
   texmill_test::PumpEvents(10);
@@ -203,26 +203,26 @@ TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
     wxTEST_DIALOG(frame->AddModule(), ChooseType("Const"));
     added = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(added);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(Project().GetLabel(Project().GetChild(Project().GetChild(Root(), 0), 1)), "Const");
-  EXPECT_TRUE(frame->IsChanged()) << "the new module is not lost for the automatic render";
+  EXPECT_TRUE(frame->GetRenderState().changed) << "the new module is not lost for the automatic render";
   ExpectReady("after the render");
 }
 
 TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
 {
   SetRootLabel("Project Large 4096x4096");
-  frame->SetSizeWarning(false);
+  frame->GetRenderState().sizeWarning = false;
   bool closeAsked = false;
   bool stillRendering = false;
   frame->CallAfter([&] {
     closeAsked = true;
     frame->Close();
-    stillRendering = frame->IsRendering();
+    stillRendering = frame->GetRenderState().rendering;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(closeAsked);
   EXPECT_TRUE(stillRendering) << "the window waits for the render";
   EXPECT_EQ(Status(), "Render cancelled.");
@@ -235,8 +235,8 @@ TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
 TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
-  frame->GetAutoRenderItem()->Check(true);
+  frame->GetRenderState().sizeWarning = false;
+  texmill_test::AutoRenderItem(frame)->Check(true);
   // Running, so that changes start automatic renders; its own tick is too
   // far off to matter here.
   frame->GetAutoRenderTimer().Start(600000);
@@ -247,7 +247,7 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
   bool edited = false;
   wxTimer editor;
   editor.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!edited && frame->IsRendering()) {
+    if (!edited && frame->GetRenderState().rendering) {
       Project().SetLabel(seed, "Seed=7");
       frame->ProjectChanged();
       edited = true;
@@ -261,35 +261,35 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
       if (lines.empty() || lines.back() != Status()) {
         lines.push_back(Status());
       }
-      return edited && !frame->IsRendering() && Status() == "Done.";
+      return edited && !frame->GetRenderState().rendering && Status() == "Done.";
     },
     60000));
   editor.Stop();
   frame->GetAutoRenderTimer().Stop();
   EXPECT_NE(std::find(lines.begin(), lines.end(), wxString("Render cancelled.")), lines.end());
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 
   // The picture shows the edit: the same as a render of the edited project.
-  const std::vector<unsigned char> automatic = Pixels(frame->GetCurrentImage());
+  const std::vector<unsigned char> automatic = Pixels(frame->GetPreviewPanel().GetImage());
   frame->RenderSelectedNode("Default");
-  EXPECT_TRUE(Pixels(frame->GetCurrentImage()) == automatic);
+  EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == automatic);
 }
 
 TEST_F(WindowThreads, AnEditDoesNotCancelARenderTheUserAskedFor)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->SetSizeWarning(false);
-  frame->GetAutoRenderItem()->Check(true);
+  frame->GetRenderState().sizeWarning = false;
+  texmill_test::AutoRenderItem(frame)->Check(true);
   frame->GetAutoRenderTimer().Start(600000);
   bool edited = false;
   frame->CallAfter([&] {
     frame->ProjectChanged();
     edited = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   frame->GetAutoRenderTimer().Stop();
   frame->GetChangeTimer().Stop();
   ASSERT_TRUE(edited);
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
 }

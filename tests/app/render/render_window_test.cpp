@@ -13,10 +13,16 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 using texmill_test::Click;
@@ -77,12 +83,83 @@ struct Command
 std::vector<Command> RenderCommands()
 {
   return {
-    {"button", texmill::kModeDefault, [](TexmillFrame* f) { Click(f->GetRenderButton()); }},
+    {"button", texmill::kModeDefault, [](TexmillFrame* f) { Click(texmill_test::RenderButton(f)); }},
     {"F5", texmill::kModeDefault, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDER); }},
     {"context menu", texmill::kModeDefault, [](TexmillFrame* f) { SendMenuCommand(f, ID_CONTEXTRENDER); }},
     {"grayscale", texmill::kModeGrayscale, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERGRAYSCALE); }},
     {"normal map", texmill::kModeNormals, [](TexmillFrame* f) { SendMenuCommand(f, ID_MENURENDERNORMALS); }},
   };
+}
+
+/// The pixels the display shows of the window's part of the screen, from
+/// its top left, at most width x height.
+wxImage OnScreen(wxWindow* window, int width, int height)
+{
+  const wxRect rect = window->GetScreenRect();
+  width = std::min(width, rect.width);
+  height = std::min(height, rect.height);
+  if (width <= 0 || height <= 0) {
+    return wxImage();
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), rect.x, rect.y, width, height);
+  if (pixbuf == nullptr) {
+    return wxImage();
+  }
+  wxImage image(width, height, false);
+  const unsigned char* data = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = data + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * channels;
+      image.SetRGB(x, y, p[0], p[1], p[2]);
+    }
+  }
+  g_object_unref(pixbuf);
+  return image;
+}
+
+/// Whether the screen shows the current image in the preview, as the zoom
+/// scales it: its top left part, as far as the preview area shows it.
+/// Waits a while for the display to be painted.
+::testing::AssertionResult ShowsCurrentImage(TexmillFrame* frame)
+{
+  const wxImage& image = frame->GetPreviewPanel().GetImage();
+  if (!image.IsOk()) {
+    return ::testing::AssertionFailure() << "no current image";
+  }
+  const texmill::PreviewSize size = texmill::ScaledPreviewSize(image.GetWidth(), image.GetHeight(), frame->GetPreviewPanel().GetZoom());
+  const wxImage expected = image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
+  const wxSize area = frame->GetPreviewPanel().GetPreviewArea()->GetClientSize();
+  const int width = std::min({size.width, area.x, 200});
+  const int height = std::min({size.height, area.y, 200});
+  int differing = 0;
+  const bool same = texmill_test::WaitFor(
+    [&] {
+      if (frame->GetPreviewPanel().GetPreview()->GetScreenPosition() != frame->GetPreviewPanel().GetPreviewArea()->GetScreenPosition()) {
+        return false;
+      }
+      const wxImage shown = OnScreen(frame->GetPreviewPanel().GetPreview(), width, height);
+      if (!shown.IsOk() || shown.GetWidth() != width || shown.GetHeight() != height) {
+        return false;
+      }
+      differing = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (shown.GetRed(x, y) != expected.GetRed(x, y) || shown.GetGreen(x, y) != expected.GetGreen(x, y) ||
+              shown.GetBlue(x, y) != expected.GetBlue(x, y)) {
+            ++differing;
+          }
+        }
+      }
+      return differing == 0;
+    },
+    3000);
+  if (!same) {
+    return ::testing::AssertionFailure() << differing << " of " << width * height
+                                         << " pixels on the screen are not the current image's";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 const char* const kSizeWarning =
@@ -93,11 +170,11 @@ const char* const kSizeWarning =
 class WindowRender : public texmill_test::LocaleFrameTest
 {
 protected:
-  wxSize PreviewMin() const { return frame->GetPreview()->GetMinSize(); }
-  wxSize PreviewMax() const { return frame->GetPreview()->GetMaxSize(); }
+  wxSize PreviewMin() const { return frame->GetPreviewPanel().GetPreview()->GetMinSize(); }
+  wxSize PreviewMax() const { return frame->GetPreviewPanel().GetPreview()->GetMaxSize(); }
   wxSize PreviewBitmapSize() const
   {
-    const wxBitmap bitmap = frame->GetPreview()->GetBitmap();
+    const wxBitmap bitmap = frame->GetPreviewPanel().GetPreview()->GetBitmap();
     return bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
   }
   /// Min, max and bitmap of the preview all of this size.
@@ -109,28 +186,28 @@ protected:
   }
   void ExpectIdle(const char* what)
   {
-    EXPECT_FALSE(frame->IsRendering()) << what;
-    EXPECT_TRUE(frame->GetRenderButton()->IsEnabled()) << what;
+    EXPECT_FALSE(frame->GetRenderState().rendering) << what;
+    EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled()) << what;
   }
 };
 
 TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
 {
-  frame->SetChanged(true);
-  Click(frame->GetRenderButton());
+  frame->GetRenderState().changed = true;
+  Click(texmill_test::RenderButton(frame));
 
   EXPECT_EQ(Status(), "Done.");
   ExpectIdle("after the render");
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
   // Exactly 512 needs no warning, so the warning is still to come.
-  EXPECT_TRUE(frame->IsSizeWarning());
-  EXPECT_TRUE(frame->GetAutoRenderItem()->IsChecked());
+  EXPECT_TRUE(frame->GetRenderState().sizeWarning);
+  EXPECT_TRUE(texmill_test::AutoRenderItem(frame)->IsChecked());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
   // The gauge ends full: the texture step counted every cell.
-  EXPECT_EQ(frame->GetGauge()->GetRange(), 512 * 512);
-  EXPECT_EQ(frame->GetGauge()->GetValue(), 512 * 512);
+  EXPECT_EQ(frame->GetPreviewPanel().GetGauge()->GetRange(), 512 * 512);
+  EXPECT_EQ(frame->GetPreviewPanel().GetGauge()->GetValue(), 512 * 512);
 
-  const wxImage& image = frame->GetCurrentImage();
+  const wxImage& image = frame->GetPreviewPanel().GetImage();
   ASSERT_TRUE(image.IsOk());
   EXPECT_EQ(image.GetSize(), wxSize(512, 512));
   ASSERT_TRUE(image.HasAlpha());
@@ -139,8 +216,8 @@ TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
   EXPECT_TRUE(SamePicture(image, *RenderHeadless(texmill::kModeDefault, texmill::kDefaultProjectLabel)));
 
   ExpectPreviewShows(wxSize(512, 512), "preview");
-  EXPECT_TRUE(texmill_test::WaitFor([this] { return frame->GetPreview()->GetSize() == wxSize(512, 512); }))
-    << "laid out at " << frame->GetPreview()->GetSize().x << "x" << frame->GetPreview()->GetSize().y;
+  EXPECT_TRUE(texmill_test::WaitFor([this] { return frame->GetPreviewPanel().GetPreview()->GetSize() == wxSize(512, 512); }))
+    << "laid out at " << frame->GetPreviewPanel().GetPreview()->GetSize().x << "x" << frame->GetPreviewPanel().GetPreview()->GetSize().y;
 }
 
 TEST_F(WindowRender, EveryRenderCommandRendersInItsMode)
@@ -154,7 +231,7 @@ TEST_F(WindowRender, EveryRenderCommandRendersInItsMode)
     EXPECT_EQ(Status(), "Done.") << command.what;
     ExpectIdle(command.what);
     EXPECT_EQ(frame->GetTitle(), "Texmill - Sample") << command.what;
-    EXPECT_TRUE(SamePicture(frame->GetCurrentImage(), *RenderHeadless(command.mode, label))) << command.what;
+    EXPECT_TRUE(SamePicture(frame->GetPreviewPanel().GetImage(), *RenderHeadless(command.mode, label))) << command.what;
     ExpectPreviewShows(wxSize(48, 32), command.what);
   }
 }
@@ -162,12 +239,12 @@ TEST_F(WindowRender, EveryRenderCommandRendersInItsMode)
 TEST_F(WindowRender, GrayscaleIsTheIntegerMeanOfTheTexture)
 {
   SetRootLabel("Project Default 64x64");
-  Click(frame->GetRenderButton());
-  const wxImage texture = frame->GetCurrentImage().Copy();
+  Click(texmill_test::RenderButton(frame));
+  const wxImage texture = frame->GetPreviewPanel().GetImage().Copy();
   ASSERT_TRUE(texture.IsOk());
 
   SendMenuCommand(frame, ID_MENURENDERGRAYSCALE);
-  const wxImage& grey = frame->GetCurrentImage();
+  const wxImage& grey = frame->GetPreviewPanel().GetImage();
   ASSERT_TRUE(grey.IsOk());
   ASSERT_EQ(grey.GetSize(), texture.GetSize());
   int mismatches = 0;
@@ -197,7 +274,7 @@ TEST_F(WindowRender, NormalMapOfAFlatProjectPointsStraightUp)
   SendMenuCommand(frame, ID_MENURENDERNORMALS);
 
   ASSERT_EQ(Status(), "Done.");
-  const wxImage& image = frame->GetCurrentImage();
+  const wxImage& image = frame->GetPreviewPanel().GetImage();
   ASSERT_TRUE(image.IsOk());
   ASSERT_EQ(image.GetSize(), wxSize(40, 24));
   int others = 0;
@@ -214,14 +291,14 @@ TEST_F(WindowRender, NormalMapOfAFlatProjectPointsStraightUp)
 
 TEST_F(WindowRender, SphereDoublesTheWidthOfPictureAndPreview)
 {
-  frame->GetSurfaceRadioBox()->SetSelection(2);
-  Click(frame->GetRenderButton());
+  frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(2);
+  Click(texmill_test::RenderButton(frame));
 
   EXPECT_EQ(Status(), "Done.");
   // Twice 512 is no reason for the size warning: it is read from the label.
-  EXPECT_TRUE(frame->IsSizeWarning());
-  EXPECT_EQ(frame->GetImageWidth(), 1024u);
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 512));
+  EXPECT_TRUE(frame->GetRenderState().sizeWarning);
+  EXPECT_EQ(frame->GetRenderState().width, 1024u);
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 512));
   ExpectPreviewShows(wxSize(1024, 512), "sphere");
 }
 
@@ -229,22 +306,22 @@ TEST_F(WindowRender, FirstLargeRenderOnlyWarnsWhicheverCommandAsks)
 {
   SetRootLabel("Project Default 1024x512");
   for (const Command& command : RenderCommands()) {
-    frame->SetSizeWarning(true);
-    frame->GetAutoRenderItem()->Check(true);
-    frame->SetChanged(true);
+    frame->GetRenderState().sizeWarning = true;
+    texmill_test::AutoRenderItem(frame)->Check(true);
+    frame->GetRenderState().changed = true;
     command.send(frame);
     EXPECT_EQ(Status(), kSizeWarning) << command.what;
-    EXPECT_FALSE(frame->GetAutoRenderItem()->IsChecked()) << command.what;
-    EXPECT_FALSE(frame->IsSizeWarning()) << command.what;
-    EXPECT_FALSE(frame->IsChanged()) << command.what;
-    EXPECT_FALSE(frame->GetCurrentImage().IsOk()) << command.what << " rendered";
+    EXPECT_FALSE(texmill_test::AutoRenderItem(frame)->IsChecked()) << command.what;
+    EXPECT_FALSE(frame->GetRenderState().sizeWarning) << command.what;
+    EXPECT_FALSE(frame->GetRenderState().changed) << command.what;
+    EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk()) << command.what << " rendered";
     ExpectIdle(command.what);
   }
 
   // The warning was given: the next command renders at full size.
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 512));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 512));
   ExpectPreviewShows(wxSize(1024, 512), "after the warning");
 }
 
@@ -254,15 +331,15 @@ TEST_F(WindowRender, ZoomBeforeAnyRenderShowsNothing)
   for (long id : {ID_MENUZOOMQUARTER, ID_MENUZOOMHALF, ID_MENUZOOMONE, ID_MENUZOOMDOUBLE}) {
     EXPECT_TRUE(SendMenuCommand(frame, id));
     ExpectPreviewShows(wxSize(0, 0), "empty image");
-    EXPECT_FALSE(frame->GetCurrentImage().IsOk());
+    EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
   }
   EXPECT_EQ(Status(), "untouched");
 }
 
 TEST_F(WindowRender, ZoomRescalesTheKeptPictureWithoutRendering)
 {
-  Click(frame->GetRenderButton());
-  const wxImage& image = frame->GetCurrentImage();
+  Click(texmill_test::RenderButton(frame));
+  const wxImage& image = frame->GetPreviewPanel().GetImage();
   ASSERT_TRUE(image.IsOk());
   const unsigned char* data = image.GetData();
 
@@ -275,16 +352,16 @@ TEST_F(WindowRender, ZoomRescalesTheKeptPictureWithoutRendering)
   for (const Case& c : {Case{ID_MENUZOOMQUARTER, 0.25f, 128}, Case{ID_MENUZOOMHALF, 0.5f, 256},
                         Case{ID_MENUZOOMDOUBLE, 2.0f, 1024}, Case{ID_MENUZOOMONE, 1.0f, 512}}) {
     SendMenuCommand(frame, c.id);
-    EXPECT_EQ(frame->GetZoom(), c.zoom);
+    EXPECT_EQ(frame->GetPreviewPanel().GetZoom(), c.zoom);
     ExpectPreviewShows(wxSize(c.side, c.side), wxString::Format("zoom %g", c.zoom).utf8_str());
-    EXPECT_EQ(frame->GetCurrentImage().GetData(), data) << "rendered again at zoom " << c.zoom;
+    EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetData(), data) << "rendered again at zoom " << c.zoom;
     EXPECT_EQ(Status(), "Done.");
   }
 
   // Nearest source pixel, no smoothing: at 2:1 each pixel becomes a 2x2
   // block.
   SendMenuCommand(frame, ID_MENUZOOMDOUBLE);
-  const wxImage shown = frame->GetPreview()->GetBitmap().ConvertToImage();
+  const wxImage shown = frame->GetPreviewPanel().GetPreview()->GetBitmap().ConvertToImage();
   ASSERT_EQ(shown.GetSize(), wxSize(1024, 1024));
   int mismatches = 0;
   for (int y = 0; y < 512; y += 37) {
@@ -304,7 +381,7 @@ TEST_F(WindowRender, ZoomRescalesTheKeptPictureWithoutRendering)
   // The zoom factor stays for the next render.
   SendMenuCommand(frame, ID_MENUZOOMHALF);
   SetRootLabel("Project Default 100x60");
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ExpectPreviewShows(wxSize(50, 30), "render at 1:2");
 }
 
@@ -332,12 +409,12 @@ TEST_F(WindowRender, ARenderAtEachZoomShowsItsOwnPictureScaled)
                         Case{ID_MENUZOOMONE, "Project Zoom 30x18", wxSize(30, 18)}}) {
     SendMenuCommand(frame, c.id);
     SetRootLabel(c.label);
-    Click(frame->GetRenderButton());
+    Click(texmill_test::RenderButton(frame));
     ASSERT_EQ(Status(), "Done.") << c.label;
     ExpectPreviewShows(c.shown, c.label);
     const wxImage expected =
-      frame->GetCurrentImage().Scale(c.shown.x, c.shown.y, wxIMAGE_QUALITY_NORMAL);
-    const wxImage shown = frame->GetPreview()->GetBitmap().ConvertToImage();
+      frame->GetPreviewPanel().GetImage().Scale(c.shown.x, c.shown.y, wxIMAGE_QUALITY_NORMAL);
+    const wxImage shown = frame->GetPreviewPanel().GetPreview()->GetBitmap().ConvertToImage();
     ASSERT_EQ(shown.GetSize(), c.shown) << c.label;
     EXPECT_EQ(std::memcmp(shown.GetData(), expected.GetData(), static_cast<std::size_t>(c.shown.x * c.shown.y * 3)),
               0)
@@ -345,15 +422,71 @@ TEST_F(WindowRender, ARenderAtEachZoomShowsItsOwnPictureScaled)
   }
 }
 
+TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
+{
+  // Steps a user takes one after the other; after each the preview must
+  // draw the current image at the current zoom.
+  // Large enough for the render to give the event loop turns.
+  SetRootLabel("Project Follow 640x480");
+  frame->GetRenderState().sizeWarning = false;
+  const std::string file = ::testing::TempDir() + "preview-follows-" + std::to_string(::getpid()) + ".ter";
+  frame->GetRenderState().terrainFileName = file;
+  const auto render = [this](long id) { SendMenuCommand(frame, id); };
+  struct Step
+  {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+    {"F5", [&] { render(ID_MENURENDER); }},
+    {"export", [&] { frame->RenderSelectedNode("Terr"); }},
+    {"normal map after the export", [&] { render(ID_MENURENDERNORMALS); }},
+    {"zoom 1:2", [&] { render(ID_MENUZOOMHALF); }},
+    {"zoom 1:1", [&] { render(ID_MENUZOOMONE); }},
+    {"F5 after the zooms", [&] { render(ID_MENURENDER); }},
+    {"failed render",
+     [&] {
+       Project().SetLabel(RendererChild(3), "LightContrast=dark");
+       render(ID_MENURENDER);
+       Project().SetLabel(RendererChild(3), InLocale("LightContrast=1.0"));
+     }},
+    {"grayscale after the failure", [&] { render(ID_MENURENDERGRAYSCALE); }},
+    {"cancelled render",
+     [&] {
+       frame->CallAfter([this] { frame->CancelRender(); });
+       render(ID_MENURENDERNORMALS);
+     }},
+    {"F5 after the cancel", [&] { render(ID_MENURENDER); }},
+    {"zoom 2:1 during a render",
+     [&] {
+       frame->CallAfter([&] { render(ID_MENUZOOMDOUBLE); });
+       render(ID_MENURENDERNORMALS);
+     }},
+    {"zoom 1:1 during a render",
+     [&] {
+       frame->CallAfter([&] { render(ID_MENUZOOMONE); });
+       render(ID_MENURENDERGRAYSCALE);
+     }},
+    {"export at 1:1", [&] { frame->RenderSelectedNode("Terr"); }},
+    {"F5 at 1:1", [&] { render(ID_MENURENDER); }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    ExpectIdle(step.what);
+    EXPECT_TRUE(ShowsCurrentImage(frame)) << step.what << " (" << Status() << ")";
+  }
+  std::remove(file.c_str());
+}
+
 TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
 {
-  Click(frame->GetRenderButton());
-  ASSERT_EQ(frame->GetCurrentImage().GetSize(), wxSize(512, 512));
-  wxScrolledWindow* area = frame->GetPreviewArea();
-  ASSERT_EQ(frame->GetPreview()->GetParent(), area);
+  Click(texmill_test::RenderButton(frame));
+  ASSERT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(512, 512));
+  wxScrolledWindow* area = frame->GetPreviewPanel().GetPreviewArea();
+  ASSERT_EQ(frame->GetPreviewPanel().GetPreview()->GetParent(), area);
   const wxSize windowSize = frame->GetSize();
   const auto shownFromTheTopLeft = [&] {
-    return frame->GetPreview()->GetPosition() == area->CalcScrolledPosition(wxPoint(0, 0));
+    return frame->GetPreviewPanel().GetPreview()->GetPosition() == area->CalcScrolledPosition(wxPoint(0, 0));
   };
 
   struct Case
@@ -369,7 +502,7 @@ TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
     ExpectPreviewShows(wxSize(c.side, c.side), "zoom");
     texmill_test::PumpEvents(50);
     EXPECT_EQ(frame->GetSize(), windowSize) << c.side;
-    EXPECT_EQ(frame->GetPreview()->GetSize(), wxSize(c.side, c.side)) << c.side;
+    EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetSize(), wxSize(c.side, c.side)) << c.side;
     EXPECT_EQ(area->GetVirtualSize().x >= c.side && area->GetVirtualSize().y >= c.side, true) << c.side;
     EXPECT_EQ(Scrolls(area, wxHORIZONTAL), c.scrolls) << c.side;
     EXPECT_EQ(Scrolls(area, wxVERTICAL), c.scrolls) << c.side;
@@ -379,7 +512,7 @@ TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
   // Scrolled to the far corner, the picture's bottom-right pixel is in view.
   area->Scroll(10000, 10000);
   texmill_test::PumpEvents(50);
-  const wxPoint corner = frame->GetPreview()->GetPosition() + wxPoint(1023, 1023);
+  const wxPoint corner = frame->GetPreviewPanel().GetPreview()->GetPosition() + wxPoint(1023, 1023);
   EXPECT_TRUE(wxRect(area->GetClientSize()).Contains(corner)) << corner.x << "," << corner.y;
 
   // The user's size stands across renders, larger or smaller.
@@ -387,7 +520,7 @@ TEST_F(WindowRender, LargePictureScrollsAndTheWindowKeepsItsSize)
   texmill_test::PumpEvents(50);
   const wxSize userSize = frame->GetSize();
   SetRootLabel("Project Default 300x200");
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ExpectPreviewShows(wxSize(600, 400), "300x200 at 2:1");
   texmill_test::PumpEvents(50);
   EXPECT_EQ(frame->GetSize(), userSize);
@@ -403,19 +536,19 @@ TEST_F(WindowRender, WindowCanBeMadeSmallerThanThePicture)
   EXPECT_LT(frame->GetMinSize().y, start.y);
   frame->SetSize(frame->GetMinSize());
   texmill_test::PumpEvents(50);
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   ExpectPreviewShows(wxSize(512, 512), "in a small window");
   texmill_test::PumpEvents(50);
   EXPECT_EQ(frame->GetSize(), frame->GetMinSize());
-  EXPECT_TRUE(Scrolls(frame->GetPreviewArea(), wxHORIZONTAL));
-  EXPECT_TRUE(Scrolls(frame->GetPreviewArea(), wxVERTICAL));
+  EXPECT_TRUE(Scrolls(frame->GetPreviewPanel().GetPreviewArea(), wxHORIZONTAL));
+  EXPECT_TRUE(Scrolls(frame->GetPreviewPanel().GetPreviewArea(), wxVERTICAL));
 }
 
 TEST_F(WindowRender, ZoomingATinyPictureToNothingShowsNothing)
 {
   SetRootLabel("Project Default 3x2");
-  Click(frame->GetRenderButton());
-  ASSERT_EQ(frame->GetCurrentImage().GetSize(), wxSize(3, 2));
+  Click(texmill_test::RenderButton(frame));
+  ASSERT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(3, 2));
   SendMenuCommand(frame, ID_MENUZOOMQUARTER);
   ExpectPreviewShows(wxSize(0, 0), "3x2 at 1:4");
   SendMenuCommand(frame, ID_MENUZOOMHALF);
@@ -425,7 +558,7 @@ TEST_F(WindowRender, ZoomingATinyPictureToNothingShowsNothing)
 TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
 {
   SetRootLabel("Project Default 1024x1024");
-  frame->SetSizeWarning(false);
+  frame->GetRenderState().sizeWarning = false;
 
   struct Seen
   {
@@ -439,9 +572,9 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   Seen afterRequests;
   auto sample = [this](Seen& seen) {
     seen.ran = true;
-    seen.rendering = frame->IsRendering();
-    seen.buttonEnabled = frame->GetRenderButton()->IsEnabled();
-    seen.imageOk = frame->GetCurrentImage().IsOk();
+    seen.rendering = frame->GetRenderState().rendering;
+    seen.buttonEnabled = texmill_test::RenderButton(frame)->IsEnabled();
+    seen.imageOk = frame->GetPreviewPanel().GetImage().IsOk();
     seen.status = Status();
   };
 
@@ -455,15 +588,15 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   wxCommandEvent f5(wxEVT_COMMAND_MENU_SELECTED, static_cast<int>(ID_MENURENDER));
   wxPostEvent(frame, f5);
   frame->CallAfter([&] {
-    frame->SetChanged(true);
-    frame->GetAutoRenderItem()->Check(true);
+    frame->GetRenderState().changed = true;
+    texmill_test::AutoRenderItem(frame)->Check(true);
     wxTimerEvent tick(frame->GetAutoRenderTimer());
     frame->ProcessWindowEvent(tick);
   });
-  frame->CallAfter([&] { Click(frame->GetRenderButton()); });
+  frame->CallAfter([&] { Click(texmill_test::RenderButton(frame)); });
   frame->CallAfter([&] { sample(afterRequests); });
 
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
 
   ASSERT_TRUE(afterRequests.ran) << "the render never let the event loop run";
   EXPECT_TRUE(afterReader.rendering) << "a failed reader cleared the render guard";
@@ -474,9 +607,9 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   EXPECT_EQ(afterRequests.status, afterReader.status);
 
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_EQ(frame->GetCurrentImage().GetSize(), wxSize(1024, 1024));
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
   ExpectIdle("after the render");
-  EXPECT_FALSE(frame->IsChanged());
+  EXPECT_FALSE(frame->GetRenderState().changed);
 }
 
 TEST_F(WindowRender, ChangesMadeByHandlersDuringARenderOutliveIt)
@@ -486,22 +619,22 @@ TEST_F(WindowRender, ChangesMadeByHandlersDuringARenderOutliveIt)
   bool ran = false;
   frame->CallAfter([&] {
     SendMenuCommand(frame, ID_MENUAUTORENDER);
-    frame->SetTerrainFileName("chosen during the render.ter");
+    frame->GetRenderState().terrainFileName = "chosen during the render.ter";
     ran = true;
   });
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
 
   ASSERT_TRUE(ran) << "the render never let the event loop run";
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_FALSE(frame->IsSizeWarning());
-  EXPECT_EQ(frame->GetTerrainFileName(), "chosen during the render.ter");
+  EXPECT_FALSE(frame->GetRenderState().sizeWarning);
+  EXPECT_EQ(frame->GetRenderState().terrainFileName, "chosen during the render.ter");
 }
 
 TEST_F(WindowRender, AFailedRenderEndsWithItsErrorLineAndLeavesTheWindowReady)
 {
   SetRootLabel("Project Default 32x32");
-  frame->SetSizeWarning(false);
-  wxListBox* colours = frame->GetColourListBox();
+  frame->GetRenderState().sizeWarning = false;
+  wxListBox* colours = frame->GetColourPanel().GetListBox();
 
   struct Case
   {
@@ -534,18 +667,18 @@ TEST_F(WindowRender, AFailedRenderEndsWithItsErrorLineAndLeavesTheWindowReady)
      "Error: The render colors need at least 2 different positions."},
   };
   for (const Case& c : cases) {
-    const wxImage& image = frame->GetCurrentImage();
+    const wxImage& image = frame->GetPreviewPanel().GetImage();
     const unsigned char* before = image.IsOk() ? image.GetData() : nullptr;
     c.spoil();
-    frame->SetChanged(true);
-    Click(frame->GetRenderButton());
+    frame->GetRenderState().changed = true;
+    Click(texmill_test::RenderButton(frame));
     EXPECT_TRUE(Status().StartsWith(c.lineStart)) << c.what << ": " << Status();
     ExpectIdle(c.what);
     EXPECT_EQ(image.IsOk() ? image.GetData() : nullptr, before) << c.what << ": the picture changed";
 
     // Nothing is left half done: the next render goes through.
     c.mend();
-    Click(frame->GetRenderButton());
+    Click(texmill_test::RenderButton(frame));
     EXPECT_EQ(Status(), "Done.") << "after " << c.what;
   }
 }
@@ -556,8 +689,8 @@ TEST_F(WindowRender, RenderWritesTheSeamlessCheckBoxIntoThePlanarSection)
   const texmill::TreeItem seamlessItem = Project().GetFirstChild(RendererChild(6));
   for (bool checked : {true, false, true}) {
     Project().SetLabel(seamlessItem, checked ? "EnableSeamless=false" : "EnableSeamless=maybe");
-    frame->GetSeamlessCheckBox()->SetValue(checked);
-    Click(frame->GetRenderButton());
+    frame->GetColourPanel().GetSeamlessCheckBox()->SetValue(checked);
+    Click(texmill_test::RenderButton(frame));
     EXPECT_EQ(Project().GetLabel(seamlessItem), checked ? "EnableSeamless=true" : "EnableSeamless=false");
   }
 }
@@ -589,13 +722,13 @@ TEST_F(WindowRender, AFailingModuleStaysAndItsItemIsShownInRed)
   for (const char* typed : {"Frequency=2.5", "Frequency=2,5"}) {
     tree.SetLabel(frequency, typed);
     tree.SelectItem(scaleBias);
-    Click(frame->GetRenderButton());
+    Click(texmill_test::RenderButton(frame));
     EXPECT_EQ(Status(), "Done.") << typed;
   }
 
   tree.SetLabel(frequency, "Frequency=abc");
   tree.SelectItem(scaleBias);
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   EXPECT_EQ(Status(), "Error: Bad module parameter. Failed to parse double value from \"abc\". Render stopped.");
   ExpectIdle("after the failure");
   EXPECT_EQ(tree.GetChildCount(Root(), true), items);
@@ -610,7 +743,7 @@ TEST_F(WindowRender, AFailingModuleStaysAndItsItemIsShownInRed)
   // Mended: the next render goes through and takes the red away.
   tree.SetLabel(frequency, InLocale("Frequency=1.0"));
   tree.SelectItem(scaleBias);
-  Click(frame->GetRenderButton());
+  Click(texmill_test::RenderButton(frame));
   EXPECT_EQ(Status(), "Done.");
   EXPECT_NE(Tree()->GetItemTextColour(frequencyId), wxColour(255, 0, 0));
 }
@@ -632,9 +765,9 @@ TEST_F(WindowRender, ASelectedParameterRendersItsModule)
 
   auto render = [&](texmill::TreeItem selected) {
     tree.SelectItem(selected);
-    Click(frame->GetRenderButton());
+    Click(texmill_test::RenderButton(frame));
     EXPECT_EQ(Status(), "Done.");
-    return frame->GetCurrentImage().Copy();
+    return frame->GetPreviewPanel().GetImage().Copy();
   };
   const wxImage ofPerlin = render(perlin);
   const wxImage ofAdd = render(add);
@@ -643,5 +776,5 @@ TEST_F(WindowRender, ASelectedParameterRendersItsModule)
   const std::size_t bytes = static_cast<std::size_t>(ofSeed.GetWidth()) * ofSeed.GetHeight() * 3;
   EXPECT_EQ(std::memcmp(ofSeed.GetData(), ofPerlin.GetData(), bytes), 0);
   EXPECT_NE(std::memcmp(ofSeed.GetData(), ofAdd.GetData(), bytes), 0);
-  EXPECT_EQ(frame->GetModuleNames().GetCount(), 1u);
+  EXPECT_EQ(frame->GetRenderState().moduleNames.GetCount(), 1u);
 }

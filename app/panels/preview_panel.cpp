@@ -1,0 +1,200 @@
+#include "app/panels/preview_panel.h"
+
+#include "app/window_ids.h"
+
+#include <wx/gauge.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace texmill
+{
+
+namespace
+{
+
+// The toolkit sizes its image and bitmap buffers with int arithmetic: a
+// picture of more bytes than an int holds would be cut short, not refused.
+bool FitsPixelBuffer(int width, int height, int bytesPerPixel)
+{
+  return width > 0 && height > 0 &&
+         static_cast<long long>(width) * height * bytesPerPixel <= static_cast<long long>(INT_MAX);
+}
+
+// The image scaled to the zoom factor, at the screen's depth; an invalid
+// bitmap when there is nothing to show. The toolkit refuses to scale to or
+// from an empty size, and the bitmap needs 4 bytes a pixel.
+wxBitmap MakePreviewBitmap(const wxImage& image, float zoom)
+{
+  if (!image.IsOk()) {
+    return wxBitmap();
+  }
+  const PreviewSize size = ScaledPreviewSize(image.GetWidth(), image.GetHeight(), zoom);
+  if (!FitsPixelBuffer(size.width, size.height, 4)) {
+    return wxBitmap();
+  }
+  const wxImage scaled = image.Scale(size.width, size.height, wxIMAGE_QUALITY_NORMAL);
+  if (!scaled.IsOk()) {
+    return wxBitmap();
+  }
+  // A fully opaque picture is shown without its alpha channel, which the
+  // screen lacks anyway: a bitmap with one is blended every time it is
+  // drawn, and a large one then keeps the window busy for a long while.
+  if (scaled.HasAlpha()) {
+    const unsigned char* alpha = scaled.GetAlpha();
+    const std::size_t pixels = static_cast<std::size_t>(scaled.GetWidth()) * static_cast<std::size_t>(scaled.GetHeight());
+    if (std::all_of(alpha, alpha + pixels, [](unsigned char a) { return a == wxIMAGE_ALPHA_OPAQUE; })) {
+      // Shares the pixels; the bitmap takes its own copy.
+      const wxImage opaque(scaled.GetWidth(), scaled.GetHeight(), scaled.GetData(), true);
+      return wxBitmap(opaque, wxBITMAP_SCREEN_DEPTH);
+    }
+  }
+  return wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
+}
+
+} // namespace
+
+PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
+  : wxPanel(parent, ID_PREVIEWPANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PREVIEWPANEL")
+{
+  wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+  m_area = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "ID_PREVIEWAREA");
+  m_preview = new PreviewBitmap(m_area, ID_STATICBITMAP, wxDefaultSize, wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE,
+                                "ID_STATICBITMAP");
+  m_preview->SetMinSize(wxSize(512, 512));
+  m_preview->SetMaxSize(wxSize(512, 512));
+  wxBoxSizer* previewSizer = new wxBoxSizer(wxVERTICAL);
+  previewSizer->Add(m_preview, 0, 0, 0);
+  m_area->SetSizer(previewSizer);
+  m_area->SetScrollRate(16, 16);
+  // The window opens with room for the first picture; the frame lowers
+  // this once it has its size.
+  m_area->SetMinSize(wxSize(512, 512));
+  column->Add(m_area, 1, wxALL | wxEXPAND, 1);
+
+  wxBoxSizer* gaugeRow = new wxBoxSizer(wxHORIZONTAL);
+  m_gauge = new wxGauge(this, ID_GAUGE, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL, wxDefaultValidator,
+                        "ID_GAUGE");
+  gaugeRow->Add(m_gauge, 1, wxALL | wxALIGN_CENTER, 5);
+  gaugeRow->Add(0, gaugeRowHeight);
+  column->Add(gaugeRow, 0, wxEXPAND, 0);
+  SetSizer(column);
+  // Nobody handles its erase event: see the frame.
+  SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+
+  m_progress.reset(new GaugeProgress(m_gauge));
+  m_gaugeLoop.reset(new GaugeLoop(*m_progress));
+}
+
+void PreviewPanel::TakePicture(PictureBuffer&& picture)
+{
+  if (!FitsPixelBuffer(picture.width, picture.height, 3)) {
+    throw std::bad_alloc();
+  }
+  const int width = picture.width;
+  const int height = picture.height;
+  unsigned char* rgb = nullptr;
+  unsigned char* alpha = nullptr;
+  picture.Release(rgb, alpha);
+  // The image takes both buffers over: nothing is copied here, where the
+  // window waits for it.
+  wxImage image;
+  if (!image.Create(width, height, rgb, false)) {
+    std::free(rgb);
+    std::free(alpha);
+    throw std::bad_alloc();
+  }
+  image.SetAlpha(alpha, false);
+  m_image = image;
+}
+
+void PreviewPanel::SetZoom(float zoom)
+{
+  m_zoom = zoom;
+  RefreshPreview();
+}
+
+void PreviewPanel::RefreshPreview()
+{
+  ShowBitmap(MakePreviewBitmap(m_image, m_zoom));
+}
+
+void PreviewPanel::ShowBitmap(const wxBitmap& bitmap, bool prepared)
+{
+  const wxSize shown = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
+  m_shown = bitmap;
+  // Same size as shown: the layout stands, only the picture changes. The
+  // relayout costs several round trips to the display server.
+  const auto setBitmap = [&] {
+    if (prepared) {
+      m_preview->ShowSurfaceBitmap(m_shown);
+    } else {
+      m_preview->SetBitmap(m_shown);
+    }
+  };
+  if (m_preview->IsShown() && m_preview->GetMinSize() == shown && m_preview->GetMaxSize() == shown) {
+    setBitmap();
+    return;
+  }
+  m_preview->Hide();
+  m_preview->SetMaxSize(shown);
+  m_preview->SetMinSize(shown);
+  setBitmap();
+  m_preview->Show();
+
+  // The window keeps its size; the scrolled area shows what fits and
+  // scrolls to the rest.
+  m_area->FitInside();
+  m_area->Layout();
+}
+
+PreviewPixels PreviewPanel::PreparePreview(int width, int height, std::uint64_t spareBytes)
+{
+  PreviewPixels pixels;
+  m_prepared = wxBitmap();
+  const PreviewSize size = ScaledPreviewSize(width, height, m_zoom);
+  // Made beside the picture step's images, the preview must fit beside
+  // them too; otherwise it is made afterwards from the picture, as ever.
+  if (!FitsPixelBuffer(size.width, size.height, 4) ||
+      4u * static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) > spareBytes) {
+    return pixels;
+  }
+  if (m_preview->PrepareSurfaceBitmap(size.width, size.height, m_prepared, pixels.data, pixels.stride)) {
+    pixels.width = size.width;
+    pixels.height = size.height;
+    m_preparedZoom = m_zoom;
+  }
+  return pixels;
+}
+
+void PreviewPanel::ShowRenderedPreview(const PreviewPixels* prepared)
+{
+  const float zoom = m_zoom;
+  // A zoom command handled while the render ran has shown the old picture
+  // at another zoom: the prepared pixels are of the old one.
+  if (prepared != nullptr && prepared->filled && m_prepared.IsOk() && m_preparedZoom == zoom) {
+    const wxBitmap bitmap = m_prepared;
+    m_prepared = wxBitmap();
+    ShowBitmap(bitmap, true);
+    return;
+  }
+  m_prepared = wxBitmap();
+  // Scaling, converting and showing a large picture take long enough to
+  // make waiting events noticeably late: they get a turn before and
+  // between the steps.
+  m_progress->RunLoopIfDue();
+  const wxBitmap bitmap = MakePreviewBitmap(m_image, zoom);
+  m_progress->RunLoopIfDue();
+  // A zoom command handled meanwhile has shown the picture itself.
+  if (m_zoom == zoom) {
+    ShowBitmap(bitmap);
+  }
+}
+
+} // namespace texmill

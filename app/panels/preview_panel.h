@@ -1,0 +1,85 @@
+// preview_panel.h: the rendered picture, its scrolled preview at a zoom
+// factor, and the render's progress gauge.
+
+#ifndef TEXMILL_APP_PANELS_PREVIEW_PANEL_H
+#define TEXMILL_APP_PANELS_PREVIEW_PANEL_H
+
+#include "app/frame_adapters.h"
+#include "app/preview_bitmap.h"
+#include "render/picture_buffer.h"
+#include "render/preview.h"
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+
+#include <cstdint>
+#include <memory>
+
+class wxGauge;
+class wxScrolledWindow;
+
+namespace texmill
+{
+
+/// The smallest the preview's scrolled area gets as the window shrinks.
+const int kPreviewAreaMinSide = 128;
+
+/// The picture of the last render (the current image) shown at the zoom
+/// factor, 512 x 512 until a render or zoom resizes it, at the top left of
+/// a scrolled area; the gauge below.
+class PreviewPanel : public wxPanel
+{
+public:
+  /// gaugeRowHeight: the least height of the gauge's row, so that it lines
+  /// up with the row beside it.
+  PreviewPanel(wxWindow* parent, int gaugeRowHeight);
+
+  /// The current image; not valid before the first render.
+  wxImage& GetImage() { return m_image; }
+  /// Makes the picture the current image, taking its buffers over. Throws
+  /// std::bad_alloc when it cannot be held; the current image then stays.
+  void TakePicture(PictureBuffer&& picture);
+
+  float GetZoom() const { return m_zoom; }
+  /// Shows the current image at the zoom factor.
+  void SetZoom(float zoom);
+  /// Shows the current image at the zoom factor again.
+  void RefreshPreview();
+
+  /// The render's preview memory and its showing (see RenderView).
+  PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes);
+  void ShowRenderedPreview(const PreviewPixels* prepared);
+
+  /// The gauge with the event-loop pacing of a render on this thread, and
+  /// as the runner drives it while the work runs on other threads.
+  GaugeProgress& GetGaugeProgress() { return *m_progress; }
+  noise::utils::Progress& GetGaugeLoop() { return *m_gaugeLoop; }
+
+  PreviewBitmap* GetPreview() const { return m_preview; }
+  wxScrolledWindow* GetPreviewArea() const { return m_area; }
+  wxGauge* GetGauge() const { return m_gauge; }
+  /// The bitmap shown; invalid when nothing is.
+  const wxBitmap& GetShownBitmap() const { return m_shown; }
+
+private:
+  /// Puts the bitmap into the preview, nothing at 0 x 0 when it is
+  /// invalid. A prepared bitmap is one from PrepareSurfaceBitmap.
+  void ShowBitmap(const wxBitmap& bitmap, bool prepared = false);
+
+  wxScrolledWindow* m_area;
+  PreviewBitmap* m_preview;
+  wxGauge* m_gauge;
+  std::unique_ptr<GaugeProgress> m_progress;
+  std::unique_ptr<GaugeLoop> m_gaugeLoop;
+  wxImage m_image;
+  wxBitmap m_shown;
+  float m_zoom = 1.0f;
+  // The bitmap whose pixels a render fills, with the zoom they are of.
+  wxBitmap m_prepared;
+  float m_preparedZoom = 0.0f;
+};
+
+} // namespace texmill
+
+#endif
