@@ -12,6 +12,8 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace texmill
@@ -161,10 +163,15 @@ void ColourPanel::OnAddPoint(wxCommandEvent&)
 void ColourPanel::OnRemovePoint(wxCommandEvent&)
 {
   const std::vector<wxString> before = ColourEntries(*m_colourList);
-  RemoveColourPoint(*m_colourList);
-  // A list of two or fewer entries is reset before the next render, which
-  // therefore looks the same: a step all the same, since the list changed.
-  m_host.RecordStep(MakeColourListEdit(before, *m_colourList), false);
+  const bool changed = RemoveColourPoint(*m_colourList);
+  // Every removal is a step and renders again, also when two or fewer
+  // entries remain.
+  std::unique_ptr<ProjectEdit> step = MakeColourListEdit(before, *m_colourList);
+  if (step) {
+    m_host.RecordStep(std::move(step), false);
+  } else if (changed) {
+    m_host.ProjectChanged();
+  }
 }
 
 void ColourPanel::OnSurfaceSelected(wxCommandEvent&)
