@@ -390,7 +390,15 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
     if (!out.IsOk()) {
       return false;
     }
-    const bool written = doc.Save(out, 1) && out.IsOk();
+    // The document writes itself in small pieces: gathered in memory and
+    // written at once rather than one system call each.
+    wxMemoryOutputStream text;
+    if (!doc.Save(text, 1)) {
+      return false;
+    }
+    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
+    out.Write(buffer->GetBufferStart(), text.GetSize());
+    const bool written = out.IsOk() && out.LastWrite() == text.GetSize();
     return out.Close() && written;
   });
 }
