@@ -1,10 +1,15 @@
 #include "app/frame_adapters.h"
 
+#include "project/file_replace.h"
+
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+#include <wx/intl.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
 
@@ -346,6 +351,24 @@ wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& 
     return wxString();
   }
   return dialog.GetPath();
+}
+
+wxString AskSaveFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style,
+                         const wxString& extension)
+{
+  const wxString typed = AskFileName(parent, message, wildcard, style);
+  if (typed.empty()) {
+    return typed;
+  }
+  const wxString fileName = WithDefaultExtension(typed, extension);
+  // The dialog asked about the name as typed; the file written is another
+  // one, which may exist.
+  if ((style & wxFD_OVERWRITE_PROMPT) != 0 && fileName != typed && wxFileName::Exists(fileName) &&
+      wxMessageBox(wxString::Format(_("The file %s already exists. Replace it?"), fileName), message,
+                   wxYES_NO | wxICON_QUESTION, parent) != wxYES) {
+    return wxString();
+  }
+  return fileName;
 }
 
 } // namespace texmill

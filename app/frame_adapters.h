@@ -176,6 +176,13 @@ private:
 /// frame as parent); the chosen path, or an empty text when cancelled.
 wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style);
 
+/// AskFileName for a file to write of the dialog's type: a name without an
+/// extension gets extension. With wxFD_OVERWRITE_PROMPT, a name that became
+/// one of an existing file is asked about as the dialog asks about the
+/// name typed; an empty text when the user keeps that file.
+wxString AskSaveFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style,
+                         const wxString& extension);
+
 } // namespace texmill
 
 #endif

@@ -46,6 +46,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ViewMenu, ID_MENUZOOMDOUBLE, wxTRANSLATE("&Zoom 2:1"), "Alt+1", [](F& f) { f.GetPreviewPanel().SetZoom(2.0f); }, normal},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
     {Command::ViewMenu, ID_MENUMAPSTATISTICS, wxTRANSLATE("Map &Statistics..."), "", [](F& f) { f.ShowMapStatistics(); }, normal},
+    {Command::ViewMenu, ID_MENUTERRAINVIEW, wxTRANSLATE("3D &View"), "F7", [](F& f) { f.ShowTerrainView(); }, normal},
 
     {Command::AboutMenu, wxID_ABOUT, wxTRANSLATE("About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
 

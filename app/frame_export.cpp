@@ -144,10 +144,11 @@ void SaveImageWithDialog(TexmillFrame& frame, long style)
   SaveCurrentImage(frame, file.fileName, static_cast<wxBitmapType>(file.type));
 }
 
-// Every export asks anew; the stored name is not offered again.
-wxString AskExportFileName(TexmillFrame& frame, const wxString& wildcard)
+// Every export asks anew; the stored name is not offered again. A name
+// without an extension gets the one of the export's type.
+wxString AskExportFileName(TexmillFrame& frame, const wxString& wildcard, const char* extension)
 {
-  return texmill::AskFileName(&frame, _("Select a file"), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  return texmill::AskSaveFileName(&frame, _("Select a file"), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, extension);
 }
 
 } // namespace
@@ -175,7 +176,7 @@ void TexmillFrame::SaveImageAs()
 
 void TexmillFrame::ExportTerrain()
 {
-  const wxString path = AskExportFileName(*this, _("Ter Files (*.ter)|*.ter"));
+  const wxString path = AskExportFileName(*this, _("Ter Files (*.ter)|*.ter"), "ter");
   if (path.empty()) {
     return;
   }
@@ -185,7 +186,7 @@ void TexmillFrame::ExportTerrain()
 
 void TexmillFrame::ExportRaw()
 {
-  const wxString path = AskExportFileName(*this, _("Raw Files (*.raw)|*.raw"));
+  const wxString path = AskExportFileName(*this, _("Raw Files (*.raw)|*.raw"), "raw");
   if (path.empty()) {
     return;
   }
@@ -193,9 +194,9 @@ void TexmillFrame::ExportRaw()
   RenderSelectedNode("Raw");
 }
 
-void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* mode)
+void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* extension, const char* mode)
 {
-  const wxString path = AskExportFileName(*this, wildcard);
+  const wxString path = AskExportFileName(*this, wildcard, extension);
   if (path.empty()) {
     return;
   }
@@ -205,20 +206,20 @@ void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* mode)
 
 void TexmillFrame::ExportHeightPng16()
 {
-  ExportHeightMap(_("PNG Files (*.png)|*.png"), texmill::kModeHeightPng);
+  ExportHeightMap(_("PNG Files (*.png)|*.png"), "png", texmill::kModeHeightPng);
 }
 
 void TexmillFrame::ExportHeightR16()
 {
-  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), texmill::kModeHeightR16);
+  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), "r16", texmill::kModeHeightR16);
 }
 
 void TexmillFrame::ExportHeightTiff()
 {
-  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), texmill::kModeHeightTiff);
+  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), "tif", texmill::kModeHeightTiff);
 }
 
 void TexmillFrame::ExportHeightExr()
 {
-  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), texmill::kModeHeightExr);
+  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), "exr", texmill::kModeHeightExr);
 }

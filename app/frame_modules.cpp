@@ -5,11 +5,42 @@
 #include "project/catalogue.h"
 
 #include <wx/choicdlg.h>
+#include <wx/msgdlg.h>
 
 #include <utility>
 
 namespace
 {
+
+// The sources dialog: an OK with too few ticks says how many the type
+// needs and leaves the dialog open, the ticks as they were.
+class SourcesDialog : public wxMultiChoiceDialog
+{
+public:
+  SourcesDialog(wxWindow* parent, const wxString& message, const wxString& title, const wxArrayString& choices,
+                std::size_t needed, const wxString& tooFew)
+    : wxMultiChoiceDialog(parent, message, title, choices, wxCHOICEDLG_STYLE, wxDefaultPosition),
+      m_needed(needed),
+      m_tooFew(tooFew)
+  {
+  }
+
+  bool TransferDataFromWindow() override
+  {
+    if (!wxMultiChoiceDialog::TransferDataFromWindow()) {
+      return false;
+    }
+    if (GetSelections().size() < m_needed) {
+      wxMessageBox(m_tooFew, GetTitle(), wxOK | wxICON_INFORMATION, this);
+      return false;
+    }
+    return true;
+  }
+
+private:
+  std::size_t m_needed;
+  wxString m_tooFew;
+};
 
 // The add-module command's questions, asked with the toolkit's standard
 // choice dialogs in front of the main window.
@@ -29,9 +60,9 @@ public:
   }
 
   bool ChooseSources(const wxString& title, const wxString& message, const wxArrayString& choices,
-                     wxArrayInt& chosen) override
+                     std::size_t needed, const wxString& tooFew, wxArrayInt& chosen) override
   {
-    wxMultiChoiceDialog dialog(m_parent, message, title, choices, wxCHOICEDLG_STYLE, wxDefaultPosition);
+    SourcesDialog dialog(m_parent, message, title, choices, needed, tooFew);
     dialog.SetSelections(wxArrayInt());
     if (dialog.ShowModal() != wxID_OK) {
       return false;

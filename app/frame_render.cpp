@@ -26,7 +26,7 @@ public:
   bool IsSeamless() const override { return m_frame.GetColourPanel().IsSeamless(); }
 
   void UncheckAutoRender() override { m_frame.GetMenuBar()->Check(ID_MENUAUTORENDER, false); }
-  void EnableRenderButton(bool enable) override { m_frame.FindWindow(ID_BUTTONRENDER)->Enable(enable); }
+  void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
   void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 
   void TakePicture(texmill::PictureBuffer&& picture) override { m_preview.TakePicture(std::move(picture)); }
@@ -100,6 +100,9 @@ void TexmillFrame::RenderSelectedNode(const wxString& mode)
   if (m_statisticsWindow) {
     m_statisticsWindow->ShowReport(m_state.lastMap.get());
   }
+  if (m_terrainView) {
+    m_terrainView->ShowTerrain(m_state.lastTerrain);
+  }
   if (m_closeAfterRender && !m_state.rendering) {
     // Closing was asked for, and agreed to, during the render.
     m_closeAfterRender = false;
@@ -124,3 +127,19 @@ void TexmillFrame::ShowMapStatistics()
   m_statisticsWindow->Raise();
 }
 
+void TexmillFrame::ShowTerrainView()
+{
+  if (!m_terrainView) {
+    m_terrainView = new texmill::TerrainViewWindow(this);
+    m_terrainView->ShowTerrain(m_state.lastTerrain);
+  }
+  m_terrainView->Show();
+  m_terrainView->Raise();
+}
+
+void TexmillFrame::ShowRenderRunning(bool running)
+{
+  // The button stays enabled, and with it the keyboard focus it may have:
+  // a disabled button would lose it, and Escape with it.
+  m_buttonRender->SetLabel(running ? _("&Cancel Render") : _("Render Selected Node"));
+}

@@ -28,9 +28,13 @@ bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
   return true;
 }
 
-// The settings dialog; an empty text when it was cancelled.
+// The settings dialog; an empty text when it was cancelled. A file to
+// write named without an extension is an XML file.
 wxString AskSettingsFileName(TexmillFrame& frame, long style)
 {
+  if ((style & wxFD_SAVE) != 0) {
+    return texmill::AskSaveFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style, "xml");
+  }
   return texmill::AskFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style);
 }
 
@@ -65,12 +69,13 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
   texmill::SurfaceSetting surface = texmill::SurfaceSetting::Unchanged;
+  wxString refusal;
   const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
     fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
-    seamless, &surface);
+    seamless, &surface, &refusal);
   switch (result) {
   case texmill::LoadSettingsResult::LoadFailed:
-    ShowSettingsMessage(texmill::kSettingsLoadFailedText);
+    ShowSettingsMessage(refusal);
     return false;
   case texmill::LoadSettingsResult::BadLabel:
     ShowSettingsMessage(texmill::kSettingsLabelFailedText);

@@ -27,8 +27,8 @@
 namespace
 {
 
-/// The render button. Every render disables it and enables it again; the
-/// theme fades between the two looks over a fifth of a second, and every
+/// The render button. Every render turns it into its cancel button and back;
+/// the theme fades between looks over a fifth of a second, and every
 /// event-loop pass of the render then repaints the button's shaded, blurred
 /// frame, which costs several times what the pass does besides. Without
 /// the fade the button simply switches.
@@ -169,7 +169,14 @@ void TexmillFrame::BuildPanels()
   m_buttonRender->SetMinSize(wxSize(350, -1));
   m_buttonRender->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString,
                                  wxFONTENCODING_DEFAULT));
-  m_buttonRender->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RenderSelectedNode(texmill::kModeDefault); });
+  // Clicked during a render, the button is its cancel button.
+  m_buttonRender->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (m_state.rendering) {
+      CancelRender();
+      return;
+    }
+    RenderSelectedNode(texmill::kModeDefault);
+  });
 
   // The gauge's row lines up with the render button's.
   const int buttonRowHeight = m_buttonRender->GetBestSize().y + 2 * 5;

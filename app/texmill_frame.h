@@ -13,6 +13,7 @@
 #define TEXMILL_APP_TEXMILL_FRAME_H
 
 #include "app/map_statistics_window.h"
+#include "app/view3d/terrain_view_window.h"
 #include "app/panels/colour_panel.h"
 #include "app/panels/panel_host.h"
 #include "app/panels/preview_panel.h"
@@ -68,6 +69,9 @@ public:
   void RenderSelectedNode(const wxString& mode);
   /// Stops the running render, if any: it ends with "Render cancelled.".
   void CancelRender();
+  /// The render button reads "&Cancel Render" while a render runs, and
+  /// cancels it when clicked.
+  void ShowRenderRunning(bool running);
   /// Marks the project changed; with Auto Render on, an automatic render
   /// follows kChangeDelayMs after the last change, and a running automatic
   /// render is cancelled.
@@ -76,6 +80,10 @@ public:
   void ShowMapStatistics();
   /// The open statistics window, or null.
   texmill::MapStatisticsWindow* GetStatisticsWindow() const { return m_statisticsWindow.get(); }
+  /// Opens the 3D view, or raises it when it is open.
+  void ShowTerrainView();
+  /// The open 3D view, or null.
+  texmill::TerrainViewWindow* GetTerrainView() const { return m_terrainView.get(); }
 
   // Value readers: forward to the ValueReaders. A failure shows its line.
   texmill::Reading<double> ParseDouble(const wxString& label);
@@ -231,7 +239,7 @@ private:
   bool IsAutoRenderOn() const;
 
   /// Asks for the height map's file and renders it in the mode.
-  void ExportHeightMap(const wxString& wildcard, const char* mode);
+  void ExportHeightMap(const wxString& wildcard, const char* extension, const char* mode);
   /// Lists the recent files in the File menu, between the last group of
   /// commands and Quit.
   void RefreshRecentFilesMenu();
@@ -284,6 +292,7 @@ private:
 
   /// Closing the window destroys it, which clears the reference.
   wxWeakRef<texmill::MapStatisticsWindow> m_statisticsWindow;
+  wxWeakRef<texmill::TerrainViewWindow> m_terrainView;
 };
 
 #endif

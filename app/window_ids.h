@@ -57,6 +57,7 @@ enum CommandId : int
   ID_CONTEXTSAVESETTINGS,
   ID_CONTEXTRENDER,
   ID_CONTEXTSAVEIMAGEAS,
+  ID_MENUTERRAINVIEW,
 };
 
 /// The auto-render timer's fixed identifier.

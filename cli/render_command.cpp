@@ -255,7 +255,6 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     return code;
   };
   const wxString projectName = wxString::FromUTF8(options.project.c_str());
-  const wxString outputName = wxString::FromUTF8(options.output.c_str());
 
   // The bar moves on the caller's thread while the steps work on others.
   TerminalProgress bar(err, status);
@@ -269,6 +268,9 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   const auto interrupted = [&]() { return fail(kExitInterrupted, _("Render cancelled.")); };
 
   // The settings file, refused as the window refuses it.
+  if (!wxFileName::FileExists(projectName)) {
+    return fail(kExitProjectUnread, _("Settings file not found: ") + projectName);
+  }
   MemoryTree tree;
   MemoryColourList colours;
   ProjectLabel label;
@@ -276,6 +278,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   SurfaceSetting surface = SurfaceSetting::Unchanged;
   MemoryStatus labelStatus;
   ValueReaders labelReaders(labelStatus);
+  wxString refusal;
   const LoadSettingsResult loaded = LoadSettingsFile(
     projectName,
     [&](const wxString& text) {
@@ -286,9 +289,13 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return read.has_value();
     },
     tree, colours,
-    seamless, &surface);
+    seamless, &surface, &refusal);
+  if (loaded == LoadSettingsResult::BadLabel && !labelStatus.GetStatusText().empty()) {
+    // The label's size cannot be made: a project that cannot be rendered.
+    return fail(kExitRenderFailed, labelStatus.GetStatusText());
+  }
   if (loaded != LoadSettingsResult::Loaded) {
-    const char* why = loaded == LoadSettingsResult::LoadFailed ? kSettingsLoadFailedText : kSettingsLabelFailedText;
+    const wxString why = loaded == LoadSettingsResult::LoadFailed ? refusal : wxString(kSettingsLabelFailedText);
     return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
   }
 
@@ -332,12 +339,26 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   request.height = options.sizeGiven ? options.height : label.height;
   request.decimalComma = LocaleUsesComma();
 
+  // A render of many seconds must not end in finding that its file cannot
+  // be made: the line of that failure comes before the render.
+  // Of a set of tiles, the first one's name stands for the others.
+  const wxString firstOutput = wxString::FromUTF8(
+    options.tiled ? TileName(options.output, options.allTiles ? 0u : options.tileI, options.allTiles ? 0u : options.tileJ)
+                      .c_str()
+                  : options.output.c_str());
+  if (options.outputKind != OutputKind::None && !CanCreateFile(firstOutput)) {
+    return fail(kExitWriteFailed, options.outputKind == OutputKind::Picture
+                                    ? _("Error: Could not write the image file ") + firstOutput + "."
+                                    : HeightFieldWriteFailedLine(request.mode, firstOutput));
+  }
+
   RenderPlan plan;
   unsigned width = request.width;
   unsigned height = request.height;
   wxString written;
   try {
-    NotingStatus noting(status, plan.notes);
+    // A line the render goes on past is printed once, after "Done.".
+    NotingStatus noting(status, plan.notes, false);
     ValueReaders readers(noting);
     wxArrayString moduleNames;
     switch (ReadRenderPlan(tree, colours, readers, request, moduleNames, plan)) {
@@ -345,7 +366,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return fail(kExitRenderFailed, _("Error: There is no module to render. Render stopped."));
     case PlanResult::NotGenerator:
     case PlanResult::ModuleFailed:
-      return fail(kExitRenderFailed, status.GetStatusText());
+      return fail(kExitRenderFailed, noting.GetStatusText());
     case PlanResult::Ready:
       break;
     }
@@ -353,6 +374,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
       return fail(kExitRenderFailed,
                   _("Error: --strict: a value of the project cannot be used:") + plan.notes + _(" Render stopped."));
     }
+    plan.evaluator = options.evaluator;
     plan.fixedHeightRange = options.fixedHeightRange;
     plan.heightRange = options.heightRange;
     width = plan.width;

@@ -241,6 +241,17 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
         return refuse("--threads needs a whole number from 1 to 1024");
       }
       o.threads = threads;
+    } else if (name == "--evaluator") {
+      if (!takeValue()) {
+        return refuse("--evaluator needs libnoise or vector");
+      }
+      if (value == "vector") {
+        o.evaluator = Evaluator::Vector;
+      } else if (value == "libnoise") {
+        o.evaluator = Evaluator::Libnoise;
+      } else {
+        return refuse("--evaluator must be libnoise or vector, not '" + value + "'");
+      }
     } else if (name == "--tile") {
       if (!takeValue()) {
         return refuse("--tile needs I,J, two whole numbers from 0, such as 1,0, or all");
@@ -403,6 +414,9 @@ std::string RenderUsageText()
          "  --seed-offset N                  add N to every Seed of the project\n"
          "  --threads N                      threads to use (default: every hardware\n"
          "                                   thread; 1 works on one)\n"
+         "  --evaluator libnoise|vector      what computes the noise: libnoise's modules\n"
+         "                                   point by point, or the vector evaluator\n"
+         "                                   (default), which gives the same values faster\n"
          "  --strict                         a value that cannot be read stops the render\n"
          "                                   (exit 3) instead of being noted after Done.\n"
          "  --quiet                          no status lines, no progress bar\n"

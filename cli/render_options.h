@@ -78,6 +78,8 @@ struct CliOptions
   unsigned threads = 0;
   /// A value that cannot be used stops the render instead of a note.
   bool strict = false;
+  /// What computes the noise (--evaluator).
+  Evaluator evaluator = Evaluator::Vector;
   bool quiet = false;
   bool help = false;
   bool version = false;

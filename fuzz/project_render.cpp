@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RenderSelectedNode(mode, state, view);
 
   fuzz::Check(!state.rendering, "the render guard is still set");
-  fuzz::Check(view.buttonEnabled, "the render button stays disabled");
+  fuzz::Check(!view.shownRunning, "the render button stays a cancel button");
   const wxString last = view.status.GetStatusText();
   if (last.StartsWith("Done.")) {
     const bool picture = mode != kModeTerrain && mode != kModeRaw;

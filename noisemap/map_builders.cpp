@@ -5,6 +5,7 @@
 #include "noisemap/noisemap_internal.h"
 
 #include <libnoise/mathconsts.h>
+#include <libnoise/module/modulebase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,12 +90,17 @@ bool HasEverySource(const NoiseMapBuilder::Sources& sources)
   return !sources.empty() && std::find(sources.begin(), sources.end(), nullptr) == sources.end();
 }
 
-/// The loop shared by the builders: worker i samples sources[i] through
-/// makeSample(module), which gives a function of (first, second) returning
-/// the cell's value in double precision.
-template <typename Rows, typename MakeSample>
-bool FillMap(Rows& rows, const NoiseMapBuilder::Sources& sources, NoiseMap& map, const Area& area,
-             MakeSample makeSample)
+/// The positions of the whole grid's listed columns (first) and rows
+/// (second), after the checks every builder makes in the same order.
+struct Positions
+{
+  int width;
+  int height;
+  std::vector<double> firsts;
+  std::vector<double> seconds;
+};
+
+Positions PlanPositions(const Area& area)
 {
   if (area.columns.empty() != area.rows.empty()) {
     throw noise::ExceptionInvalidParam();
@@ -107,19 +113,26 @@ bool FillMap(Rows& rows, const NoiseMapBuilder::Sources& sources, NoiseMap& map,
       height > RASTER_MAX_HEIGHT) {
     throw noise::ExceptionInvalidParam();
   }
-  const std::vector<double> firsts = SampledPositions(area.lower1, area.upper1, area.width, area.columns);
-  const std::vector<double> seconds = SampledPositions(area.lower2, area.upper2, area.height, area.rows);
-  map.Resize(width, height);
-  return rows.Run(width, height, [&](int worker, int y, int x0, int x1, const auto& step) {
-    const auto sample = makeSample(*sources[worker]);
-    float* cell = map.Row(y);
-    const double second = seconds[y];
-    for (int c = x0; c < x1; ++c) {
-      step();
-      cell[c] = static_cast<float>(sample(firsts[c], second));
-    }
-  });
+  return Positions{width, height, SampledPositions(area.lower1, area.upper1, area.width, area.columns),
+                   SampledPositions(area.lower2, area.upper2, area.height, area.rows)};
 }
+
+/// Room for the points and values of one span, per worker.
+struct SpanScratch
+{
+  std::vector<double> x, y, z, values;
+  SpanScratch()
+      : x(detail::AllocateVector<double>(NoiseMapBuilder::kMaxSpanPoints)),
+        y(detail::AllocateVector<double>(NoiseMapBuilder::kMaxSpanPoints)),
+        z(detail::AllocateVector<double>(NoiseMapBuilder::kMaxSpanPoints)),
+        values(detail::AllocateVector<double>(NoiseMapBuilder::kMaxSpanPoints))
+  {
+  }
+};
+
+/// The cells a builder hands a source at once: a quarter of its span room,
+/// Seamless sampling four points a cell.
+const int kCellsPerSpan = NoiseMapBuilder::kMaxSpanPoints / 4;
 
 } // namespace
 
@@ -128,6 +141,77 @@ bool FillMap(Rows& rows, const NoiseMapBuilder::Sources& sources, NoiseMap& map,
 NoiseMapBuilder::NoiseMapBuilder()
     : m_pCallback(nullptr), m_destHeight(0), m_destWidth(0), m_pDestNoiseMap(nullptr), m_pSourceModule(nullptr)
 {
+}
+
+template <typename Rows>
+bool NoiseMapBuilder::Build(Rows& rows, const SpanSources& sources, int cellsPerCall)
+{
+  double lower1 = 0.0, upper1 = 0.0, lower2 = 0.0, upper2 = 0.0;
+  GetArea(lower1, upper1, lower2, upper2);
+  const bool hasSources = !sources.empty() && std::find(sources.begin(), sources.end(), nullptr) == sources.end();
+  ValidateBuild(lower1, upper1, lower2, upper2, m_destWidth, m_destHeight, hasSources, m_pDestNoiseMap);
+  const Positions positions =
+    PlanPositions(Area{m_destWidth, m_destHeight, lower1, upper1, lower2, upper2, m_columns, m_rows});
+  std::vector<SpanScratch> scratch(static_cast<std::size_t>(rows.Workers()));
+  NoiseMap& map = *m_pDestNoiseMap;
+  map.Resize(positions.width, positions.height);
+  return rows.Run(positions.width, positions.height, [&](int worker, int y, int x0, int x1, const auto& step) {
+    SpanScratch& room = scratch[static_cast<std::size_t>(worker)];
+    float* cells = map.Row(y);
+    SpanSource& source = *sources[static_cast<std::size_t>(worker)];
+    const double second = positions.seconds[static_cast<std::size_t>(y)];
+    if (cellsPerCall == 1) {
+      // A module alone, cell by cell, its progress step before each.
+      for (int c = x0; c < x1; ++c) {
+        step();
+        SampleSpan(source, positions.firsts.data() + c, 1, second, room.x.data(), room.y.data(), room.z.data(),
+                   room.values.data(), cells + c);
+      }
+      return;
+    }
+    for (int c = x0; c < x1; c += cellsPerCall) {
+      const int count = std::min(cellsPerCall, x1 - c);
+      SampleSpan(source, positions.firsts.data() + c, count, second, room.x.data(), room.y.data(), room.z.data(),
+                 room.values.data(), cells + c);
+      for (int k = 0; k < count; ++k) {
+        step();
+      }
+    }
+  });
+}
+
+void NoiseMapBuilder::BuildMap(Progress& progress)
+{
+  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
+  if (m_pSourceModule == nullptr) {
+    Build(rows, SpanSources{nullptr}, 1);
+    return;
+  }
+  ModuleSpanSource source(*m_pSourceModule);
+  Build(rows, SpanSources{&source}, 1);
+}
+
+bool NoiseMapBuilder::BuildMap(const Sources& sources, WorkControl& work)
+{
+  std::vector<ModuleSpanSource> modules;
+  SpanSources spans;
+  if (HasEverySource(sources)) {
+    modules.reserve(sources.size());
+    for (const noise::module::Module* module : sources) {
+      modules.emplace_back(*module);
+    }
+    for (ModuleSpanSource& module : modules) {
+      spans.push_back(&module);
+    }
+  }
+  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
+  return Build(rows, spans, 1);
+}
+
+bool NoiseMapBuilder::BuildMap(const SpanSources& sources, WorkControl& work)
+{
+  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
+  return Build(rows, sources, kCellsPerSpan);
 }
 
 // ---------------------------------------------------- NoiseMapBuilderPlane
@@ -146,51 +230,58 @@ void NoiseMapBuilderPlane::SetArea(double lowerXBound, double upperXBound, doubl
   m_upperZBound = upperZBound;
 }
 
-void NoiseMapBuilderPlane::BuildMap(Progress& progress)
+void NoiseMapBuilderPlane::GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const
 {
-  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
-  Build(rows, Sources{m_pSourceModule});
+  lower1 = m_lowerXBound;
+  upper1 = m_upperXBound;
+  lower2 = m_lowerZBound;
+  upper2 = m_upperZBound;
 }
 
-bool NoiseMapBuilderPlane::BuildMap(const Sources& sources, WorkControl& work)
+void NoiseMapBuilderPlane::SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x,
+                                      double* y, double* z, double* values, float* cells) const
 {
-  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
-  return Build(rows, sources);
-}
-
-template <typename Rows>
-bool NoiseMapBuilderPlane::Build(Rows& rows, const Sources& sources)
-{
-  ValidateBuild(m_lowerXBound, m_upperXBound, m_lowerZBound, m_upperZBound, m_destWidth, m_destHeight,
-                HasEverySource(sources), m_pDestNoiseMap);
-  const Area area{m_destWidth,  m_destHeight,  m_lowerXBound, m_upperXBound,
-                  m_lowerZBound, m_upperZBound, m_columns,     m_rows};
   if (!m_isSeamlessEnabled) {
-    return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
-      return [&source](double x, double z) { return source.GetValue(x, 0.0, z); };
-    });
+    std::copy(firsts, firsts + count, x);
+    std::fill(y, y + count, 0.0);
+    std::fill(z, z + count, second);
+    source.GetValues(x, y, z, values, count);
+    for (int i = 0; i < count; ++i) {
+      cells[i] = static_cast<float>(values[i]);
+    }
+    return;
   }
 
   // Blends the sample with its copies one extent to the east, north and
   // north-east, so the left edge continues the right one and the top edge
-  // the bottom one.
-  const double lowerX = m_lowerXBound;
-  const double lowerZ = m_lowerZBound;
+  // the bottom one. The four samples of a cell lie count points apart:
+  // south-west, south-east, north-west, north-east.
   const double xExtent = m_upperXBound - m_lowerXBound;
   const double zExtent = m_upperZBound - m_lowerZBound;
-  return FillMap(rows, sources, *m_pDestNoiseMap, area, [=](const noise::module::Module& source) {
-    return [=, &source](double x, double z) {
-      const double sw = source.GetValue(x, 0.0, z);
-      const double se = source.GetValue(x + xExtent, 0.0, z);
-      const double nw = source.GetValue(x, 0.0, z + zExtent);
-      const double ne = source.GetValue(x + xExtent, 0.0, z + zExtent);
-      const double xBlend = 1.0 - ((x - lowerX) / xExtent);
-      const double zBlend = 1.0 - ((z - lowerZ) / zExtent);
-      const double z0 = (1.0 - xBlend) * sw + xBlend * se;
-      const double z1 = (1.0 - xBlend) * nw + xBlend * ne;
-      return (1.0 - zBlend) * z0 + zBlend * z1;
-    };
-  });
+  const int n = 4 * count;
+  for (int i = 0; i < count; ++i) {
+    x[i] = firsts[i];
+    z[i] = second;
+    x[count + i] = firsts[i] + xExtent;
+    z[count + i] = second;
+    x[2 * count + i] = firsts[i];
+    z[2 * count + i] = second + zExtent;
+    x[3 * count + i] = firsts[i] + xExtent;
+    z[3 * count + i] = second + zExtent;
+  }
+  std::fill(y, y + n, 0.0);
+  source.GetValues(x, y, z, values, n);
+  const double zBlend = 1.0 - ((second - m_lowerZBound) / zExtent);
+  for (int i = 0; i < count; ++i) {
+    const double sw = values[i];
+    const double se = values[count + i];
+    const double nw = values[2 * count + i];
+    const double ne = values[3 * count + i];
+    const double xBlend = 1.0 - ((firsts[i] - m_lowerXBound) / xExtent);
+    const double z0 = (1.0 - xBlend) * sw + xBlend * se;
+    const double z1 = (1.0 - xBlend) * nw + xBlend * ne;
+    cells[i] = static_cast<float>((1.0 - zBlend) * z0 + zBlend * z1);
+  }
 }
 
 // ------------------------------------------------- NoiseMapBuilderCylinder
@@ -210,31 +301,27 @@ void NoiseMapBuilderCylinder::SetArea(double lowerAngleBound, double upperAngleB
   m_upperHeightBound = upperHeightBound;
 }
 
-void NoiseMapBuilderCylinder::BuildMap(Progress& progress)
+void NoiseMapBuilderCylinder::GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const
 {
-  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
-  Build(rows, Sources{m_pSourceModule});
+  lower1 = m_lowerAngleBound;
+  upper1 = m_upperAngleBound;
+  lower2 = m_lowerHeightBound;
+  upper2 = m_upperHeightBound;
 }
 
-bool NoiseMapBuilderCylinder::BuildMap(const Sources& sources, WorkControl& work)
+void NoiseMapBuilderCylinder::SampleSpan(SpanSource& source, const double* firsts, int count, double second,
+                                         double* x, double* y, double* z, double* values, float* cells) const
 {
-  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
-  return Build(rows, sources);
-}
-
-template <typename Rows>
-bool NoiseMapBuilderCylinder::Build(Rows& rows, const Sources& sources)
-{
-  ValidateBuild(m_lowerAngleBound, m_upperAngleBound, m_lowerHeightBound, m_upperHeightBound, m_destWidth,
-                m_destHeight, HasEverySource(sources), m_pDestNoiseMap);
-  const Area area{m_destWidth,       m_destHeight,       m_lowerAngleBound, m_upperAngleBound,
-                  m_lowerHeightBound, m_upperHeightBound, m_columns,         m_rows};
-  return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
-    return [&source](double angle, double height) {
-      const double a = angle * noise::DEG_TO_RAD;
-      return source.GetValue(std::cos(a), height, std::sin(a));
-    };
-  });
+  for (int i = 0; i < count; ++i) {
+    const double a = firsts[i] * noise::DEG_TO_RAD;
+    x[i] = std::cos(a);
+    y[i] = second;
+    z[i] = std::sin(a);
+  }
+  source.GetValues(x, y, z, values, count);
+  for (int i = 0; i < count; ++i) {
+    cells[i] = static_cast<float>(values[i]);
+  }
 }
 
 // --------------------------------------------------- NoiseMapBuilderSphere
@@ -254,34 +341,31 @@ void NoiseMapBuilderSphere::SetArea(double southLatBound, double northLatBound, 
   m_eastLonBound = eastLonBound;
 }
 
-void NoiseMapBuilderSphere::BuildMap(Progress& progress)
-{
-  detail::SerialRows rows(&progress, kBuilderProgressPeriod, m_pCallback);
-  Build(rows, Sources{m_pSourceModule});
-}
-
-bool NoiseMapBuilderSphere::BuildMap(const Sources& sources, WorkControl& work)
-{
-  detail::ParallelRows rows(work, static_cast<int>(sources.size()));
-  return Build(rows, sources);
-}
-
-template <typename Rows>
-bool NoiseMapBuilderSphere::Build(Rows& rows, const Sources& sources)
+void NoiseMapBuilderSphere::GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const
 {
   // Columns run over the longitude, rows over the latitude.
-  ValidateBuild(m_westLonBound, m_eastLonBound, m_southLatBound, m_northLatBound, m_destWidth, m_destHeight,
-                HasEverySource(sources), m_pDestNoiseMap);
-  const Area area{m_destWidth,    m_destHeight,    m_westLonBound, m_eastLonBound,
-                  m_southLatBound, m_northLatBound, m_columns,      m_rows};
-  return FillMap(rows, sources, *m_pDestNoiseMap, area, [](const noise::module::Module& source) {
-    return [&source](double lon, double lat) {
-      const double latRad = lat * noise::DEG_TO_RAD;
-      const double lonRad = lon * noise::DEG_TO_RAD;
-      const double r = std::cos(latRad);
-      return source.GetValue(r * std::cos(lonRad), std::sin(latRad), r * std::sin(lonRad));
-    };
-  });
+  lower1 = m_westLonBound;
+  upper1 = m_eastLonBound;
+  lower2 = m_southLatBound;
+  upper2 = m_northLatBound;
+}
+
+void NoiseMapBuilderSphere::SampleSpan(SpanSource& source, const double* firsts, int count, double second,
+                                       double* x, double* y, double* z, double* values, float* cells) const
+{
+  const double latRad = second * noise::DEG_TO_RAD;
+  const double r = std::cos(latRad);
+  const double height = std::sin(latRad);
+  for (int i = 0; i < count; ++i) {
+    const double lonRad = firsts[i] * noise::DEG_TO_RAD;
+    x[i] = r * std::cos(lonRad);
+    y[i] = height;
+    z[i] = r * std::sin(lonRad);
+  }
+  source.GetValues(x, y, z, values, count);
+  for (int i = 0; i < count; ++i) {
+    cells[i] = static_cast<float>(values[i]);
+  }
 }
 
 } // namespace utils

@@ -161,6 +161,24 @@ MapStatistics ComputeMapStatistics(const NoiseMap& map)
   return ComputeMapStatistics(map, MapArea::Whole(map));
 }
 
+MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area, const WorkControl& work)
+{
+  // Rows a cancel waits for at most: a few milliseconds of either sweep.
+  const int bandRows = 64;
+  const Clipped c = Clip(map, area);
+  const int width = c.endColumn - c.left;
+  // The same sums in the same order as one sweep of the whole area.
+  MapRangeSum whole;
+  for (int top = c.top; top < c.endRow && !work.IsCancelled(); top += bandRows) {
+    whole.Add(map, MapArea{c.left, top, width, std::min(bandRows, c.endRow - top)});
+  }
+  MapSpread spread;
+  for (int top = c.top; top < c.endRow && !work.IsCancelled(); top += bandRows) {
+    spread.Add(map, MapArea{c.left, top, width, std::min(bandRows, c.endRow - top)}, whole);
+  }
+  return FinishMapStatistics(whole, spread);
+}
+
 MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area)
 {
   MapRangeSum whole;

@@ -194,6 +194,33 @@ class ColorImage : public Raster<Color>
 {
 };
 
+/// Gives a module's values at runs of points: the map builders hand their
+/// points over a span at a time, so that an evaluator can work on many at
+/// once. Not shared between threads.
+class SpanSource
+{
+public:
+  virtual ~SpanSource() = default;
+  /// out[i] = the value at (x[i], y[i], z[i]), for i < count.
+  virtual void GetValues(const double* x, const double* y, const double* z, double* out, int count) = 0;
+};
+
+/// A module's own GetValue, point after point.
+class ModuleSpanSource : public SpanSource
+{
+public:
+  explicit ModuleSpanSource(const noise::module::Module& module) : m_module(module) {}
+  void GetValues(const double* x, const double* y, const double* z, double* out, int count) override
+  {
+    for (int i = 0; i < count; ++i) {
+      out[i] = m_module.GetValue(x[i], y[i], z[i]);
+    }
+  }
+
+private:
+  const noise::module::Module& m_module;
+};
+
 /// Samples a module over a surface into a NoiseMap.
 class NoiseMapBuilder
 {
@@ -228,7 +255,7 @@ public:
   typedef std::vector<const noise::module::Module*> Sources;
 
   /// Fills the target map; throws ExceptionInvalidParam on a bad configuration.
-  virtual void BuildMap(Progress& progress) = 0;
+  void BuildMap(Progress& progress);
 
   /// Fills the target map on sources.size() threads, the calling one among
   /// them, in spans of rows handed out in order; thread i samples sources[i]
@@ -240,7 +267,33 @@ public:
   /// ExceptionInvalidParam on a bad configuration (no source, or a null
   /// one), before touching work or map; an exception thrown by a module
   /// stops every thread and is thrown again here.
-  virtual bool BuildMap(const Sources& sources, WorkControl& work) = 0;
+  bool BuildMap(const Sources& sources, WorkControl& work);
+
+  typedef std::vector<SpanSource*> SpanSources;
+
+  /// The same through span sources, thread i sampling sources[i]; the map
+  /// equals the one the modules give when each source gives the values
+  /// its module gives.
+  bool BuildMap(const SpanSources& sources, WorkControl& work);
+
+  /// The most points a builder hands a span source at once.
+  static constexpr int kMaxSpanPoints = 4 * 1024;
+
+protected:
+  /// The bounds of the first and the second coordinate of the cells.
+  virtual void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const = 0;
+
+  /// Samples count cells of one row (count at most kMaxSpanPoints / 4):
+  /// firsts are the cells' first coordinates, second the row's. x, y, z
+  /// and values have room for kMaxSpanPoints each.
+  virtual void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
+                          double* z, double* values, float* cells) const = 0;
+
+private:
+  /// Hands each source cellsPerCall cells at a time; 1 samples a module
+  /// cell after cell, as libnoise's own builders do.
+  template <typename Rows>
+  bool Build(Rows& rows, const SpanSources& sources, int cellsPerCall);
 
 protected:
   std::vector<int> m_columns;
@@ -266,12 +319,12 @@ public:
   double GetLowerZBound() const { return m_lowerZBound; }
   double GetUpperZBound() const { return m_upperZBound; }
 
-  void BuildMap(Progress& progress) override;
-  bool BuildMap(const Sources& sources, WorkControl& work) override;
+protected:
+  void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const override;
+  void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
+                  double* z, double* values, float* cells) const override;
 
 private:
-  template <typename Rows>
-  bool Build(Rows& rows, const Sources& sources);
 
   bool m_isSeamlessEnabled;
   double m_lowerXBound;
@@ -293,12 +346,12 @@ public:
   double GetLowerHeightBound() const { return m_lowerHeightBound; }
   double GetUpperHeightBound() const { return m_upperHeightBound; }
 
-  void BuildMap(Progress& progress) override;
-  bool BuildMap(const Sources& sources, WorkControl& work) override;
+protected:
+  void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const override;
+  void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
+                  double* z, double* values, float* cells) const override;
 
 private:
-  template <typename Rows>
-  bool Build(Rows& rows, const Sources& sources);
 
   double m_lowerAngleBound;
   double m_lowerHeightBound;
@@ -318,12 +371,12 @@ public:
   double GetSouthLatBound() const { return m_southLatBound; }
   double GetWestLonBound() const { return m_westLonBound; }
 
-  void BuildMap(Progress& progress) override;
-  bool BuildMap(const Sources& sources, WorkControl& work) override;
+protected:
+  void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const override;
+  void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
+                  double* z, double* values, float* cells) const override;
 
 private:
-  template <typename Rows>
-  bool Build(Rows& rows, const Sources& sources);
 
   double m_eastLonBound;
   double m_northLatBound;
@@ -590,6 +643,9 @@ MapStatistics FinishMapStatistics(const MapRangeSum& whole, const MapSpread& spr
 /// Both sweeps over the area, by default the whole map.
 MapStatistics ComputeMapStatistics(const NoiseMap& map);
 MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area);
+/// The same, a few rows at a time, ending early (its figures then of part
+/// of the area) once work is cancelled: a sweep of a large map takes seconds.
+MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area, const WorkControl& work);
 
 // ----------------------------------------------------------- Height maps
 

@@ -36,7 +36,8 @@ SourcePrompt SourcePromptFor(int sources)
 // Asks for the sources of a type that needs n of them among the candidates.
 // Returns false when the user cancelled or chose too few; otherwise fills
 // indices (ascending, exactly n).
-bool AskForSources(ModuleDialogs& dialogs, int n, const wxArrayString& candidates, std::vector<std::size_t>& indices)
+bool AskForSources(ModuleDialogs& dialogs, const wxString& typeName, int n, const wxArrayString& candidates,
+                   std::vector<std::size_t>& indices)
 {
   const SourcePrompt prompt = SourcePromptFor(n);
   const wxString title = wxGetTranslation(prompt.title);
@@ -53,7 +54,8 @@ bool AskForSources(ModuleDialogs& dialogs, int n, const wxArrayString& candidate
   }
 
   wxArrayInt chosen;
-  if (!dialogs.ChooseSources(title, message, candidates, chosen)) {
+  if (!dialogs.ChooseSources(title, message, candidates, static_cast<std::size_t>(n), TooFewSourcesText(typeName, n),
+                             chosen)) {
     return false;
   }
   // The dialog promises ascending indices; do not rely on it for the lines.
@@ -73,6 +75,12 @@ bool AskForSources(ModuleDialogs& dialogs, int n, const wxArrayString& candidate
 }
 
 } // namespace
+
+wxString TooFewSourcesText(const wxString& typeName, int sources)
+{
+  const wxString count = sources == 2 ? _("two") : sources == 3 ? _("three") : _("four");
+  return wxString::Format(_("%s needs %s source modules: tick %s."), typeName, count, count);
+}
 
 wxString TypeNameFromListText(const wxString& listText)
 {
@@ -209,7 +217,7 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
     // that are not offered as candidates.
     const std::size_t others = tree.GetChildCount(modules) - 1;
     if (others < static_cast<std::size_t>(type->sourceCount) ||
-        !AskForSources(dialogs, type->sourceCount, candidates, sources)) {
+        !AskForSources(dialogs, typeName, type->sourceCount, candidates, sources)) {
       tree.Delete(item);
       return AddModuleResult::Unchanged;
     }

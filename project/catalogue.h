@@ -26,6 +26,11 @@ namespace texmill
 /// "Modifier: Abs (1 source module required)" gives "Abs".
 wxString TypeNameFromListText(const wxString& listText);
 
+/// What the source dialog says to an OK with too few sources chosen, for a
+/// type that needs sources (2 to 4) of them: "Blend needs three source
+/// modules: tick three."
+wxString TooFewSourcesText(const wxString& typeName, int sources);
+
 /// The source line naming the module item at index in the Modules section:
 /// "SourceModule=2 Perlin".
 wxString SourceLine(std::size_t index, const wxString& label);
@@ -47,11 +52,13 @@ public:
   virtual int ChooseSource(const wxString& title, const wxString& message,
                            const wxArrayString& choices) = 0;
 
-  /// Multiple choice of source modules, opened with nothing chosen. Fills
-  /// chosen with the chosen indices in ascending order and returns true, or
-  /// returns false when cancelled.
+  /// Multiple choice of source modules, opened with nothing chosen. An OK
+  /// with fewer than needed chosen shows tooFew and leaves the dialog open
+  /// with its choices as they were. Fills chosen with the chosen indices in
+  /// ascending order and returns true, or returns false when cancelled.
   virtual bool ChooseSources(const wxString& title, const wxString& message,
-                             const wxArrayString& choices, wxArrayInt& chosen) = 0;
+                             const wxArrayString& choices, std::size_t needed,
+                             const wxString& tooFew, wxArrayInt& chosen) = 0;
 };
 
 enum class AddModuleResult

@@ -105,4 +105,40 @@ bool ReplaceFile(const wxString& requestedName, const std::function<bool(const w
   return true;
 }
 
+bool CanCreateFile(const wxString& fileName)
+{
+  std::string name(fileName.fn_str());
+  if (name.empty()) {
+    return false;
+  }
+  struct stat info;
+  if (::stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return ::access(name.c_str(), W_OK) == 0;
+    }
+    // The file a link names is replaced, in its own folder.
+    if (char* real = ::realpath(name.c_str(), nullptr)) {
+      name = real;
+      std::free(real);
+    }
+  }
+  const std::string::size_type slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+wxString WithDefaultExtension(const wxString& fileName, const wxString& extension)
+{
+  const int slash = fileName.Find('/', true);
+  const wxString name = slash == wxNOT_FOUND ? fileName : fileName.Mid(static_cast<std::size_t>(slash) + 1);
+  const int dot = name.Find('.', true);
+  if (name.empty() || (dot != wxNOT_FOUND && dot > 0)) {
+    return fileName;
+  }
+  return fileName + "." + extension;
+}
+
 } // namespace texmill

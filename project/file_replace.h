@@ -22,6 +22,17 @@ namespace texmill
 /// replaced.
 bool ReplaceFile(const wxString& fileName, const std::function<bool(const wxString& temporaryName)>& write);
 
+/// Whether ReplaceFile could put a file at fileName, as far as can be told
+/// before writing it: its folder exists and may be written to, and the name
+/// is not one of a folder (a device or a pipe must take writing). A link is
+/// followed, as ReplaceFile follows it.
+bool CanCreateFile(const wxString& fileName);
+
+/// The file name with "." and extension added when the file's own name (the
+/// part after the last slash) has no extension; unchanged otherwise. A
+/// leading dot starts a hidden file's name, not an extension.
+wxString WithDefaultExtension(const wxString& fileName, const wxString& extension);
+
 } // namespace texmill
 
 #endif

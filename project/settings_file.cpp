@@ -31,10 +31,25 @@ const char* const kSurfaceAttribute = "Surface";
 const char* const kSurfaceNames[] = {"Plane", "Cylinder", "Sphere"};
 const char* const kMissingData = "NULL";
 
+wxString TooLargeReason()
+{
+  return wxString::Format(_("the file is larger than %d MiB"), int(kSettingsMaxFileSize / (1024 * 1024)));
+}
+
+wxString LongRunReason(const wxString& what, std::size_t limit = kSettingsMaxRunLength)
+{
+  return wxString::Format(_("%s is longer than %d KiB"), what, int(limit / 1024));
+}
+
+wxString TooDeepReason()
+{
+  return wxString::Format(_("the elements are nested deeper than %d levels"), int(kSettingsMaxDepth));
+}
+
 // Reads the whole file, refusing it when it is larger than the limit. Reads
 // in pieces instead of trusting the reported length, which is 0 for some
 // special files.
-bool ReadWholeFile(const wxString& fileName, std::string& bytes)
+bool ReadWholeFile(const wxString& fileName, std::string& bytes, wxString& why)
 {
   wxFile file;
   if (!wxFile::Exists(fileName) || !file.Open(fileName, wxFile::read)) {
@@ -42,6 +57,7 @@ bool ReadWholeFile(const wxString& fileName, std::string& bytes)
   }
   const wxFileOffset length = file.Length();
   if (length > static_cast<wxFileOffset>(kSettingsMaxFileSize)) {
+    why = TooLargeReason();
     return false;
   }
   bytes.clear();
@@ -56,6 +72,7 @@ bool ReadWholeFile(const wxString& fileName, std::string& bytes)
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
     if (bytes.size() > kSettingsMaxFileSize) {
+      why = TooLargeReason();
       return false;
     }
   }
@@ -105,10 +122,10 @@ public:
       }
       i = lt + 1;
       if (StartsWith(i, "!--")) {
-        i = Past(i + 3, "-->", kSettingsMaxRunLength);
+        i = Past(i + 3, "-->", kSettingsMaxRunLength, _("a comment"));
         ++m_nodes;
       } else if (StartsWith(i, "![CDATA[")) {
-        const std::size_t end = Past(i + 8, "]]>", kSettingsMaxRunLength);
+        const std::size_t end = Past(i + 8, "]]>", kSettingsMaxRunLength, _("a CDATA section"));
         // The parser makes a node of every section and adds its pieces as
         // it does a text run's.
         if (end <= m_n && !Pieces(i + 8, end - 3)) {
@@ -117,7 +134,7 @@ public:
         i = end;
         ++m_nodes;
       } else if (StartsWith(i, "?")) {
-        i = Past(i + 1, "?>", kSettingsMaxRunLength);
+        i = Past(i + 1, "?>", kSettingsMaxRunLength, _("a processing instruction"));
         ++m_nodes;
       } else if (StartsWith(i, "!DOCTYPE")) {
         const std::size_t end = TagEnd(i, false);
@@ -130,7 +147,7 @@ public:
           return false;
         }
         --m_depth;
-        i = Past(i + 1, ">", kSettingsMaxRunLength);
+        i = Past(i + 1, ">", kSettingsMaxRunLength, _("an end tag"));
       } else if (i < m_n && IsNameStart(m_text[i])) {
         const std::size_t end = TagEnd(i, true);
         if (end == m_n) {
@@ -138,13 +155,18 @@ public:
         }
         ++m_nodes;
         if (m_text[end - 1] != '/' && ++m_depth > kSettingsMaxDepth) {
+          m_why = TooDeepReason();
           return false;
         }
         i = end + 1;
       } else {
         return false;
       }
-      if (i > m_n || m_nodes > kSettingsMaxNodes) {
+      if (m_nodes > kSettingsMaxNodes) {
+        m_why = wxString::Format(_("the file has more than %d elements, attributes and texts"), int(kSettingsMaxNodes));
+        return false;
+      }
+      if (i > m_n) {
         return false;
       }
     }
@@ -159,10 +181,13 @@ private:
 
   // Just past the end mark, or beyond the text when it is missing or when
   // more than limit characters come before it.
-  std::size_t Past(std::size_t from, const char* end, std::size_t limit) const
+  std::size_t Past(std::size_t from, const char* end, std::size_t limit, const wxString& what)
   {
     const std::size_t at = m_text.find(end, from);
     if (at == std::string::npos || at - from > limit) {
+      if (at != std::string::npos) {
+        m_why = LongRunReason(what);
+      }
       return m_n + 1;
     }
     return at + std::char_traits<char>::length(end);
@@ -179,12 +204,14 @@ private:
     for (std::size_t j = from; j < m_n; ++j) {
       const char c = m_text[j];
       if (j - from > kSettingsMaxTagLength) {
+        m_why = LongRunReason(_("a tag"), kSettingsMaxTagLength);
         return m_n;
       }
       if (quote != 0) {
         if (c == quote) {
           quote = 0;
         } else if (element && j - valueStart >= kSettingsMaxRunLength) {
+          m_why = LongRunReason(_("an attribute"));
           return m_n;
         }
       } else if (c == '"' || c == '\'') {
@@ -208,6 +235,7 @@ private:
   bool Text(std::size_t from, std::size_t to)
   {
     if (to - from > kSettingsMaxRunLength) {
+      m_why = LongRunReason(_("a text"));
       return false;
     }
     for (std::size_t k = from; k < to; ++k) {
@@ -229,7 +257,11 @@ private:
       pieces += c == '\n' || c == '\r' || c == '&' ? 1 : 0;
     }
     m_textCost += pieces * (to - from);
-    return m_textCost <= kSettingsMaxTextCost;
+    if (m_textCost > kSettingsMaxTextCost) {
+      m_why = _("the texts are broken into too many lines and references");
+      return false;
+    }
+    return true;
   }
 
   const std::string& m_text;
@@ -237,9 +269,19 @@ private:
   std::size_t m_depth = 0;
   std::size_t m_nodes = 0;
   std::size_t m_textCost = 0;
+
+public:
+  /// The limit the text broke, when it broke one.
+  wxString m_why;
 };
 
-bool PreScan(const std::string& text) { return PreScanner(text).Scan(); }
+bool PreScan(const std::string& text, wxString& why)
+{
+  PreScanner scanner(text);
+  const bool scanned = scanner.Scan();
+  why = scanner.m_why;
+  return scanned;
+}
 
 // Text between elements that only lays the file out.
 bool IsLayout(const wxXmlNode* node)
@@ -291,6 +333,7 @@ bool Describe(const wxXmlNode* root, SettingsDescription& out)
     if (node->GetChildren() != nullptr) {
       // The root element is level 1, its children level 2.
       if (depth + 3 > kSettingsMaxDepth) {
+        out.refusal = TooDeepReason();
         return false;
       }
       pending.push_back(node->GetChildren());
@@ -311,6 +354,14 @@ SurfaceSetting SurfaceFromName(const wxString& name)
 }
 
 } // namespace
+
+wxString SettingsLoadFailedText(const wxString& why)
+{
+  if (why.empty()) {
+    return kSettingsLoadFailedText;
+  }
+  return wxString::Format(_("Failed to load XML settings: %s."), why);
+}
 
 int SurfaceSelection(SurfaceSetting surface)
 {
@@ -407,7 +458,10 @@ bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)
 {
   out = SettingsDescription();
   std::string bytes;
-  return ReadWholeFile(fileName, bytes) && ReadSettingsText(bytes, out);
+  if (!ReadWholeFile(fileName, bytes, out.refusal)) {
+    return false;
+  }
+  return ReadSettingsText(bytes, out);
 }
 
 bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
@@ -417,7 +471,11 @@ bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
   // parse error through a dialog of its own.
   wxLogNull quiet;
 
-  if (bytes.size() > kSettingsMaxFileSize || !PreScan(bytes)) {
+  if (bytes.size() > kSettingsMaxFileSize) {
+    out.refusal = TooLargeReason();
+    return false;
+  }
+  if (!PreScan(bytes, out.refusal)) {
     return false;
   }
   wxMemoryInputStream stream(bytes.data(), bytes.size());
@@ -469,22 +527,29 @@ SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& 
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface)
+                                    SurfaceSetting* surface, wxString* refusal)
 {
   std::string bytes;
-  if (!ReadWholeFile(fileName, bytes)) {
+  wxString why;
+  if (!ReadWholeFile(fileName, bytes, why)) {
+    if (refusal != nullptr) {
+      *refusal = SettingsLoadFailedText(why);
+    }
     return LoadSettingsResult::LoadFailed;
   }
-  return LoadSettingsText(bytes, acceptLabel, tree, colours, seamless, surface);
+  return LoadSettingsText(bytes, acceptLabel, tree, colours, seamless, surface, refusal);
 }
 
 LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface)
+                                    SurfaceSetting* surface, wxString* refusal)
 {
   SettingsDescription settings;
   if (!ReadSettingsText(bytes, settings)) {
+    if (refusal != nullptr) {
+      *refusal = SettingsLoadFailedText(settings.refusal);
+    }
     return LoadSettingsResult::LoadFailed;
   }
   if (!acceptLabel(settings.projectLabel)) {

@@ -94,7 +94,15 @@ struct SettingsDescription
   SurfaceSetting surface = SurfaceSetting::Unchanged;
   /// The root element's other attributes, in document order.
   SettingsAttributes attributes;
+  /// After a refusal: the limit the file broke ("an attribute is longer
+  /// than 64 KiB"); empty when it broke none (not XML, unreadable).
+  wxString refusal;
 };
+
+/// What the window and texmill-render say of a refused file:
+/// kSettingsLoadFailedText, or with the limit it broke, "Failed to load XML
+/// settings: an attribute is longer than 64 KiB."
+wxString SettingsLoadFailedText(const wxString& why);
 
 /// Writes the project (tree, colour list and surface, the selection of the
 /// surface radio box: 0 plane, 1 cylinder, anything else sphere, as the
@@ -128,16 +136,17 @@ enum class LoadSettingsResult
 /// Read, label check and apply in one: the project changes only when the
 /// result is Loaded. acceptLabel is the window's project-label reader (it
 /// stores size and name when it accepts). seamless, and surface when given,
-/// are set only on Loaded.
+/// are set only on Loaded; refusal, when given, on LoadFailed to the text
+/// to show (SettingsLoadFailedText).
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface = nullptr);
+                                    SurfaceSetting* surface = nullptr, wxString* refusal = nullptr);
 /// The same for a file's bytes already in memory.
 LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    SurfaceSetting* surface = nullptr);
+                                    SurfaceSetting* surface = nullptr, wxString* refusal = nullptr);
 
 } // namespace texmill
 

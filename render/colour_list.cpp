@@ -64,7 +64,27 @@ noise::utils::Color RgbaValues::ToColor() const
                              static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(alpha));
 }
 
-RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers)
+namespace
+{
+
+// The position of a colour entry; 0 with the colour list's own line when
+// it is no number (the module readers' line would call it a module
+// parameter).
+double ReadEntryPosition(const wxString& entry, ValueReaders& readers)
+{
+  double position = 0.0;
+  const wxString text = EntryPositionText(entry);
+  if (!ConvertNumber(text, position)) {
+    readers.GetStatus().SetStatusText(_("Error: Bad render color. Failed to parse double value from ") + Quoted(text) +
+                                      _(". Value ignored."));
+    return 0.0;
+  }
+  return position;
+}
+
+} // namespace
+
+RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers, const wxString& lineStart)
 {
   wxString inner;
   if (text.StartsWith("rgba(", &inner) && inner.EndsWith(")", &inner)) {
@@ -75,8 +95,8 @@ RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers)
       return values;
     }
   }
-  readers.GetStatus().SetStatusText(_("Error: Bad module parameter. Failed to parse color values from ") +
-                                    Quoted(text) + _(". Color ignored."));
+  readers.GetStatus().SetStatusText((lineStart.empty() ? _("Error: Bad render color. ") : lineStart) +
+                                    _("Failed to parse color values from ") + Quoted(text) + _(". Color ignored."));
   return RgbaValues();
 }
 
@@ -147,7 +167,7 @@ AddPointResult AddColourPoint(ColourListView& list, const wxString& entryText, V
   // first of equal positions keeps winning in the render.
   unsigned insertAt = list.GetCount();
   for (unsigned i = 0; i < list.GetCount(); ++i) {
-    if (readers.ParseDouble(_("Pos=") + EntryPositionText(list.GetString(i))).value > position) {
+    if (ReadEntryPosition(list.GetString(i), readers) > position) {
       insertAt = i;
       break;
     }
@@ -218,7 +238,7 @@ GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& r
   std::vector<std::pair<double, noise::utils::Color>> points;
   for (unsigned i = 0; i < list.GetCount(); ++i) {
     const wxString entry = list.GetString(i);
-    const double position = readers.ParseDouble(_("Pos=") + EntryPositionText(entry)).value;
+    const double position = ReadEntryPosition(entry, readers);
     // "inf" and "nan" read as numbers but cannot be interpolated.
     if (!std::isfinite(position)) {
       continue;

@@ -32,8 +32,10 @@ struct RgbaValues
 
 /// Reads "rgba(r,g,b,a)": exactly four integers 0..255 (blanks around
 /// them allowed) between "rgba(" and ")". Anything else shows the failure
-/// line on the readers' status sink and gives -1 in all four channels.
-RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers);
+/// line on the readers' status sink and gives -1 in all four channels. The
+/// line starts with lineStart, by default "Error: Bad render color. " (the
+/// colour of a gradient entry).
+RgbaValues ReadRgbaColour(const wxString& text, ValueReaders& readers, const wxString& lineStart = wxString());
 
 /// The two parts of an entry: before and after the first "=".
 wxString EntryPositionText(const wxString& entry);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace texmill
 {
@@ -25,18 +27,19 @@ std::shared_ptr<const MapReport> MakeMapReport(const RenderMap& map, const Rende
   return report;
 }
 
-// Whatever way a render ends, the button comes back and the guard goes.
+// Whatever way a render ends, the render button comes back and the guard
+// goes.
 class RenderSession
 {
 public:
   RenderSession(RenderState& state, RenderView& view) : m_state(state), m_view(view)
   {
-    m_view.EnableRenderButton(false);
+    m_view.ShowRenderRunning(true);
     m_state.rendering = true;
   }
   ~RenderSession()
   {
-    m_view.EnableRenderButton(true);
+    m_view.ShowRenderRunning(false);
     m_state.rendering = false;
   }
   RenderSession(const RenderSession&) = delete;
@@ -154,7 +157,18 @@ void RunRender(const wxString& mode, RenderState& state, RenderView& view)
   PreviewPixels preview;
   if (IsPictureMode(plan.mode)) {
     preview = view.PreparePreview(map.width, map.height, SpareForPreview(map, view.GetAvailableMemory()));
-    view.TakePicture(RenderPictureOutput(plan, map, runner, status, &preview));
+    PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, &preview);
+    // Sampled before the view takes the picture over; kept only once it has.
+    // Without the memory for it the 3D view shows nothing rather than an
+    // older map, and the picture still comes.
+    std::shared_ptr<const TerrainMap> terrain;
+    try {
+      terrain = MakeTerrainMap(plan, map, picture);
+    } catch (const std::bad_alloc&) {
+      terrain = nullptr;
+    }
+    view.TakePicture(std::move(picture));
+    state.lastTerrain = std::move(terrain);
   } else {
     written = WriteHeightFieldOutput(plan, map, fileName, runner, status);
   }

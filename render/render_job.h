@@ -13,6 +13,7 @@
 #include "render/render_plan.h"
 #include "render/render_runner.h"
 #include "render/map_report.h"
+#include "render/terrain_map.h"
 #include "render/value_readers.h"
 
 #include <wx/arrstr.h>
@@ -57,6 +58,9 @@ struct RenderState
   /// The statistics of the last map a render built, with its gradient;
   /// null before the first.
   std::shared_ptr<const MapReport> lastMap;
+  /// The map and picture of the last render that made a picture, as the 3D
+  /// view draws them; null before the first.
+  std::shared_ptr<const TerrainMap> lastTerrain;
 };
 
 /// What a render needs from the window.
@@ -78,7 +82,8 @@ public:
   virtual bool IsSeamless() const = 0;
 
   virtual void UncheckAutoRender() = 0;
-  virtual void EnableRenderButton(bool enable) = 0;
+  /// While a render runs, the render button is its cancel button.
+  virtual void ShowRenderRunning(bool running) = 0;
   virtual void SetTitle(const wxString& title) = 0;
 
   /// Makes the picture the current image in place of the one there was.

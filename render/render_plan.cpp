@@ -1,5 +1,7 @@
 #include "render/render_plan.h"
 
+#include "evaluator/vector_evaluator.h"
+
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "render/colour_list.h"
@@ -57,6 +59,28 @@ bool Ordered(double lower, double upper)
   return std::isfinite(lower) && std::isfinite(upper) && lower < upper;
 }
 
+// A number of the Renderer section. The module readers' line would call it
+// a module parameter and say that the render stops: a value that cannot be
+// read is shown as the renderer's, and 0 is used instead.
+double ReadRendererNumber(const wxString& label, ValueReaders& readers)
+{
+  double value = 0.0;
+  if (!ConvertNumber(ValueReaders::ValueOf(label), value)) {
+    readers.GetStatus().SetStatusText(_("Error: Bad renderer parameter. Failed to parse double value from ") +
+                                      Quoted(ValueReaders::ValueOf(label)) + _(". Value ignored."));
+    return 0.0;
+  }
+  return value;
+}
+
+// A number of the light that must be read for the render to go on: false
+// when it cannot be, with no line (the caller's says why it stops).
+bool ReadRequiredRendererNumber(const wxString& label, double& value)
+{
+  value = 0.0;
+  return ConvertNumber(ValueReaders::ValueOf(label), value);
+}
+
 RenderArea ReadArea(ProjectTree& tree, TreeItem section, ValueReaders& readers, bool skipFirst,
                     const RenderArea& defaults, const char* incoherentNote, wxString& notes)
 {
@@ -65,10 +89,10 @@ RenderArea ReadArea(ProjectTree& tree, TreeItem section, ValueReaders& readers, 
     walk.Next();
   }
   RenderArea read;
-  read.lower1 = readers.ParseDouble(walk.Next()).value;
-  read.upper1 = readers.ParseDouble(walk.Next()).value;
-  read.lower2 = readers.ParseDouble(walk.Next()).value;
-  read.upper2 = readers.ParseDouble(walk.Next()).value;
+  read.lower1 = ReadRendererNumber(walk.Next(), readers);
+  read.upper1 = ReadRendererNumber(walk.Next(), readers);
+  read.lower2 = ReadRendererNumber(walk.Next(), readers);
+  read.upper2 = ReadRendererNumber(walk.Next(), readers);
   if (Ordered(read.lower1, read.upper1) && Ordered(read.lower2, read.upper2)) {
     return read;
   }
@@ -79,23 +103,23 @@ RenderArea ReadArea(ProjectTree& tree, TreeItem section, ValueReaders& readers, 
 void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& readers, RenderLight& light)
 {
   ChildWalk walk(tree, rendererSection);
-  light.azimuth = readers.ParseDouble(walk.Next()).value;
-  light.brightness = readers.ParseDouble(walk.Next()).value;
-  const RgbaValues colour = ReadRgbaColour(ValueReaders::ValueOf(walk.Next()), readers);
+  light.azimuth = ReadRendererNumber(walk.Next(), readers);
+  light.brightness = ReadRendererNumber(walk.Next(), readers);
+  const RgbaValues colour =
+    ReadRgbaColour(ValueReaders::ValueOf(walk.Next()), readers, _("Error: Bad renderer parameter. "));
   // A refused light colour lights white, the renderer's own default.
   light.colour = colour.IsValid() ? colour.ToColor() : Color(255, 255, 255, 255);
   const wxString contrastLabel = walk.Next();
-  light.contrast = readers.ParseDouble(contrastLabel).value;
   // Checked here rather than left to the renderer's exception so that the
-  // line can say which value is wrong; NaN is refused too.
-  if (!(light.contrast > 0.0)) {
+  // line can say which value is wrong; NaN and text that is no number are
+  // refused too, with this line alone.
+  if (!ReadRequiredRendererNumber(contrastLabel, light.contrast) || !(light.contrast > 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light contrast read from ") +
          Quoted(ValueReaders::ValueOf(contrastLabel)) + _(" must be greater than 0. Render stopped."));
   }
-  light.elevation = readers.ParseDouble(walk.Next()).value;
+  light.elevation = ReadRendererNumber(walk.Next(), readers);
   const wxString intensityLabel = walk.Next();
-  light.intensity = readers.ParseDouble(intensityLabel).value;
-  if (!(light.intensity >= 0.0)) {
+  if (!ReadRequiredRendererNumber(intensityLabel, light.intensity) || !(light.intensity >= 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light intensity read from ") +
          Quoted(ValueReaders::ValueOf(intensityLabel)) + _(" must not be negative. Render stopped."));
   }
@@ -283,7 +307,10 @@ const char* const kModeHeightExr = "HeightExr";
 
 void NotingStatus::SetStatusText(const wxString& text)
 {
-  m_status.SetStatusText(text);
+  m_last = text;
+  if (m_showLines) {
+    m_status.SetStatusText(text);
+  }
   // The render goes on past such a line, so it must not say it stopped.
   wxString note = text;
   if (note.EndsWith(_(" Render stopped."), &note)) {
@@ -434,9 +461,7 @@ void CheckPlanSize(const RenderPlan& plan)
       plan.height <= static_cast<unsigned>(noise::utils::RASTER_MAX_HEIGHT)) {
     return;
   }
-  Stop(wxString::Format(_("Error: An image of %ux%u pixels cannot be made; width and height must lie "
-                          "between 1 and %d. Render stopped."),
-                        plan.width, plan.height, noise::utils::RASTER_MAX_WIDTH));
+  Stop(ImageSizeRefusedLine(wxString::Format("%u", plan.width), wxString::Format("%u", plan.height)));
 }
 
 std::uint64_t MachineAvailableMemory()
@@ -552,6 +577,18 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   for (const ModuleGraph& copy : plan.workerGraphs) {
     sources.push_back(copy.GetTarget());
   }
+  // Each thread evaluates its own graph, as it samples its own modules.
+  std::vector<std::unique_ptr<VectorEvaluator>> evaluators;
+  noise::utils::NoiseMapBuilder::SpanSources spanSources;
+  if (plan.evaluator == Evaluator::Vector) {
+    for (const noise::module::Module* module : sources) {
+      if (module == nullptr) {
+        throw noise::ExceptionUnknown();
+      }
+      evaluators.push_back(std::make_unique<VectorEvaluator>(*module));
+      spanSources.push_back(evaluators.back().get());
+    }
+  }
   wxString buildingText;
   const std::unique_ptr<noise::utils::NoiseMapBuilder> builder = MakeBuilder(plan, buildingText);
 
@@ -577,11 +614,16 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   builder->SetTarget(out.map);
   status.SetStatusText(buildingText);
   runner.Run([&] {
-    builder->BuildMap(sources, runner.GetWorkControl());
+    if (plan.evaluator == Evaluator::Vector) {
+      builder->BuildMap(spanSources, runner.GetWorkControl());
+    } else {
+      builder->BuildMap(sources, runner.GetWorkControl());
+    }
     // Summed up once, here, off the caller's thread: the statistics view
     // and the height maps' range read it.
-    out.statistics =
-      noise::utils::ComputeMapStatistics(out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height});
+    // A cancel stops it too (the runner then ends the render).
+    out.statistics = noise::utils::ComputeMapStatistics(
+      out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height}, runner.GetWorkControl());
   });
 }
 
@@ -642,22 +684,35 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
   return picture;
 }
 
-wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                                RenderRunner& runner, StatusSink& status)
+wxString HeightFieldWriteFailedLine(RenderMode mode, const wxString& fileName)
 {
   wxString failed;
-  switch (plan.mode) {
+  switch (mode) {
   case RenderMode::Terrain:
-    status.SetStatusText(_("Exporting to Terrain File..."));
     failed = _("Error: Could not write the terrain file ");
     break;
   case RenderMode::Raw:
-    status.SetStatusText(_("Exporting to Raw Heightfield File..."));
     failed = _("Error: Could not write the raw heightfield file ");
     break;
   default:
-    status.SetStatusText(_("Exporting to Height Map File..."));
     failed = _("Error: Could not write the height map file ");
+    break;
+  }
+  return failed + Quoted(fileName) + _(". Export stopped.");
+}
+
+wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
+                                RenderRunner& runner, StatusSink& status)
+{
+  switch (plan.mode) {
+  case RenderMode::Terrain:
+    status.SetStatusText(_("Exporting to Terrain File..."));
+    break;
+  case RenderMode::Raw:
+    status.SetStatusText(_("Exporting to Raw Heightfield File..."));
+    break;
+  default:
+    status.SetStatusText(_("Exporting to Height Map File..."));
     break;
   }
   const noise::utils::WorkControl& work = runner.GetWorkControl();
@@ -684,7 +739,7 @@ wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, co
     }
   }
   if (!replaced) {
-    Stop(failed + Quoted(fileName) + _(". Export stopped."), true);
+    Stop(HeightFieldWriteFailedLine(plan.mode, fileName), true);
   }
   return written;
 }

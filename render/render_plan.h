@@ -108,9 +108,18 @@ struct RenderTile
   int height = 0;
 };
 
+/// What computes the noise: the vector evaluator, or libnoise's own
+/// modules point by point (the same values, slower; for checking).
+enum class Evaluator
+{
+  Vector,
+  Libnoise
+};
+
 /// Everything a render needs, read from the project.
 struct RenderPlan
 {
+  Evaluator evaluator = Evaluator::Vector;
   RenderMode mode = RenderMode::Texture;
   RenderSurface surface = RenderSurface::Plane;
   bool seamless = false;
@@ -174,14 +183,22 @@ struct RenderFailure
 class NotingStatus : public StatusSink
 {
 public:
-  NotingStatus(StatusSink& status, wxString& notes) : m_status(status), m_notes(notes) {}
+  /// With showLines false the lines only become notes (and the last one
+  /// is kept here): for a log that prints the notes after "Done." and
+  /// should not print them twice.
+  NotingStatus(StatusSink& status, wxString& notes, bool showLines = true)
+    : m_status(status), m_notes(notes), m_showLines(showLines)
+  {
+  }
 
   void SetStatusText(const wxString& text) override;
-  wxString GetStatusText() const override { return m_status.GetStatusText(); }
+  wxString GetStatusText() const override { return m_showLines ? m_status.GetStatusText() : m_last; }
 
 private:
   StatusSink& m_status;
   wxString& m_notes;
+  bool m_showLines;
+  wxString m_last;
 };
 
 /// Reads the module graph, the light, the gradient (resetting a list of
@@ -256,6 +273,10 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
 /// FillPreviewPixels). Shows the "Rendering ..." line.
 PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, RenderRunner& runner,
                                   StatusSink& status, PreviewPixels* preview = nullptr);
+
+/// The line of a height-field file (terrain, raw or a height map, by mode)
+/// that cannot be written.
+wxString HeightFieldWriteFailedLine(RenderMode mode, const wxString& fileName);
 
 /// Writes the plan's height field (terrain, raw or a height map) to the
 /// file, through a temporary file in the same folder: a failed write leaves

@@ -1,5 +1,7 @@
 #include "render/value_readers.h"
 
+#include "noisemap/noiseutils.h"
+
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -47,6 +49,13 @@ int ConvertInt(const wxString& value)
 }
 
 } // namespace
+
+wxString ImageSizeRefusedLine(const wxString& width, const wxString& height)
+{
+  return wxString::Format(_("Error: An image of %sx%s pixels cannot be made; width and height must lie "
+                            "between 1 and %d. Render stopped."),
+                          width, height, noise::utils::RASTER_MAX_WIDTH);
+}
 
 wxString Quoted(const wxString& text)
 {
@@ -245,6 +254,12 @@ std::optional<ProjectLabel> ValueReaders::ParseProjectLabel(const wxString& labe
   const int height = ConvertInt(heightText);
   if (height < 0) {
     m_status.SetStatusText(boundsPrefix + Quoted(heightText) + boundsSuffix);
+    return std::nullopt;
+  }
+  // A number beyond what the size holds is refused as written, not as the
+  // largest number it would be read as (or, on the sphere, twice that).
+  if (width == INT_MAX || height == INT_MAX) {
+    m_status.SetStatusText(ImageSizeRefusedLine(widthText, heightText));
     return std::nullopt;
   }
   ProjectLabel read;

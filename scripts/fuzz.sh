@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-check}
-targets=(settings_file project_render command_line)
+targets=(settings_file project_render command_line vector_evaluator)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXMILL_FUZZ=ON -DTEXMILL_TESTS=OFF \
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null

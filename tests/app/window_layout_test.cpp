@@ -267,9 +267,10 @@ TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
     ID_MENUZOOMONE, ID_MENUZOOMDOUBLE, ID_STATUSBAR, ID_CONTEXTADDMODULE, ID_CONTEXTDELETEMODULE,
     ID_CONTEXTEDITITEM, ID_CONTEXTOPENSETTINGS, ID_CONTEXTSAVESETTINGS, ID_CONTEXTRENDER, ID_CONTEXTSAVEIMAGEAS,
     ID_MENUMAPSTATISTICS, ID_MENUEXPORTPNG16, ID_MENUEXPORTR16, ID_MENUEXPORTTIFF, ID_MENUEXPORTEXR,
+    ID_MENUTERRAINVIEW,
   };
   const std::set<long> distinct(std::begin(ids), std::end(ids));
-  EXPECT_EQ(distinct.size(), 42u);
+  EXPECT_EQ(distinct.size(), 43u);
   for (long id : ids) {
     EXPECT_NE(id, ID_AUTORENDERTIMER);
     EXPECT_FALSE(id >= wxID_LOWEST && id <= wxID_HIGHEST) << id;
@@ -444,6 +445,7 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUZOOMDOUBLE, "&Zoom 2:1\tAlt+1", wxACCEL_ALT, '1'},
     {kSeparator, nullptr, 0, 0},
     {ID_MENUMAPSTATISTICS, "Map &Statistics...", 0, 0},
+    {ID_MENUTERRAINVIEW, "3D &View\tF7", wxACCEL_NORMAL, WXK_F7},
   });
   ExpectMenu(*bar->GetMenu(3), {
     {wxID_ABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},

@@ -107,6 +107,8 @@ TEST(RenderOptions, EveryRefusalIsAUsageError)
     {"--threads", "1025", "p.xml", "a.png"},
     {"--threads", "two", "p.xml", "a.png"},
     {"--strict=yes", "p.xml", "a.png"},
+    {"--evaluator", "simd", "p.xml", "a.png"},
+    {"--evaluator=", "p.xml", "a.png"},
     {"--mode", "height", "p.xml", "a.ter"},
     {"--mode", "height", "p.xml", "a.jpg"},
     {"--height-range", "-1,1", "p.xml", "a.png"},
@@ -190,6 +192,9 @@ TEST(RenderOptions, HeightMapsThreadsAndStrict)
   EXPECT_EQ(r.options.threads, 1u);
   EXPECT_TRUE(r.options.strict);
   EXPECT_EQ(Parse({"p.xml", "a.png"}).options.threads, 0u);
+  EXPECT_EQ(Parse({"p.xml", "a.png"}).options.evaluator, Evaluator::Vector);
+  EXPECT_EQ(Parse({"--evaluator", "libnoise", "p.xml", "a.png"}).options.evaluator, Evaluator::Libnoise);
+  EXPECT_EQ(Parse({"--evaluator=vector", "p.xml", "a.png"}).options.evaluator, Evaluator::Vector);
 }
 
 TEST(RenderOptions, EveryTileOfASplitTakesANamePattern)

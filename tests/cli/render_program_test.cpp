@@ -155,6 +155,101 @@ TEST_F(RenderProgram, AnOutputThatCannotBeReplacedExitsFourAndStaysAsItWas)
   EXPECT_EQ(Leftovers({"project.xml", "out.png"}), std::vector<std::string>());
 }
 
+// An OUTPUT that cannot be made is found before the render, which would
+// otherwise run to its end first: the line comes with no status line of a
+// render before it.
+TEST_F(RenderProgram, AnOutputThatCannotBeMadeFailsBeforeTheRender)
+{
+  const std::string project = SaveDefault();
+  ASSERT_EQ(::mkdir((folder / "dir.png").c_str(), 0755), 0);
+  const struct
+  {
+    const char* output;
+    std::vector<std::string> options;
+    const char* line;
+  } cases[] = {
+    {"/nonexistent/dir/x.png", {}, "Error: Could not write the image file /nonexistent/dir/x.png."},
+    {"/nonexistent/dir/x.raw", {}, "Error: Could not write the raw heightfield file \"/nonexistent/dir/x.raw\". Export stopped."},
+    {"/nonexistent/dir/x.ter", {}, "Error: Could not write the terrain file \"/nonexistent/dir/x.ter\". Export stopped."},
+    {"/nonexistent/dir/x.tif", {"--mode", "height"}, "Error: Could not write the height map file \"/nonexistent/dir/x.tif\". Export stopped."},
+    {"project.xml/x.png", {}, nullptr},
+    {"dir.png", {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string output = c.output[0] == '/' ? std::string(c.output) : folder / c.output;
+    std::vector<std::string> arguments = c.options;
+    for (const std::string& a : {std::string("--size"), std::string("3000x3000"), project, output}) {
+      arguments.push_back(a);
+    }
+    const RunResult result = RunRender(arguments, folder.Path());
+    EXPECT_EQ(result.exitCode, 4);
+    const std::string line = c.line ? std::string(c.line) : "Error: Could not write the image file " + output + ".";
+    EXPECT_EQ(result.err, line + "\n");
+  }
+}
+
+TEST_F(RenderProgram, AMissingSettingsFileIsNamedAsTheWindowNamesIt)
+{
+  const std::string missing = folder / "gone.xml";
+  const RunResult result = RunRender({missing, folder / "a.png"}, folder.Path());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err, "Settings file not found: " + missing + "\n");
+  EXPECT_FALSE(Exists(folder / "a.png"));
+}
+
+// A refusal says why: the loader's limit the file broke, the size of a
+// label as written.
+TEST_F(RenderProgram, RefusalsNameTheLimitOrTheSizeAsWritten)
+{
+  const std::string long_attribute = folder / "long.xml";
+  std::ofstream(long_attribute) << "<TexmillSettings Data='Project A 8x8'><Item Data='"
+                                 << std::string(70 * 1024, 'a') << "'/></TexmillSettings>";
+  RunResult result = RunRender({long_attribute, folder / "a.png"}, folder.Path());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err,
+            "Error: " + long_attribute + ": Failed to load XML settings: an attribute is longer than 64 KiB.\n");
+
+  Project project;
+  project.tree.SetLabel(project.tree.GetRoot(), "Project x 99999999999x1");
+  result = RunRender({"--surface", "sphere", project.Save(folder / "p.xml"), folder / "b.png"}, folder.Path());
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, "Error: An image of 99999999999x1 pixels cannot be made; width and height must lie between "
+                        "1 and 32767. Render stopped.\n");
+}
+
+// A renderer value is never called a module's, and each line is printed
+// once, ending as the render did.
+TEST_F(RenderProgram, ARendererValueIsReportedAsTheRenderersOnce)
+{
+  const struct
+  {
+    std::size_t child;
+    const char* label;
+    int exitCode;
+    const char* err;
+  } cases[] = {
+    {3, "LightContrast=abc", 3,
+     "Error: Bad renderer parameter. The light contrast read from \"abc\" must be greater than 0. Render stopped.\n"},
+    {5, "LightIntensity=abc", 3,
+     "Error: Bad renderer parameter. The light intensity read from \"abc\" must not be negative. Render stopped.\n"},
+    {0, "LightAzimuth=abc", 0,
+     "Building Planar Map ...\nRendering Vedodir...\nDone. Error: Bad renderer parameter. Failed to parse double "
+     "value from \"abc\". Value ignored.\n"},
+    {2, "LightColor=red", 0,
+     "Building Planar Map ...\nRendering Vedodir...\nDone. Error: Bad renderer parameter. Failed to parse color "
+     "values from \"red\". Color ignored.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Project project;
+    project.tree.SetLabel(project.tree.GetChild(project.Renderer(), c.child), c.label);
+    const RunResult result = RunRender({project.Save(folder / "p.xml"), folder / "a.png"}, folder.Path());
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
 TEST_F(RenderProgram, HelpAndVersionExitZeroAndHelpStatesTheExitCodes)
 {
   const RunResult help = RunRender({"--help"}, folder.Path());

@@ -28,7 +28,7 @@ for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
 # Every man page of the source tree.
-expected+=(bin/texmill-render)
+expected+=(bin/texmill-render share/doc/texmill/copyright)
 for page in "$(dirname "$0")"/../../man/*.1; do
   expected+=("share/man/man1/$(basename "$page").gz")
 done

@@ -31,7 +31,7 @@ summary=${description%%$'\n'*}
 depends=$(field Depends)
 # The package names alone, one a line.
 names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
-for package in libwxgtk3.2-1 libwxbase3.2-1 libgtk-3-0 libnoise0 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
+for package in libwxgtk3.2-1 libwxgtk-gl3.2-1 libepoxy0 libwxbase3.2-1 libgtk-3-0 libnoise0 libhwy1 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
 # A release build: nothing of the sanitizers.
@@ -51,13 +51,40 @@ expected=(
 for size in 16 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
-expected+=(/usr/bin/texmill-render /usr/share/man/man1/texmill-render.1.gz)
+expected+=(/usr/bin/texmill-render /usr/share/man/man1/texmill-render.1.gz /usr/share/doc/texmill/copyright)
 for f in "${expected[@]}"; do
   echo "$files" | grep -qxF "$f" || fail "not in the package: $f"
 done
 # Nothing outside /usr, no build or test leftovers.
 echo "$files" | grep -vE '^/usr(/|$)|^/$' && fail "files outside /usr"
 echo "$files" | grep -qE '_tests$|\.a$|/include/' && fail "build leftovers in the package"
+
+# The licence: MIT, in the metainfo and in a copyright file of Debian's
+# machine-readable format whose every Files paragraph names a licence that
+# the file spells out.
+contents=$(mktemp -d)
+trap 'rm -rf "$contents"' EXIT
+dpkg-deb -x "$deb" "$contents"
+grep -qx '  <project_license>MIT</project_license>' "$contents/usr/share/metainfo/org.texmill.Texmill.metainfo.xml" ||
+  fail "the metainfo names no project_license MIT"
+copyright="$contents/usr/share/doc/texmill/copyright"
+if [ -f "$copyright" ]; then
+  head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright: not the machine-readable format: $(head -n1 "$copyright")"
+  grep -qx 'Files: \*' "$copyright" || fail "copyright: no Files: * paragraph"
+  grep -qx 'Upstream-Name: Texmill' "$copyright" || fail "copyright: no Upstream-Name"
+  while read -r licence; do
+    grep -qx "License: $licence" "$copyright" && [ "$(grep -cx "License: $licence" "$copyright")" -ge 2 ] ||
+      fail "copyright: the licence $licence is named but not given"
+  done < <(awk '/^Files:/ {files = 1; next} /^$/ {files = 0} files && /^License:/ {print $2}' "$copyright")
+  grep -q 'Permission is hereby granted, free of charge' "$copyright" || fail "copyright: no MIT licence text"
+  [ "$(stat -c %a "$copyright")" = 644 ] || fail "copyright: mode $(stat -c %a "$copyright")"
+fi
+# The text after the last "License: MIT", the stand-alone paragraph.
+cmp -s <(sed -n '/Permission is hereby granted/,$p' "$src/LICENSE") \
+  <(awk '/^License: MIT$/ {text = ""; on = 1; next} on {text = text $0 "\n"} END {printf "%s", text}' "$copyright" |
+    sed 's/^ //; s/^\.$//') ||
+  fail "copyright: the MIT text differs from LICENSE"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -242,3 +242,31 @@ TEST(MapStatisticsTest, AnAreaCoversItsOwnCells)
 }
 
 } // namespace
+
+// The sweeps look at a cancel request: a cancelled one ends before the
+// whole map is read, and one that is not gives the figures of one sweep.
+TEST(MapStatisticsTest, ACancelledSweepStopsEarlyAndAnUncancelledOneIsTheSame)
+{
+  // More rows than the sweep takes between two looks at the request.
+  std::vector<float> values = RandomValues(50 * 300, 7, -1.5f, 1.0f);
+  values[50 * 200 + 9] = kNaN;
+  NoiseMap map;
+  FillMap(map, 50, 300, values);
+  const noise::utils::MapArea area{3, 10, 40, 280};
+
+  noise::utils::WorkControl going;
+  const MapStatistics plain = ComputeMapStatistics(map, area);
+  const MapStatistics watched = ComputeMapStatistics(map, area, going);
+  EXPECT_EQ(watched.cells, plain.cells);
+  EXPECT_EQ(watched.nonFinite, plain.nonFinite);
+  EXPECT_EQ(watched.minimum, plain.minimum);
+  EXPECT_EQ(watched.maximum, plain.maximum);
+  EXPECT_EQ(watched.mean, plain.mean);
+  EXPECT_EQ(watched.standardDeviation, plain.standardDeviation);
+  EXPECT_EQ(HistogramOf(watched), HistogramOf(plain));
+
+  noise::utils::WorkControl cancelled;
+  cancelled.Cancel();
+  const MapStatistics stopped = ComputeMapStatistics(map, area, cancelled);
+  EXPECT_LT(stopped.cells + stopped.nonFinite, plain.cells + plain.nonFinite);
+}

@@ -246,6 +246,71 @@ TEST(ParallelBuild, EveryThreadCountGivesTheSingleThreadedMapBitForBit)
   }
 }
 
+/// A module handed its points a span at a time; remembers the longest span.
+class RecordingSpans : public noise::utils::SpanSource
+{
+public:
+  explicit RecordingSpans(const noise::module::Module& module) : m_module(module) {}
+  void GetValues(const double* x, const double* y, const double* z, double* out, int count) override
+  {
+    longest = std::max(longest, count);
+    calls += 1;
+    m_module.GetValues(x, y, z, out, count);
+  }
+  int longest = 0;
+  int calls = 0;
+
+private:
+  noise::utils::ModuleSpanSource m_module;
+};
+
+// Span sources get whole runs of a row, Seamless's four samples of each
+// cell among them, and the map is the one the modules make cell by cell.
+TEST(ParallelBuild, SpanSourcesGiveTheModulesMapBitForBit)
+{
+  for (const auto& graphKind : kGraphs) {
+    for (Surface s : kSurfaces) {
+      for (const Size& size : kSizes) {
+        NoiseMap expected;
+        const std::unique_ptr<Graph> graph = graphKind.make();
+        Builder serial(s, size, expected);
+        serial.Get(s).SetSource(graph->Top());
+        NullProgress progress;
+        serial.Get(s).BuildMap(progress);
+
+        for (int threads : {1, 3}) {
+          NoiseMap map;
+          Builder parallel(s, size, map);
+          Workers workers(threads, graphKind.make);
+          std::vector<std::unique_ptr<RecordingSpans>> spans;
+          NoiseMapBuilder::SpanSources sources;
+          for (const noise::module::Module* top : workers.sources) {
+            spans.push_back(std::make_unique<RecordingSpans>(*top));
+            sources.push_back(spans.back().get());
+          }
+          WorkControl work;
+          EXPECT_TRUE(parallel.Get(s).BuildMap(sources, work));
+          const std::string what = std::string(graphKind.name) + ", " + Name(s) + " " + std::to_string(size.width) +
+                                   "x" + std::to_string(size.height) + ", " + std::to_string(threads) + " threads";
+          EXPECT_TRUE(Bits(map) == Bits(expected)) << what;
+          EXPECT_EQ(work.GetDone(), size.width * size.height) << what;
+          int longest = 0;
+          int calls = 0;
+          for (const auto& span : spans) {
+            longest = std::max(longest, span->longest);
+            calls += span->calls;
+          }
+          EXPECT_LE(longest, NoiseMapBuilder::kMaxSpanPoints) << what;
+          // Not a call per cell: runs of cells, at most a worker's span.
+          const int perCell = s == Surface::SeamlessPlane ? 4 : 1;
+          EXPECT_EQ(longest, perCell * std::min(size.width, 1024)) << what;
+          EXPECT_LE(calls, size.height * ((size.width + 1023) / 1024)) << what;
+        }
+      }
+    }
+  }
+}
+
 /// Records the threads that sample it; answers a value that depends on the
 /// position only.
 class ThreadRecordingModule : public noise::module::Module

@@ -28,6 +28,8 @@ public:
   int typeAnswer = -1;
   int sourceAnswer = -1;
   bool sourcesOk = false;
+  std::size_t sourcesNeeded = 0;
+  wxString sourcesTooFew;
   std::vector<int> sourcesAnswer;
   std::vector<Shown> shown;
 
@@ -60,9 +62,11 @@ public:
     return sourceAnswer;
   }
   bool ChooseSources(const wxString& title, const wxString& message, const wxArrayString& choices,
-                     wxArrayInt& chosen) override
+                     std::size_t needed, const wxString& tooFew, wxArrayInt& chosen) override
   {
     shown.push_back({"sources", title, message, choices});
+    sourcesNeeded = needed;
+    sourcesTooFew = tooFew;
     for (int i : sourcesAnswer) {
       chosen.Add(i);
     }
@@ -348,11 +352,17 @@ TEST(AddModule, SourcePromptsDependOnTheSourceCount)
     const char* kind;
     const char* title;
     const char* message;
+    // What the multiple choice needs, and says to an OK with too few.
+    std::size_t needed;
+    const char* tooFew;
   } cases[] = {
-      {"Abs", "source", "Select source module", "Please choose one source module:"},
-      {"Add", "sources", "Select source modules", "Please choose two source modules:"},
-      {"Select", "sources", "Select source modules", "Please choose three source modules:"},
-      {"Displace", "sources", "Select source modules", "Please choose four source modules:"},
+      {"Abs", "source", "Select source module", "Please choose one source module:", 0, ""},
+      {"Add", "sources", "Select source modules", "Please choose two source modules:", 2,
+       "Add needs two source modules: tick two."},
+      {"Select", "sources", "Select source modules", "Please choose three source modules:", 3,
+       "Select needs three source modules: tick three."},
+      {"Displace", "sources", "Select source modules", "Please choose four source modules:", 4,
+       "Displace needs four source modules: tick four."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -366,6 +376,8 @@ TEST(AddModule, SourcePromptsDependOnTheSourceCount)
     EXPECT_EQ(dialogs.shown[1].kind, c.kind);
     EXPECT_EQ(dialogs.shown[1].title, c.title);
     EXPECT_EQ(dialogs.shown[1].message, c.message);
+    EXPECT_EQ(dialogs.sourcesNeeded, c.needed);
+    EXPECT_EQ(dialogs.sourcesTooFew, c.tooFew);
   }
 }
 

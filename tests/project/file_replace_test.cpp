@@ -126,4 +126,30 @@ TEST_F(ReplaceFileTest, NoFolderOrAFolderInTheWayIsAFailure)
   EXPECT_EQ(FileCount(), 1);
 }
 
+TEST(WithDefaultExtension, OnlyANameWithoutExtensionGainsOne)
+{
+  struct Case
+  {
+    const char* typed;
+    const char* extension;
+    const char* written;
+  };
+  const Case cases[] = {
+    {"islands", "xml", "islands.xml"},
+    {"/home/u/hm16", "png", "/home/u/hm16.png"},
+    {"/home/u/terrain.ter", "ter", "/home/u/terrain.ter"},
+    // Any extension stays: the user chose it.
+    {"/home/u/map.dat", "r16", "/home/u/map.dat"},
+    {"/home/u/map.TIF", "tif", "/home/u/map.TIF"},
+    // A dot in a folder's name is not the file's extension.
+    {"/home/u/v1.2/heights", "raw", "/home/u/v1.2/heights.raw"},
+    // A leading dot starts a hidden file's name.
+    {"/home/u/.terrain", "ter", "/home/u/.terrain.ter"},
+    {"/home/u/", "xml", "/home/u/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(texmill::WithDefaultExtension(c.typed, c.extension), c.written) << c.typed;
+  }
+}
+
 } // namespace

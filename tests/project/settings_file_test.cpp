@@ -367,6 +367,8 @@ TEST_F(SettingsFile, BrokenFilesChangeNothing)
   {
     const char* name;
     std::string content;
+    // The limit the message names; none for a file that is no settings file.
+    const char* limit = nullptr;
   } cases[] = {
       {"empty", ""},
       {"not XML", "Project Default 512x512\nModules\n"},
@@ -375,21 +377,21 @@ TEST_F(SettingsFile, BrokenFilesChangeNothing)
       {"two roots", head + tail + head + tail},
       {"invalid UTF-8", head + "<Item Data='Gr\xF6\xDF" "e'/>" + tail},
       {"UTF-16", std::string("<\0T\0/\0>\0", 8)},
-      {"nested 100000 deep", deep},
-      {"over the size limit", tooLarge},
-      {"too many nodes", wide},
+      {"nested 100000 deep", deep, "the elements are nested deeper than 256 levels"},
+      {"over the size limit", tooLarge, "the file is larger than 32 MiB"},
+      {"too many nodes", wide, "the file has more than 500000 elements, attributes and texts"},
       {"entities", entities},
-      {"long attribute", head + "<Item Data='" + overRun + "'/>" + tail},
-      {"long label", "<TexmillSettings Data='Project " + overRun + " 8x8'>" + tail},
-      {"long colour", head + "<ColorItem Color=\"" + overRun + "\"/>" + tail},
-      {"long text", head + "<Item>" + overRun + "</Item>" + tail},
-      {"long layout", head + std::string(kSettingsMaxRunLength + 1, '\n') + tail},
-      {"long comment", head + "<!--" + overRun + "-->" + tail},
-      {"long CDATA", head + "<![CDATA[" + overRun + "]]>" + tail},
-      {"long processing instruction", "<?p " + overRun + "?>" + head + tail},
-      {"long end tag", head + "<Item></Item" + std::string(kSettingsMaxRunLength + 1, ' ') + ">" + tail},
-      {"long tag", head + "<Item A='" + overRun.substr(2000) + "' B='" + overRun.substr(2000) + "'/>" + tail},
-      {"text in many pieces", brokenText},
+      {"long attribute", head + "<Item Data='" + overRun + "'/>" + tail, "an attribute is longer than 64 KiB"},
+      {"long label", "<TexmillSettings Data='Project " + overRun + " 8x8'>" + tail, "an attribute is longer than 64 KiB"},
+      {"long colour", head + "<ColorItem Color=\"" + overRun + "\"/>" + tail, "an attribute is longer than 64 KiB"},
+      {"long text", head + "<Item>" + overRun + "</Item>" + tail, "a text is longer than 64 KiB"},
+      {"long layout", head + std::string(kSettingsMaxRunLength + 1, '\n') + tail, "a text is longer than 64 KiB"},
+      {"long comment", head + "<!--" + overRun + "-->" + tail, "a comment is longer than 64 KiB"},
+      {"long CDATA", head + "<![CDATA[" + overRun + "]]>" + tail, "a CDATA section is longer than 64 KiB"},
+      {"long processing instruction", "<?p " + overRun + "?>" + head + tail, "a processing instruction is longer than 64 KiB"},
+      {"long end tag", head + "<Item></Item" + std::string(kSettingsMaxRunLength + 1, ' ') + ">" + tail, "an end tag is longer than 64 KiB"},
+      {"long tag", head + "<Item A='" + overRun.substr(2000) + "' B='" + overRun.substr(2000) + "'/>" + tail, "a tag is longer than 65 KiB"},
+      {"text in many pieces", brokenText, "the texts are broken into too many lines and references"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,14 +402,17 @@ TEST_F(SettingsFile, BrokenFilesChangeNothing)
     const std::string before = Dump(tree);
     bool asked = false;
     SeamlessSetting seamless = SeamlessSetting::Unchanged;
+    wxString refusal;
     EXPECT_EQ(LoadSettingsFile(
                   path,
                   [&](const wxString&) {
                     asked = true;
                     return true;
                   },
-                  tree, colours, seamless),
+                  tree, colours, seamless, nullptr, &refusal),
               LoadSettingsResult::LoadFailed);
+    EXPECT_EQ(refusal, c.limit ? wxString("Failed to load XML settings: ") + c.limit + "."
+                               : wxString("Failed to load XML settings."));
     EXPECT_FALSE(asked);
     EXPECT_EQ(Dump(tree), before);
     EXPECT_EQ(colours.GetCount(), 2u);

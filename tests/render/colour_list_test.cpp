@@ -107,7 +107,7 @@ TEST_F(ColourListTest, RgbaReaderRefusesValuesOutsideByteRange)
     EXPECT_EQ(v.blue, -1);
     EXPECT_EQ(v.alpha, -1);
     EXPECT_EQ(status.GetHistory().size(), linesBefore + 1);
-    EXPECT_EQ(status.GetStatusText(), wxString("Error: Bad module parameter. Failed to parse color values from \"") +
+    EXPECT_EQ(status.GetStatusText(), wxString("Error: Bad render color. Failed to parse color values from \"") +
                                           text + "\". Color ignored.");
   }
 }

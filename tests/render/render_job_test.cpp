@@ -58,7 +58,7 @@ public:
   void ExpectIdle()
   {
     EXPECT_FALSE(state.rendering);
-    EXPECT_TRUE(view.buttonEnabled);
+    EXPECT_FALSE(view.shownRunning);
   }
 
   MemoryRenderView view;
@@ -375,14 +375,14 @@ TEST_F(RenderJobTest, RenderStartedDuringAYieldIsTurnedAway)
   int nestedWhileBusy = 0;
   HandlerProgress progress([&] {
     EXPECT_TRUE(state.rendering);
-    EXPECT_FALSE(view.buttonEnabled);
+    EXPECT_TRUE(view.shownRunning);
     const std::size_t lines = view.status.GetHistory().size();
     const wxString label = view.tree.GetLabel(Root());
     RenderSelectedNode("Default", state, view);
     EXPECT_EQ(view.status.GetHistory().size(), lines);
     EXPECT_EQ(view.tree.GetLabel(Root()), label);
     EXPECT_TRUE(state.rendering);
-    EXPECT_FALSE(view.buttonEnabled);
+    EXPECT_TRUE(view.shownRunning);
     ++nestedWhileBusy;
   });
   view.progress = &progress;
@@ -680,12 +680,13 @@ TEST_F(RenderJobTest, ColourProblemsDoNotStopHeightFieldAndNormalRenders)
 TEST_F(RenderJobTest, IgnoredValuesAreNotedAfterDone)
 {
   SetSize("Project Notes 8x8");
+  // Values outside the modules are not called module parameters.
   const wxString azimuth =
-      " Error: Bad module parameter. Failed to parse double value from \"abc\". Value ignored.";
+      " Error: Bad renderer parameter. Failed to parse double value from \"abc\". Value ignored.";
   const wxString bound =
-      " Error: Bad module parameter. Failed to parse double value from \"x1\". Value ignored.";
+      " Error: Bad renderer parameter. Failed to parse double value from \"x1\". Value ignored.";
   const wxString position =
-      " Error: Bad module parameter. Failed to parse double value from \"abc\". Value ignored.";
+      " Error: Bad render color. Failed to parse double value from \"abc\". Value ignored.";
   view.tree.SetLabel(view.tree.GetChild(Renderer(), 0), "LightAzimuth=abc");
   Render();
   EXPECT_EQ(view.status.GetStatusText(), kDone + azimuth);
@@ -818,7 +819,8 @@ public:
     return -1;
   }
   int ChooseSource(const wxString&, const wxString&, const wxArrayString&) override { return m_sources.at(0); }
-  bool ChooseSources(const wxString&, const wxString&, const wxArrayString&, wxArrayInt& chosen) override
+  bool ChooseSources(const wxString&, const wxString&, const wxArrayString&, std::size_t, const wxString&,
+                     wxArrayInt& chosen) override
   {
     for (int i : m_sources) {
       chosen.Add(i);
@@ -883,7 +885,7 @@ TEST_F(RenderJobTest, ALightColourThatIsNotRgbaIsRefusedAndLightsWhite)
     const std::size_t before = view.status.GetHistory().size();
     Render();
     const wxString line =
-        wxString("Error: Bad module parameter. Failed to parse color values from \"") + colour + "\". Color ignored.";
+        wxString("Error: Bad renderer parameter. Failed to parse color values from \"") + colour + "\". Color ignored.";
     // The render goes on and ends with the line as a note.
     EXPECT_EQ(view.status.GetStatusText(), kDone + " " + line);
     EXPECT_EQ(view.rgb, white);

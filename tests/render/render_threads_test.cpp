@@ -171,7 +171,7 @@ TEST(RenderThreads, ACancelledRenderKeepsThePictureWritesNoFileAndLeavesTheWindo
     EXPECT_TRUE(view.rgb == picture) << mode;
     EXPECT_FALSE(Exists(file)) << mode;
     EXPECT_FALSE(state.rendering) << mode;
-    EXPECT_TRUE(view.buttonEnabled) << mode;
+    EXPECT_FALSE(view.shownRunning) << mode;
 
     // The next render starts afresh.
     view.progress = &view.nullProgress;

@@ -310,7 +310,13 @@ TEST_F(Readers, ParseProjectLabel)
       {"Project x 32767X65535", false, "", 0, 0, ""},
       {"Project x y 8x4", true, "x y", 8, 4, ""},
       {"Project A 12abcx7", true, "A", 12, 7, ""},
-      {"Project A 99999999999x0", true, "A", 2147483647u, 0, ""},
+      // A size beyond what can be held is refused as written.
+      {"Project A 99999999999x0", false, "", 0, 0,
+       "Error: An image of 99999999999x0 pixels cannot be made; width and height must lie between 1 and 32767. "
+       "Render stopped."},
+      {"Project A 8x4294967296", false, "", 0, 0,
+       "Error: An image of 8x4294967296 pixels cannot be made; width and height must lie between 1 and 32767. "
+       "Render stopped."},
       {"Project Default 512-512", false, "", 0, 0, ""},
       {"Projekt Default 512x512", false, "", 0, 0, ""},
       {"Project Test 256X256", false, "", 0, 0, ""},

@@ -37,7 +37,7 @@ public:
   int GetSurface() const override { return surface; }
   bool IsSeamless() const override { return seamless; }
   void UncheckAutoRender() override { autoRender = false; }
-  void EnableRenderButton(bool enable) override { buttonEnabled = enable; }
+  void ShowRenderRunning(bool running) override { shownRunning = running; }
   void SetTitle(const wxString& text) override { title = text; }
   void TakePicture(PictureBuffer&& picture) override;
   PreviewPixels PreparePreview(int, int, std::uint64_t spareBytes) override
@@ -67,7 +67,7 @@ public:
   int surface = 0;
   bool seamless = false;
   bool autoRender = true;
-  bool buttonEnabled = true;
+  bool shownRunning = false;
   wxString title = "Texmill";
   int imageWidth = 0;
   int imageHeight = 0;

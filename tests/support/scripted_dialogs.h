@@ -26,7 +26,8 @@ public:
     return static_cast<int>(choices.size()) - 1;
   }
 
-  bool ChooseSources(const wxString&, const wxString&, const wxArrayString& choices, wxArrayInt& chosen) override
+  bool ChooseSources(const wxString&, const wxString&, const wxArrayString& choices, std::size_t, const wxString&,
+                     wxArrayInt& chosen) override
   {
     for (std::size_t i = 0; i < choices.size(); ++i) {
       chosen.Add(static_cast<int>(i));

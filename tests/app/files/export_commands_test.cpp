@@ -439,3 +439,66 @@ INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Names typed without an extension
+
+// A name without an extension gets the one of the dialog's type; a file of
+// that final name is asked about before it is replaced, and kept when the
+// user says no.
+TEST_F(Export, ANameWithoutExtensionGetsTheDialogsTypeAndReplacingItIsAsked)
+{
+  struct Case
+  {
+    const char* what;
+    long command;
+    const char* extension;
+    // What the file written starts with.
+    std::vector<unsigned char> magic;
+  };
+  const Case cases[] = {
+    {"settings", wxID_SAVEAS, "xml", {'<', '?', 'x', 'm', 'l'}},
+    {"TerraGen", ID_MENUEXPORTTERRAIN, "ter", {'T', 'E', 'R', 'R', 'A', 'G', 'E', 'N'}},
+    {"raw", ID_MENUEXPORTRAW, "raw", {}},
+    {"16-bit PNG", ID_MENUEXPORTPNG16, "png", {0x89, 'P', 'N', 'G'}},
+    {"R16", ID_MENUEXPORTR16, "r16", {}},
+    {"float TIFF", ID_MENUEXPORTTIFF, "tif", {'I', 'I', 42, 0}},
+    {"OpenEXR", ID_MENUEXPORTEXR, "exr", {0x76, 0x2f, 0x31, 0x01}},
+  };
+  for (const Case& c : cases) {
+    const std::string typed = PathOf(std::string("name-") + c.extension);
+    const std::string written = typed + "." + c.extension;
+    std::filesystem::remove(written);
+
+    auto seen = std::make_shared<FileDialogSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, typed));
+    EXPECT_FALSE(std::filesystem::exists(typed)) << c.what << ": written without the extension";
+    const std::vector<unsigned char> bytes = ReadBytes(written);
+    ASSERT_FALSE(bytes.empty()) << c.what << ": " << StatusText();
+    EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), bytes.begin())) << c.what;
+
+    // Typed again: the file is there now. No keeps it.
+    WriteText(written, "old");
+    frame->GetStatus().SetStatusText("before");
+    auto asked = std::make_shared<MessageBoxSeen>();
+    wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, typed),
+                  ExpectMessageBox(asked, wxID_NO));
+    EXPECT_EQ(asked->message, "The file " + wxString(written) + " already exists. Replace it?") << c.what;
+    EXPECT_TRUE(asked->style & wxYES_NO) << c.what;
+    EXPECT_EQ(ReadBytes(written), std::vector<unsigned char>({'o', 'l', 'd'})) << c.what;
+    EXPECT_EQ(StatusText(), "before") << c.what;
+
+    // Yes replaces it.
+    wxTEST_DIALOG(SendMenuCommand(frame, c.command), ExpectFileDialog(seen, typed),
+                  ExpectMessageBox(asked, wxID_YES));
+    EXPECT_NE(ReadBytes(written), std::vector<unsigned char>({'o', 'l', 'd'})) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(typed)) << c.what;
+  }
+  // A name with an extension, any, is taken as typed: the dialog asked about it.
+  const std::string dat = PathOf("heights.dat");
+  WriteText(dat, "old");
+  auto seen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUEXPORTR16), ExpectFileDialog(seen, dat));
+  EXPECT_EQ(ReadBytes(dat).size(), 8u * 4u * 2u);
+  EXPECT_FALSE(std::filesystem::exists(dat + ".r16"));
+}

@@ -11,7 +11,10 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using texmill_test::PumpEvents;
@@ -485,6 +488,127 @@ TEST_F(ModuleCommands, IncompleteModulesAreTakenOutAgain)
   EXPECT_FALSE(Rendered());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), wxEmptyString);
   EXPECT_FALSE(frame->GetRenderState().changed);
+}
+
+// ---------------------------------------------------------------------------
+// The sources dialog driven for real
+
+/// Lets the sources dialog open for real and drives it from inside with
+/// drive; answers the type dialog with typeIndex and keeps every message box.
+class RealSourcesDialog : public wxModalDialogHook
+{
+public:
+  RealSourcesDialog(int typeIndex, std::function<void(wxMultiChoiceDialog*)> drive)
+    : m_typeIndex(typeIndex), m_drive(std::move(drive))
+  {
+    Register();
+  }
+  ~RealSourcesDialog() override { Unregister(); }
+
+  std::vector<wxString> messages;
+  std::vector<wxString> captions;
+
+protected:
+  int Enter(wxDialog* dialog) override
+  {
+    if (wxSingleChoiceDialog* single = dynamic_cast<wxSingleChoiceDialog*>(dialog)) {
+      single->SetSelection(m_typeIndex);
+      return wxID_OK;
+    }
+    if (wxMessageDialog* message = dynamic_cast<wxMessageDialog*>(dialog)) {
+      messages.push_back(message->GetMessage());
+      captions.push_back(message->GetCaption());
+      return wxID_OK;
+    }
+    if (wxMultiChoiceDialog* multi = dynamic_cast<wxMultiChoiceDialog*>(dialog)) {
+      multi->CallAfter([this, multi] {
+        m_drive(multi);
+        // A failed step must not leave the test waiting on an open dialog.
+        if (!WaitFor([multi] { return !multi->IsModal(); }, 3000)) {
+          ADD_FAILURE() << "the sources dialog stayed open";
+          multi->EndModal(wxID_CANCEL);
+        }
+      });
+    }
+    return wxID_NONE;
+  }
+  void Exit(wxDialog*) override {}
+
+private:
+  int m_typeIndex;
+  std::function<void(wxMultiChoiceDialog*)> m_drive;
+};
+
+bool Xdotool(const std::string& arguments)
+{
+  return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+bool RealClick(wxWindow* window)
+{
+  const wxRect rect = window->GetScreenRect();
+  return Xdotool("mousemove --sync " + std::to_string(rect.x + rect.width / 2) + " " +
+                 std::to_string(rect.y + rect.height / 2) + " click 1");
+}
+
+std::vector<int> Ticked(wxCheckListBox* list)
+{
+  std::vector<int> ticked;
+  for (unsigned i = 0; i < list->GetCount(); ++i) {
+    if (list->IsChecked(i)) {
+      ticked.push_back(static_cast<int>(i));
+    }
+  }
+  return ticked;
+}
+
+// Two ticks for a type that needs three: OK says how many it needs and the
+// dialog stays open with its ticks; a third tick and OK add the module.
+TEST_F(ModuleCommands, TooFewTicksAreRefusedWithTheNumberTheTypeNeeds)
+{
+  AppendGenerator("Billow");
+  AppendGenerator("Voronoi");
+  Select(ModuleAt(2));
+  std::vector<int> tickedAfterRefusal;
+  bool openAfterRefusal = false;
+  bool driven = false;
+  RealSourcesDialog* hookPtr = nullptr;
+  const auto tick = [](wxCheckListBox* list, int row) {
+    // The keyboard's way: the list opens on its first row; down to the
+    // next, and space ticks it.
+    const std::vector<int> before = Ticked(list);
+    EXPECT_TRUE(Xdotool(row == 0 ? "key space" : "key Down space")) << row;
+    EXPECT_TRUE(WaitFor([&] { return Ticked(list) != before; }, 3000)) << "row " << row << " not ticked";
+  };
+  RealSourcesDialog hook(TypeIndex("Blend"), [&](wxMultiChoiceDialog* dialog) {
+    ASSERT_TRUE(WaitFor([dialog] { return dialog->IsShownOnScreen(); }));
+    wxCheckListBox* list = dynamic_cast<wxCheckListBox*>(FindList(dialog));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(texmill_test::FocusForKeys(list));
+    tick(list, 0);
+    tick(list, 1);
+    ASSERT_EQ(Ticked(list), std::vector<int>({0, 1}));
+    ASSERT_TRUE(RealClick(dialog->FindWindow(wxID_OK)));
+    EXPECT_TRUE(WaitFor([&] { return !hookPtr->messages.empty(); }, 3000)) << "no message";
+    PumpEvents(100);
+    openAfterRefusal = dialog->IsShown();
+    tickedAfterRefusal = Ticked(list);
+    ASSERT_TRUE(texmill_test::FocusForKeys(list));
+    tick(list, 2);
+    ASSERT_TRUE(RealClick(dialog->FindWindow(wxID_OK)));
+    driven = true;
+  });
+  hookPtr = &hook;
+  SendMenuCommand(frame, ID_MENUADDMODULE);
+  ASSERT_TRUE(driven);
+  ASSERT_EQ(hook.messages.size(), 1u);
+  EXPECT_EQ(hook.messages[0], "Blend needs three source modules: tick three.");
+  EXPECT_EQ(hook.captions[0], "Select source modules");
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_EQ(tickedAfterRefusal, std::vector<int>({0, 1}));
+  EXPECT_EQ(Tree()->GetItemText(ModuleAt(3)), "Blend");
+  EXPECT_EQ(LabelsUnder(ModuleAt(3)),
+            Strings({"SourceModule=0 Perlin", "SourceModule=1 Billow", "SourceModule=2 Voronoi"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,12 +8,16 @@
 
 #include <wx/choicdlg.h>
 #include <wx/gauge.h>
+#include <wx/listbox.h>
 #include <wx/radiobox.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -292,4 +296,117 @@ TEST_F(WindowThreads, AnEditDoesNotCancelARenderTheUserAskedFor)
   ASSERT_TRUE(edited);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
+}
+
+namespace
+{
+
+/// Runs xdotool with these arguments: real key presses and clicks through
+/// the display server, delivered where a user's would go.
+bool Xdotool(const std::string& arguments)
+{
+  return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+/// Moves the pointer to the middle of the window and clicks it for real.
+bool RealClick(wxWindow* window)
+{
+  const wxRect rect = window->GetScreenRect();
+  return Xdotool("mousemove --sync " + std::to_string(rect.x + rect.width / 2) + " " +
+                 std::to_string(rect.y + rect.height / 2) + " click 1");
+}
+
+} // namespace
+
+TEST_F(WindowThreads, EscapeCancelsARenderWhateverHasTheFocus)
+{
+  SetRootLabel("Project Large 4096x4096");
+  frame->GetRenderState().sizeWarning = false;
+  wxButton* button = texmill_test::RenderButton(frame);
+  const wxString idleLabel = button->GetLabel();
+  ASSERT_EQ(idleLabel, "Render Selected Node");
+
+  struct Case
+  {
+    const char* what;
+    wxWindow* clicked;
+    // The render is started with F5 once the click gave the focus; a click
+    // on the button starts it itself.
+    bool byClick;
+  };
+  const Case cases[] = {
+    {"button", button, true},
+    {"colour list", frame->GetColourPanel().GetListBox(), false},
+    {"text field", frame->GetColourPanel().GetEntryText(), false},
+    {"tree", frame->GetTreePanel().GetTreeCtrl(), false},
+    {"preview", frame->GetPreviewPanel().GetPreviewArea(), false},
+  };
+  for (const Case& c : cases) {
+    frame->GetStatus().SetStatusText("");
+    bool pressed = false;
+    wxString labelWhileRendering;
+    wxWindow* focusWhileRendering = nullptr;
+    const auto pressOnceRendering = [&](wxIdleEvent& event) {
+      if (!pressed && frame->GetRenderState().rendering) {
+        pressed = true;
+        labelWhileRendering = button->GetLabel();
+        focusWhileRendering = wxWindow::FindFocus();
+        EXPECT_TRUE(Xdotool("key Escape")) << c.what;
+      }
+      event.Skip();
+    };
+    frame->Bind(wxEVT_IDLE, pressOnceRendering);
+    ASSERT_TRUE(RealClick(c.clicked)) << c.what;
+    if (!c.byClick) {
+      // What the click focused, or the control that took the focus from it.
+      ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != nullptr; })) << c.what;
+      ASSERT_TRUE(Xdotool("key F5")) << c.what;
+    }
+    EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering && !Status().empty(); }, 120000)) << c.what;
+    frame->Unbind(wxEVT_IDLE, pressOnceRendering);
+    EXPECT_EQ(Status(), "Render cancelled.") << c.what << " focused";
+    EXPECT_EQ(labelWhileRendering, "&Cancel Render") << c.what;
+    if (c.byClick) {
+      EXPECT_EQ(focusWhileRendering, button) << "the button keeps the focus its click gave it";
+    }
+    EXPECT_LT(frame->GetPreviewPanel().GetGauge()->GetValue(), 4096 * 4096) << c.what << ": the workers stopped early";
+    EXPECT_EQ(button->GetLabel(), idleLabel) << c.what;
+    ExpectReady(c.what);
+  }
+}
+
+TEST_F(WindowThreads, TheButtonCancelsTheRenderItStarted)
+{
+  SetRootLabel("Project Small 48x32");
+  frame->RenderSelectedNode("Default");
+  const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
+
+  SetRootLabel("Project Large 4096x4096");
+  frame->GetRenderState().sizeWarning = false;
+  wxButton* button = texmill_test::RenderButton(frame);
+  bool clicked = false;
+  wxString labelWhileRendering;
+  const auto clickOnceRendering = [&](wxIdleEvent& event) {
+    if (!clicked && frame->GetRenderState().rendering) {
+      clicked = true;
+      labelWhileRendering = button->GetLabel();
+      EXPECT_TRUE(RealClick(button));
+    }
+    event.Skip();
+  };
+  frame->Bind(wxEVT_IDLE, clickOnceRendering);
+  ASSERT_TRUE(RealClick(button));
+  EXPECT_TRUE(WaitFor([&] { return clicked && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }, 120000))
+    << Status();
+  frame->Unbind(wxEVT_IDLE, clickOnceRendering);
+  EXPECT_EQ(labelWhileRendering, "&Cancel Render");
+  EXPECT_EQ(button->GetLabel(), "Render Selected Node");
+  EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << "the previous picture stays";
+  ExpectReady("after the cancel");
+
+  // The same button renders again.
+  SetRootLabel("Project Small 40x30");
+  ASSERT_TRUE(RealClick(button));
+  EXPECT_TRUE(WaitFor([&] { return Status() == "Done."; }, 30000)) << Status();
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
 }

@@ -564,7 +564,7 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   {
     bool ran = false;
     bool rendering = false;
-    bool buttonEnabled = true;
+    wxString buttonLabel;
     bool imageOk = true;
     wxString status;
   };
@@ -573,14 +573,14 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   auto sample = [this](Seen& seen) {
     seen.ran = true;
     seen.rendering = frame->GetRenderState().rendering;
-    seen.buttonEnabled = texmill_test::RenderButton(frame)->IsEnabled();
+    seen.buttonLabel = texmill_test::RenderButton(frame)->GetLabel();
     seen.imageOk = frame->GetPreviewPanel().GetImage().IsOk();
     seen.status = Status();
   };
 
   // Handled in the render's first pass of the event loop, in this order:
   // a value the window fails to read, F5, the auto-render timer with an
-  // edit pending, the button.
+  // edit pending. (The button cancels a running render.)
   frame->CallAfter([&] {
     frame->ParseDouble("Frequency=abc");
     sample(afterReader);
@@ -593,7 +593,6 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
     wxTimerEvent tick(frame->GetAutoRenderTimer());
     frame->ProcessWindowEvent(tick);
   });
-  frame->CallAfter([&] { Click(texmill_test::RenderButton(frame)); });
   frame->CallAfter([&] { sample(afterRequests); });
 
   Click(texmill_test::RenderButton(frame));
@@ -602,7 +601,7 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   EXPECT_TRUE(afterReader.rendering) << "a failed reader cleared the render guard";
   EXPECT_TRUE(afterReader.status.StartsWith("Error: ")) << afterReader.status;
   EXPECT_TRUE(afterRequests.rendering);
-  EXPECT_FALSE(afterRequests.buttonEnabled);
+  EXPECT_EQ(afterRequests.buttonLabel, "&Cancel Render");
   EXPECT_FALSE(afterRequests.imageOk) << "a second render ran inside the first";
   EXPECT_EQ(afterRequests.status, afterReader.status);
 

@@ -1,0 +1,829 @@
+// kernels.cpp: the evaluator's kernels, compiled once per instruction set
+// by Highway (foreach_target.h) and dispatched at run time. This file is
+// built with floating-point contraction off: libnoise never fuses a
+// multiply and an add, so neither may the vector code.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "evaluator/kernels.cpp"
+#include <hwy/foreach_target.h> // IWYU pragma: keep
+
+#include <hwy/highway.h>
+
+#include "evaluator/kernels.h"
+
+#include <libnoise/mathconsts.h>
+#include <libnoise/noise.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#ifndef TEXMILL_EVALUATOR_KERNELS_ONCE
+#define TEXMILL_EVALUATOR_KERNELS_ONCE
+namespace noise
+{
+// libnoise's own table of gradient vectors (vectortable.h defines it, and
+// the library exports it): the gradients are read from the very table the
+// scalar code reads.
+extern double g_randomVectors[256 * 4];
+} // namespace noise
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace texmill
+{
+namespace evaluator
+{
+namespace HWY_NAMESPACE
+{
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using DI = hn::Rebind<std::int32_t, D>;
+using V = hn::Vec<D>;
+using VI = hn::Vec<DI>;
+
+constexpr std::size_t kLanesMax = HWY_LANES(double);
+
+/// Calls f(x, y, z) on every vector of the n points and stores what it
+/// gives; the last, partial vector goes through padded copies.
+template <class F>
+HWY_INLINE void Drive(const double* x, const double* y, const double* z, double* out, int n, const F& f)
+{
+  const D d;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t count = static_cast<std::size_t>(n);
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    hn::StoreU(f(hn::LoadU(d, x + i), hn::LoadU(d, y + i), hn::LoadU(d, z + i)), d, out + i);
+  }
+  if (i < count) {
+    HWY_ALIGN double bx[kLanesMax] = {};
+    HWY_ALIGN double by[kLanesMax] = {};
+    HWY_ALIGN double bz[kLanesMax] = {};
+    HWY_ALIGN double bo[kLanesMax] = {};
+    const std::size_t rest = count - i;
+    std::copy(x + i, x + count, bx);
+    std::copy(y + i, y + count, by);
+    std::copy(z + i, z + count, bz);
+    hn::Store(f(hn::Load(d, bx), hn::Load(d, by), hn::Load(d, bz)), d, bo);
+    std::copy(bo, bo + rest, out + i);
+  }
+}
+
+/// MakeInt32Range on every lane; the rare lanes that need folding are
+/// folded by libnoise's own function.
+HWY_INLINE V Fold(D d, V v)
+{
+  const auto big = hn::Abs(v) >= hn::Set(d, 1073741824.0);
+  if (HWY_LIKELY(hn::AllFalse(d, big))) {
+    return v;
+  }
+  HWY_ALIGN double lanes[kLanesMax];
+  hn::Store(v, d, lanes);
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
+    lanes[i] = noise::MakeInt32Range(lanes[i]);
+  }
+  return hn::Load(d, lanes);
+}
+
+/// (x > 0.0 ? (int)x : (int)x - 1) as a double.
+HWY_INLINE V CellBelow(D d, V v)
+{
+  const V t = hn::Trunc(v);
+  return hn::IfThenElse(v > hn::Zero(d), t, t - hn::Set(d, 1.0));
+}
+
+template <int Quality>
+HWY_INLINE V Ease(D d, V a)
+{
+  if (Quality == noise::QUALITY_FAST) {
+    return a;
+  }
+  if (Quality == noise::QUALITY_STD) {
+    return a * a * (hn::Set(d, 3.0) - hn::Set(d, 2.0) * a);
+  }
+  const V a3 = a * a * a;
+  const V a4 = a3 * a;
+  const V a5 = a4 * a;
+  return (hn::Set(d, 6.0) * a5) - (hn::Set(d, 15.0) * a4) + (hn::Set(d, 10.0) * a3);
+}
+
+HWY_INLINE V Lerp(D d, V n0, V n1, V a)
+{
+  return ((hn::Set(d, 1.0) - a) * n0) + (a * n1);
+}
+
+/// The gradient vectors of the table rows h. Not the processor's gather
+/// instruction: where microcode guards gathers against leaking data they
+/// are several times slower than plain loads. With 256-bit vectors each
+/// row is one load and four rows are transposed; narrower sets load lane
+/// by lane.
+HWY_INLINE void Gradients(D d, DI di, VI h, const double* table, V& gx, V& gy, V& gz)
+{
+  HWY_ALIGN std::int32_t index[kLanesMax];
+  hn::Store(h, di, index);
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  const hn::Full256<double> d4;
+  const auto four = [&](std::size_t at, hn::Vec<decltype(d4)>& x, hn::Vec<decltype(d4)>& y,
+                        hn::Vec<decltype(d4)>& z) {
+    const auto r0 = hn::LoadU(d4, table + 4 * index[at]);
+    const auto r1 = hn::LoadU(d4, table + 4 * index[at + 1]);
+    const auto r2 = hn::LoadU(d4, table + 4 * index[at + 2]);
+    const auto r3 = hn::LoadU(d4, table + 4 * index[at + 3]);
+    // Within each 128-bit half: (x0 x1 | z0 z1), (y0 y1 | w0 w1), ...
+    const auto t0 = hn::InterleaveLower(d4, r0, r1);
+    const auto t1 = hn::InterleaveUpper(d4, r0, r1);
+    const auto t2 = hn::InterleaveLower(d4, r2, r3);
+    const auto t3 = hn::InterleaveUpper(d4, r2, r3);
+    x = hn::ConcatLowerLower(d4, t2, t0);
+    z = hn::ConcatUpperUpper(d4, t2, t0);
+    y = hn::ConcatLowerLower(d4, t3, t1);
+  };
+#if HWY_TARGET == HWY_AVX2
+  four(0, gx, gy, gz);
+#else
+  hn::Vec<decltype(d4)> xl, yl, zl, xh, yh, zh;
+  four(0, xl, yl, zl);
+  four(4, xh, yh, zh);
+  gx = hn::Combine(d, xh, xl);
+  gy = hn::Combine(d, yh, yl);
+  gz = hn::Combine(d, zh, zl);
+#endif
+#else
+  HWY_ALIGN double ax[kLanesMax], ay[kLanesMax], az[kLanesMax];
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
+    const double* row = table + 4 * index[i];
+    ax[i] = row[0];
+    ay[i] = row[1];
+    az[i] = row[2];
+  }
+  gx = hn::Load(d, ax);
+  gy = hn::Load(d, ay);
+  gz = hn::Load(d, az);
+#endif
+}
+
+/// GradientCoherentNoise3D on every lane of points already folded into
+/// the 32-bit range.
+template <int Quality>
+HWY_INLINE V Coherent(D d, V x, V y, V z, std::uint32_t seed)
+{
+  const DI di;
+  const V one = hn::Set(d, 1.0);
+  const V x0 = CellBelow(d, x);
+  const V y0 = CellBelow(d, y);
+  const V z0 = CellBelow(d, z);
+  const V x1 = x0 + one;
+  const V y1 = y0 + one;
+  const V z1 = z0 + one;
+  const V xs = Ease<Quality>(d, x - x0);
+  const V ys = Ease<Quality>(d, y - y0);
+  const V zs = Ease<Quality>(d, z - z0);
+  const V fx0 = x - x0, fx1 = x - x1;
+  const V fy0 = y - y0, fy1 = y - y1;
+  const V fz0 = z - z0, fz1 = z - z1;
+
+  // The lattice hash, 32-bit wrapping like libnoise's int arithmetic.
+  const VI hx0 = hn::DemoteTo(di, x0) * hn::Set(di, 1619);
+  const VI hy0 = hn::DemoteTo(di, y0) * hn::Set(di, 31337);
+  const VI hz0 = hn::DemoteTo(di, z0) * hn::Set(di, 6971);
+  const VI hx1 = hx0 + hn::Set(di, 1619);
+  const VI hy1 = hy0 + hn::Set(di, 31337);
+  const VI hz1 = hz0 + hn::Set(di, 6971);
+  const VI hs = hn::Set(di, static_cast<std::int32_t>(seed * 1013u));
+  const double* table = noise::g_randomVectors;
+  const V scale = hn::Set(d, 2.12);
+
+  const auto gradient = [&](VI hx, VI hy, VI hz, V fx, V fy, V fz) {
+    VI h = hx + hy + hz + hs;
+    h = hn::Xor(h, hn::ShiftRight<8>(h));
+    h = hn::And(h, hn::Set(di, 0xff));
+    V gx, gy, gz;
+    Gradients(d, di, h, table, gx, gy, gz);
+    return ((gx * fx) + (gy * fy) + (gz * fz)) * scale;
+  };
+
+  V n0 = gradient(hx0, hy0, hz0, fx0, fy0, fz0);
+  V n1 = gradient(hx1, hy0, hz0, fx1, fy0, fz0);
+  V ix0 = Lerp(d, n0, n1, xs);
+  n0 = gradient(hx0, hy1, hz0, fx0, fy1, fz0);
+  n1 = gradient(hx1, hy1, hz0, fx1, fy1, fz0);
+  V ix1 = Lerp(d, n0, n1, xs);
+  const V iy0 = Lerp(d, ix0, ix1, ys);
+  n0 = gradient(hx0, hy0, hz1, fx0, fy0, fz1);
+  n1 = gradient(hx1, hy0, hz1, fx1, fy0, fz1);
+  ix0 = Lerp(d, n0, n1, xs);
+  n0 = gradient(hx0, hy1, hz1, fx0, fy1, fz1);
+  n1 = gradient(hx1, hy1, hz1, fx1, fy1, fz1);
+  ix1 = Lerp(d, n0, n1, xs);
+  const V iy1 = Lerp(d, ix0, ix1, ys);
+  return Lerp(d, iy0, iy1, zs);
+}
+
+/// Coherent noise whose lanes that are not a number after folding (an
+/// infinite or NaN coordinate) are left to libnoise's own function.
+template <int Quality>
+HWY_INLINE V CoherentChecked(D d, V x, V y, V z, std::uint32_t seed)
+{
+  V signal = Coherent<Quality>(d, x, y, z, seed);
+  const V sum = hn::Abs(x) + hn::Abs(y) + hn::Abs(z);
+  if (HWY_LIKELY(hn::AllTrue(d, sum < hn::Set(d, 4294967296.0)))) {
+    return signal;
+  }
+  HWY_ALIGN double lx[kLanesMax], ly[kLanesMax], lz[kLanesMax], ls[kLanesMax], lsum[kLanesMax];
+  hn::Store(x, d, lx);
+  hn::Store(y, d, ly);
+  hn::Store(z, d, lz);
+  hn::Store(signal, d, ls);
+  hn::Store(sum, d, lsum);
+  for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
+    if (!(lsum[i] < 4294967296.0)) {
+      ls[i] = noise::GradientCoherentNoise3D(lx[i], ly[i], lz[i], static_cast<int>(seed),
+                                             static_cast<noise::NoiseQuality>(Quality));
+    }
+  }
+  return hn::Load(d, ls);
+}
+
+template <int Quality, int Kind>
+void FractalWith(const FractalParams& p, const double* x, const double* y, const double* z, double* out, int n)
+{
+  const D d;
+  const V frequency = hn::Set(d, p.frequency);
+  const V lacunarity = hn::Set(d, p.lacunarity);
+  Drive(x, y, z, out, n, [&](V vx, V vy, V vz) {
+    vx = vx * frequency;
+    vy = vy * frequency;
+    vz = vz * frequency;
+    V value = hn::Zero(d);
+    V weight = hn::Set(d, 1.0);
+    double persistence = 1.0;
+    for (int octave = 0; octave < p.octaves; ++octave) {
+      const V nx = Fold(d, vx);
+      const V ny = Fold(d, vy);
+      const V nz = Fold(d, vz);
+      const std::uint32_t seed = static_cast<std::uint32_t>(p.seed) + static_cast<std::uint32_t>(octave);
+      if (Kind == static_cast<int>(FractalKind::RidgedMulti)) {
+        V signal = CoherentChecked<Quality>(d, nx, ny, nz, seed & 0x7fffffffu);
+        signal = hn::Abs(signal);
+        signal = hn::Set(d, 1.0) - signal;
+        signal = signal * signal;
+        signal = signal * weight;
+        weight = signal * hn::Set(d, 2.0);
+        weight = hn::IfThenElse(weight > hn::Set(d, 1.0), hn::Set(d, 1.0), weight);
+        weight = hn::IfThenElse(weight < hn::Zero(d), hn::Zero(d), weight);
+        value = value + (signal * hn::Set(d, p.spectralWeights[octave]));
+      } else {
+        V signal = CoherentChecked<Quality>(d, nx, ny, nz, seed);
+        if (Kind == static_cast<int>(FractalKind::Billow)) {
+          signal = hn::Set(d, 2.0) * hn::Abs(signal) - hn::Set(d, 1.0);
+        }
+        value = value + signal * hn::Set(d, persistence);
+      }
+      vx = vx * lacunarity;
+      vy = vy * lacunarity;
+      vz = vz * lacunarity;
+      persistence *= p.persistence;
+    }
+    if (Kind == static_cast<int>(FractalKind::Billow)) {
+      value = value + hn::Set(d, 0.5);
+    } else if (Kind == static_cast<int>(FractalKind::RidgedMulti)) {
+      value = (value * hn::Set(d, 1.25)) - hn::Set(d, 1.0);
+    }
+    return value;
+  });
+}
+
+template <int Kind>
+void FractalOfKind(const FractalParams& p, const double* x, const double* y, const double* z, double* out, int n)
+{
+  switch (p.quality) {
+  case noise::QUALITY_FAST:
+    FractalWith<noise::QUALITY_FAST, Kind>(p, x, y, z, out, n);
+    break;
+  case noise::QUALITY_STD:
+    FractalWith<noise::QUALITY_STD, Kind>(p, x, y, z, out, n);
+    break;
+  default:
+    FractalWith<noise::QUALITY_BEST, Kind>(p, x, y, z, out, n);
+    break;
+  }
+}
+
+void FractalImpl(const FractalParams& p, const double* x, const double* y, const double* z, double* out, int n)
+{
+  switch (p.kind) {
+  case FractalKind::Perlin:
+    FractalOfKind<static_cast<int>(FractalKind::Perlin)>(p, x, y, z, out, n);
+    break;
+  case FractalKind::Billow:
+    FractalOfKind<static_cast<int>(FractalKind::Billow)>(p, x, y, z, out, n);
+    break;
+  case FractalKind::RidgedMulti:
+    FractalOfKind<static_cast<int>(FractalKind::RidgedMulti)>(p, x, y, z, out, n);
+    break;
+  }
+}
+
+/// ValueNoise3D from the hash sum before the seed's term.
+HWY_INLINE V ValueNoise(D d, VI base, std::uint32_t seed)
+{
+  const DI di;
+  VI v = hn::And(base + hn::Set(di, static_cast<std::int32_t>(seed * 1013u)), hn::Set(di, 0x7fffffff));
+  v = hn::Xor(hn::ShiftRight<13>(v), v);
+  // No mask after the product: the library as built returns it whole (its
+  // compiler took the product for non-negative and dropped the mask), and
+  // the library's values are the ones to give.
+  v = v * (v * v * hn::Set(di, 60493) + hn::Set(di, 19990303)) + hn::Set(di, 1376312589);
+  return hn::Set(d, 1.0) - (hn::PromoteTo(d, v) / hn::Set(d, 1073741824.0));
+}
+
+HWY_INLINE VI LatticeHash(DI di, VI x, VI y, VI z)
+{
+  return x * hn::Set(di, 1619) + y * hn::Set(di, 31337) + z * hn::Set(di, 6971);
+}
+
+void VoronoiImpl(const VoronoiParams& p, const double* x, const double* y, const double* z, double* out,
+                 std::uint8_t* bad, int n)
+{
+  const D d;
+  const DI di;
+  const V frequency = hn::Set(d, p.frequency);
+  const std::uint32_t seed = static_cast<std::uint32_t>(p.seed);
+  Drive(x, y, z, out, n, [&](V vx, V vy, V vz) {
+    vx = vx * frequency;
+    vy = vy * frequency;
+    vz = vz * frequency;
+    const V xc = CellBelow(d, vx);
+    const V yc = CellBelow(d, vy);
+    const V zc = CellBelow(d, vz);
+    const VI xi = hn::DemoteTo(di, xc);
+    const VI yi = hn::DemoteTo(di, yc);
+    const VI zi = hn::DemoteTo(di, zc);
+    V minDist = hn::Set(d, 2147483647.0);
+    V xCandidate = hn::Zero(d);
+    V yCandidate = hn::Zero(d);
+    V zCandidate = hn::Zero(d);
+    for (int dz = -2; dz <= 2; ++dz) {
+      const VI zCur = zi + hn::Set(di, dz);
+      const V zCurD = zc + hn::Set(d, static_cast<double>(dz));
+      for (int dy = -2; dy <= 2; ++dy) {
+        const VI yCur = yi + hn::Set(di, dy);
+        const V yCurD = yc + hn::Set(d, static_cast<double>(dy));
+        for (int dx = -2; dx <= 2; ++dx) {
+          const VI xCur = xi + hn::Set(di, dx);
+          const V xCurD = xc + hn::Set(d, static_cast<double>(dx));
+          const VI base = LatticeHash(di, xCur, yCur, zCur);
+          const V xPos = xCurD + ValueNoise(d, base, seed);
+          const V yPos = yCurD + ValueNoise(d, base, seed + 1u);
+          const V zPos = zCurD + ValueNoise(d, base, seed + 2u);
+          const V xDist = xPos - vx;
+          const V yDist = yPos - vy;
+          const V zDist = zPos - vz;
+          const V dist = xDist * xDist + yDist * yDist + zDist * zDist;
+          const auto nearer = dist < minDist;
+          minDist = hn::IfThenElse(nearer, dist, minDist);
+          xCandidate = hn::IfThenElse(nearer, xPos, xCandidate);
+          yCandidate = hn::IfThenElse(nearer, yPos, yCandidate);
+          zCandidate = hn::IfThenElse(nearer, zPos, zCandidate);
+        }
+      }
+    }
+    V value = hn::Zero(d);
+    if (p.distance) {
+      const V xDist = xCandidate - vx;
+      const V yDist = yCandidate - vy;
+      const V zDist = zCandidate - vz;
+      value = (hn::Sqrt(xDist * xDist + yDist * yDist + zDist * zDist)) * hn::Set(d, noise::SQRT_3) -
+              hn::Set(d, 1.0);
+    }
+    const VI base = LatticeHash(di, hn::DemoteTo(di, hn::Floor(xCandidate)), hn::DemoteTo(di, hn::Floor(yCandidate)),
+                                hn::DemoteTo(di, hn::Floor(zCandidate)));
+    return value + (hn::Set(d, p.displacement) * ValueNoise(d, base, 0u));
+  });
+  // Lanes whose cell numbers would leave the 32-bit range are the
+  // caller's to compute.
+  const double limit = 1073741824.0;
+  for (int i = 0; i < n; ++i) {
+    const double fx = x[i] * p.frequency;
+    const double fy = y[i] * p.frequency;
+    const double fz = z[i] * p.frequency;
+    bad[i] = !(std::abs(fx) < limit && std::abs(fy) < limit && std::abs(fz) < limit);
+  }
+}
+
+void ShellsImpl(double frequency, bool spheres, const double* x, const double* y, const double* z, double* out,
+                int n)
+{
+  const D d;
+  const V f = hn::Set(d, frequency);
+  const V one = hn::Set(d, 1.0);
+  Drive(x, y, z, out, n, [&](V vx, V vy, V vz) {
+    vx = vx * f;
+    vz = vz * f;
+    V distFromCenter;
+    if (spheres) {
+      vy = vy * f;
+      distFromCenter = hn::Sqrt(vx * vx + vy * vy + vz * vz);
+    } else {
+      distFromCenter = hn::Sqrt(vx * vx + vz * vz);
+    }
+    const V smaller = distFromCenter - hn::Floor(distFromCenter);
+    const V larger = one - smaller;
+    const V nearest = hn::IfThenElse(smaller < larger, smaller, larger);
+    return one - (nearest * hn::Set(d, 4.0));
+  });
+}
+
+void CheckerboardImpl(const double* x, const double* y, const double* z, double* out, std::uint8_t* bad, int n)
+{
+  const D d;
+  const DI di;
+  Drive(x, y, z, out, n, [&](V vx, V vy, V vz) {
+    const VI ix = hn::DemoteTo(di, hn::Floor(vx));
+    const VI iy = hn::DemoteTo(di, hn::Floor(vy));
+    const VI iz = hn::DemoteTo(di, hn::Floor(vz));
+    const VI odd = hn::And(hn::Xor(hn::Xor(ix, iy), iz), hn::Set(di, 1));
+    const V oddD = hn::PromoteTo(d, odd);
+    return hn::IfThenElse(oddD > hn::Zero(d), hn::Set(d, -1.0), hn::Set(d, 1.0));
+  });
+  // Beyond 2^30 libnoise folds the coordinates first: those lanes are the
+  // caller's.
+  const double limit = 1073741824.0;
+  for (int i = 0; i < n; ++i) {
+    bad[i] = !(std::abs(x[i]) < limit && std::abs(y[i]) < limit && std::abs(z[i]) < limit);
+  }
+}
+
+// The element-wise modules: plain loops, which the compiler turns into
+// vector code for this target; each keeps libnoise's expression.
+
+void BinaryImpl(Binary op, const double* a, const double* b, double* out, int n)
+{
+  switch (op) {
+  case Binary::Add:
+    for (int i = 0; i < n; ++i) {
+      out[i] = a[i] + b[i];
+    }
+    break;
+  case Binary::Max:
+    for (int i = 0; i < n; ++i) {
+      out[i] = a[i] > b[i] ? a[i] : b[i];
+    }
+    break;
+  case Binary::Min:
+    for (int i = 0; i < n; ++i) {
+      out[i] = a[i] < b[i] ? a[i] : b[i];
+    }
+    break;
+  case Binary::Multiply:
+    for (int i = 0; i < n; ++i) {
+      out[i] = a[i] * b[i];
+    }
+    break;
+  }
+}
+
+void ScaleBiasImpl(double scale, double bias, const double* in, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = in[i] * scale + bias;
+  }
+}
+
+void AbsImpl(const double* in, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = std::fabs(in[i]);
+  }
+}
+
+void InvertImpl(const double* in, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = -in[i];
+  }
+}
+
+void ClampImpl(double lower, double upper, const double* in, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    const double v = in[i];
+    out[i] = v < lower ? lower : (v > upper ? upper : v);
+  }
+}
+
+void BlendImpl(const double* a, const double* b, const double* c, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    const double alpha = (c[i] + 1.0) / 2.0;
+    out[i] = ((1.0 - alpha) * a[i]) + (alpha * b[i]);
+  }
+}
+
+void ScaleImpl(double factor, const double* in, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = in[i] * factor;
+  }
+}
+
+void OffsetImpl(double offset, const double* in, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = in[i] + offset;
+  }
+}
+
+void DistortImpl(const double* in, const double* a, double factor, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = in[i] + (a[i] * factor);
+  }
+}
+
+void SumImpl(const double* a, const double* b, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    out[i] = a[i] + b[i];
+  }
+}
+
+void RowImpl(const double* m, const double* x, const double* y, const double* z, double* out, int n)
+{
+  const double m0 = m[0], m1 = m[1], m2 = m[2];
+  for (int i = 0; i < n; ++i) {
+    out[i] = (m0 * x[i]) + (m1 * y[i]) + (m2 * z[i]);
+  }
+}
+
+int SelectPlanImpl(double lower, double upper, double falloff, const double* control, std::uint8_t* which,
+                   double* alpha, std::uint8_t* swapped, int n)
+{
+  int seen = 0;
+  if (falloff > 0.0) {
+    const double lowerLow = lower - falloff;
+    const double lowerHigh = lower + falloff;
+    const double upperLow = upper - falloff;
+    const double upperHigh = upper + falloff;
+    for (int i = 0; i < n; ++i) {
+      const double c = control[i];
+      if (c < lowerLow) {
+        which[i] = 0;
+      } else if (c < lowerHigh) {
+        which[i] = 2;
+        swapped[i] = 0;
+        const double a = (c - lowerLow) / (lowerHigh - lowerLow);
+        alpha[i] = a * a * (3.0 - 2.0 * a);
+      } else if (c < upperLow) {
+        which[i] = 1;
+      } else if (c < upperHigh) {
+        which[i] = 2;
+        swapped[i] = 1;
+        const double a = (c - upperLow) / (upperHigh - upperLow);
+        alpha[i] = a * a * (3.0 - 2.0 * a);
+      } else {
+        which[i] = 0;
+      }
+      seen |= 1 << which[i];
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const double c = control[i];
+      which[i] = (c < lower || c > upper) ? 0 : 1;
+      seen |= 1 << which[i];
+    }
+  }
+  return seen;
+}
+
+void SelectApplyImpl(const std::uint8_t* which, const double* alpha, const std::uint8_t* swapped, const double* a,
+                     const double* b, double* out, int n)
+{
+  for (int i = 0; i < n; ++i) {
+    if (which[i] == 0) {
+      out[i] = a[i];
+    } else if (which[i] == 1) {
+      out[i] = b[i];
+    } else {
+      const double n0 = swapped[i] ? b[i] : a[i];
+      const double n1 = swapped[i] ? a[i] : b[i];
+      out[i] = ((1.0 - alpha[i]) * n0) + (alpha[i] * n1);
+    }
+  }
+}
+
+void CurveImpl(const double* inputs, const double* outputs, int count, const double* in, double* out, int n)
+{
+  const auto clampIndex = [count](int i) { return i < 0 ? 0 : (i > count - 1 ? count - 1 : i); };
+  for (int i = 0; i < n; ++i) {
+    const double v = in[i];
+    // The first point whose input lies above the value.
+    const int pos = static_cast<int>(std::upper_bound(inputs, inputs + count, v) - inputs);
+    const int i0 = clampIndex(pos - 2);
+    const int i1 = clampIndex(pos - 1);
+    const int i2 = clampIndex(pos);
+    const int i3 = clampIndex(pos + 1);
+    if (i1 == i2) {
+      out[i] = outputs[i1];
+      continue;
+    }
+    const double input0 = inputs[i1];
+    const double input1 = inputs[i2];
+    const double a = (v - input0) / (input1 - input0);
+    const double n0 = outputs[i0], n1 = outputs[i1], n2 = outputs[i2], n3 = outputs[i3];
+    const double pp = (n3 - n2) - (n0 - n1);
+    const double q = (n0 - n1) - pp;
+    const double r = n2 - n0;
+    const double s = n1;
+    out[i] = pp * a * a * a + q * a * a + r * a + s;
+  }
+}
+
+void TerraceImpl(const double* points, int count, bool inverted, const double* in, double* out, int n)
+{
+  const auto clampIndex = [count](int i) { return i < 0 ? 0 : (i > count - 1 ? count - 1 : i); };
+  for (int i = 0; i < n; ++i) {
+    const double v = in[i];
+    const int pos = static_cast<int>(std::upper_bound(points, points + count, v) - points);
+    const int i0 = clampIndex(pos - 1);
+    const int i1 = clampIndex(pos);
+    if (i0 == i1) {
+      out[i] = points[i1];
+      continue;
+    }
+    double value0 = points[i0];
+    double value1 = points[i1];
+    double a = (v - value0) / (value1 - value0);
+    if (inverted) {
+      a = 1.0 - a;
+      std::swap(value0, value1);
+    }
+    a *= a;
+    out[i] = ((1.0 - a) * value0) + (a * value1);
+  }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace evaluator
+} // namespace texmill
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace texmill
+{
+namespace evaluator
+{
+
+HWY_EXPORT(FractalImpl);
+HWY_EXPORT(VoronoiImpl);
+HWY_EXPORT(ShellsImpl);
+HWY_EXPORT(CheckerboardImpl);
+HWY_EXPORT(BinaryImpl);
+HWY_EXPORT(ScaleBiasImpl);
+HWY_EXPORT(AbsImpl);
+HWY_EXPORT(InvertImpl);
+HWY_EXPORT(ClampImpl);
+HWY_EXPORT(BlendImpl);
+HWY_EXPORT(ScaleImpl);
+HWY_EXPORT(OffsetImpl);
+HWY_EXPORT(DistortImpl);
+HWY_EXPORT(SumImpl);
+HWY_EXPORT(RowImpl);
+HWY_EXPORT(SelectPlanImpl);
+HWY_EXPORT(SelectApplyImpl);
+HWY_EXPORT(CurveImpl);
+HWY_EXPORT(TerraceImpl);
+
+void FractalSpan(const FractalParams& params, const double* x, const double* y, const double* z, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(FractalImpl)(params, x, y, z, out, n);
+}
+
+void VoronoiSpan(const VoronoiParams& params, const double* x, const double* y, const double* z, double* out,
+                 std::uint8_t* bad, int n)
+{
+  HWY_DYNAMIC_DISPATCH(VoronoiImpl)(params, x, y, z, out, bad, n);
+}
+
+void ShellsSpan(double frequency, bool spheres, const double* x, const double* y, const double* z, double* out,
+                int n)
+{
+  HWY_DYNAMIC_DISPATCH(ShellsImpl)(frequency, spheres, x, y, z, out, n);
+}
+
+void CheckerboardSpan(const double* x, const double* y, const double* z, double* out, std::uint8_t* bad, int n)
+{
+  HWY_DYNAMIC_DISPATCH(CheckerboardImpl)(x, y, z, out, bad, n);
+}
+
+void BinarySpan(Binary op, const double* a, const double* b, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(BinaryImpl)(op, a, b, out, n);
+}
+
+void ScaleBiasSpan(double scale, double bias, const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(ScaleBiasImpl)(scale, bias, in, out, n);
+}
+
+void AbsSpan(const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(AbsImpl)(in, out, n);
+}
+
+void InvertSpan(const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(InvertImpl)(in, out, n);
+}
+
+void ClampSpan(double lower, double upper, const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(ClampImpl)(lower, upper, in, out, n);
+}
+
+void BlendSpan(const double* a, const double* b, const double* c, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(BlendImpl)(a, b, c, out, n);
+}
+
+void ScaleSpan(double factor, const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(ScaleImpl)(factor, in, out, n);
+}
+
+void OffsetSpan(double offset, const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(OffsetImpl)(offset, in, out, n);
+}
+
+void DistortSpan(const double* in, const double* a, double factor, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(DistortImpl)(in, a, factor, out, n);
+}
+
+void SumSpan(const double* a, const double* b, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(SumImpl)(a, b, out, n);
+}
+
+void RowSpan(const double* m, const double* x, const double* y, const double* z, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(RowImpl)(m, x, y, z, out, n);
+}
+
+int SelectPlanSpan(double lower, double upper, double falloff, const double* control, std::uint8_t* which,
+                   double* alpha, std::uint8_t* swapped, int n)
+{
+  return HWY_DYNAMIC_DISPATCH(SelectPlanImpl)(lower, upper, falloff, control, which, alpha, swapped, n);
+}
+
+void SelectApplySpan(const std::uint8_t* which, const double* alpha, const std::uint8_t* swapped, const double* a,
+                     const double* b, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(SelectApplyImpl)(which, alpha, swapped, a, b, out, n);
+}
+
+void CurveSpan(const double* inputs, const double* outputs, int count, const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(CurveImpl)(inputs, outputs, count, in, out, n);
+}
+
+void TerraceSpan(const double* points, int count, bool inverted, const double* in, double* out, int n)
+{
+  HWY_DYNAMIC_DISPATCH(TerraceImpl)(points, count, inverted, in, out, n);
+}
+
+std::vector<std::int64_t> UsableTargets()
+{
+  std::vector<std::int64_t> targets;
+  // Highway's targets are bits, better ones lower.
+  for (std::int64_t bits = hwy::SupportedTargets() & HWY_TARGETS; bits != 0; bits &= bits - 1) {
+    targets.push_back(bits & -bits);
+  }
+  return targets;
+}
+
+std::string TargetName(std::int64_t target)
+{
+  return hwy::TargetName(target);
+}
+
+void ForceTarget(std::int64_t target)
+{
+  hwy::SetSupportedTargetsForTest(target);
+  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+}
+
+std::string CurrentTargetName()
+{
+  const std::vector<std::int64_t> targets = UsableTargets();
+  return targets.empty() ? std::string("none") : TargetName(targets.front());
+}
+
+} // namespace evaluator
+} // namespace texmill
+#endif
