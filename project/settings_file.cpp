@@ -352,7 +352,7 @@ wxString SettingsLoadFailedText(const wxString& why)
 }
 
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      RenderSurface surface)
+                      RenderSurface surface, const SettingsAttributes& attributes)
 {
   const TreeItem root = tree.GetRoot();
   if (!root.IsOk()) {
@@ -366,6 +366,9 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   doc.SetRoot(rootElement);
   rootElement->AddAttribute(kDataAttribute, tree.GetLabel(root));
   rootElement->AddAttribute(kSurfaceAttribute, SurfaceName(surface));
+  for (const auto& attribute : attributes) {
+    rootElement->AddAttribute(attribute.first, attribute.second);
+  }
 
   // Depth first without recursion. Children are put after the last one
   // written, since appending would walk all earlier siblings each time.
@@ -411,7 +414,15 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
     if (!out.IsOk()) {
       return false;
     }
-    const bool written = doc.Save(out, 1) && out.IsOk();
+    // The document writes itself in small pieces: gathered in memory and
+    // written at once rather than one system call each.
+    wxMemoryOutputStream text;
+    if (!doc.Save(text, 1)) {
+      return false;
+    }
+    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
+    out.Write(buffer->GetBufferStart(), text.GetSize());
+    const bool written = out.IsOk() && out.LastWrite() == text.GetSize();
     return out.Close() && written;
   });
 }
@@ -449,6 +460,12 @@ bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
   out.projectLabel = root->GetAttribute(kDataAttribute, kMissingData);
   // An older file has no surface; an unknown name is read as none.
   out.surface = SurfaceFromName(root->GetAttribute(kSurfaceAttribute, wxString()));
+  for (const wxXmlAttribute* attribute = root->GetAttributes(); attribute != nullptr;
+       attribute = attribute->GetNext()) {
+    if (attribute->GetName() != kDataAttribute && attribute->GetName() != kSurfaceAttribute) {
+      out.attributes.emplace_back(attribute->GetName(), attribute->GetValue());
+    }
+  }
   return Describe(root, out);
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace texmill
@@ -56,6 +57,10 @@ enum class SeamlessSetting
   Checked
 };
 
+/// Root-element attributes besides the project label and the surface, as
+/// name and value (the recovery copy's own).
+using SettingsAttributes = std::vector<std::pair<wxString, wxString>>;
+
 /// A settings file's content, read but not yet applied.
 struct SettingsDescription
 {
@@ -76,6 +81,8 @@ struct SettingsDescription
   /// "Sphere"; none when it is missing or names no surface (the surface
   /// is then left as it is).
   std::optional<RenderSurface> surface;
+  /// The root element's other attributes, in document order.
+  SettingsAttributes attributes;
   /// After a refusal: the limit the file broke ("an attribute is longer
   /// than 64 KiB"); empty when it broke none (not XML, unreadable).
   wxString refusal;
@@ -91,7 +98,7 @@ wxString SettingsLoadFailedText(const wxString& why);
 /// the user and whatever was at fileName left as it was, when the tree has
 /// no root or the file could not be written.
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      RenderSurface surface);
+                      RenderSurface surface, const SettingsAttributes& attributes = SettingsAttributes());
 
 /// Reads and parses the file into out. Returns false when the file is
 /// missing, unreadable, too large, too deep, not well-formed XML or has no

@@ -12,6 +12,10 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace texmill
 {
 
@@ -120,6 +124,7 @@ RenderSurface ColourPanel::GetSurface() const
 void ColourPanel::SetSurface(RenderSurface surface)
 {
   m_surface->SetSelection(static_cast<int>(surface));
+  m_surfaceShown = surface;
   // Seamless tiling exists for the plane only. No relayout: the box keeps
   // its place.
   m_seamless->Show(surface == RenderSurface::Plane);
@@ -135,49 +140,60 @@ void ColourPanel::SetSeamless(bool seamless)
   m_seamless->SetValue(seamless);
 }
 
+// Each command's change to the list is one step of the history.
+
 void ColourPanel::OnListDoubleClick(wxCommandEvent&)
 {
   DialogColourChooser chooser(wxGetTopLevelParent(this));
+  const std::vector<wxString> before = ColourEntries(*m_colourList);
   if (EditColourPoint(*m_colourList, chooser, m_readers)) {
-    m_host.ProjectChanged();
-    m_host.SetModified(true);
+    m_host.RecordStep(MakeColourListEdit(before, *m_colourList), false);
   }
 }
 
 void ColourPanel::OnAddPoint(wxCommandEvent&)
 {
+  const std::vector<wxString> before = ColourEntries(*m_colourList);
   const AddPointResult result = AddColourPoint(*m_colourList, m_entry->GetValue(), m_readers);
   if (result.resetEntry) {
     m_entry->SetValue(DefaultEntryText(m_decimalComma));
   }
   if (result.changed) {
-    m_host.ProjectChanged();
-    m_host.SetModified(true);
+    // The new entry is selected, as undoing and redoing its step select it.
+    m_colourList->SetSelection(static_cast<int>(FirstColourChange(before, *m_colourList)));
+    m_host.RecordStep(MakeColourListEdit(before, *m_colourList), false);
   }
 }
 
 void ColourPanel::OnRemovePoint(wxCommandEvent&)
 {
-  const unsigned before = m_colourList->GetCount();
-  if (RemoveColourPoint(*m_colourList)) {
+  const std::vector<wxString> before = ColourEntries(*m_colourList);
+  const bool changed = RemoveColourPoint(*m_colourList);
+  // Every removal is a step and renders again, also when two or fewer
+  // entries remain.
+  std::unique_ptr<ProjectEdit> step = MakeColourListEdit(before, *m_colourList);
+  if (step) {
+    m_host.RecordStep(std::move(step), false);
+  } else if (changed) {
     m_host.ProjectChanged();
-  }
-  if (m_colourList->GetCount() != before) {
-    m_host.SetModified(true);
   }
 }
 
 void ColourPanel::OnSurfaceSelected(wxCommandEvent&)
 {
+  const RenderSurface before = m_surfaceShown;
   SetSurface(GetSurface());
-  m_host.ProjectChanged();
-  m_host.SetModified(true);
+  if (m_surfaceShown == before) {
+    m_host.ProjectChanged();
+    return;
+  }
+  m_host.RecordStep(MakeSurfaceEdit(before, m_surfaceShown), false);
 }
 
 void ColourPanel::OnSeamlessClicked(wxCommandEvent&)
 {
-  m_host.ProjectChanged();
-  m_host.SetModified(true);
+  const bool seamless = m_seamless->GetValue();
+  m_host.RecordStep(MakeSeamlessEdit(!seamless, seamless), false);
 }
 
 } // namespace texmill

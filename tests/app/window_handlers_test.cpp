@@ -206,7 +206,7 @@ TEST_F(TreeHandlers, OnlyTheFirstSelectionChangeSetsTheChangedFlag)
   EXPECT_FALSE(frame->GetTreePanel().IsFirstSelection());
 }
 
-TEST_F(TreeHandlers, AnyKeyInTheTreeOpensTheEditorInsteadOfMoving)
+TEST_F(TreeHandlers, ArrowKeyMovesTheSelectionInsteadOfEditing)
 {
   const wxTreeItemId item = Item("LightElev=45.0");
   SelectQuietly(item);
@@ -215,22 +215,24 @@ TEST_F(TreeHandlers, AnyKeyInTheTreeOpensTheEditorInsteadOfMoving)
 
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char(WXK_DOWN));
-  ASSERT_TRUE(WaitFor([this] { return Editing(); }));
-  EXPECT_EQ(Tree()->GetSelection(), item);
-  // The key is consumed, not typed into the new editor.
-  EXPECT_EQ(Tree()->GetEditControl()->GetValue(), "LightElev=45.0");
-  EndEdit(item, true);
+  ASSERT_TRUE(WaitFor([this] { return Tree()->GetSelection() == Item("LightIntensity=1.0"); }));
+  texmill_test::PumpEvents(100);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Tree()->GetItemText(item), "LightElev=45.0");
 }
 
-TEST_F(TreeHandlers, KeyWithoutSelectionIsConsumedAndDoesNothing)
+TEST_F(TreeHandlers, KeyWithoutSelectionGoesOnAndEditsNothing)
 {
   // The tree selects its root again when it next goes idle, so the key
   // event is sent before that can happen.
   SelectQuietly(Tree()->GetRootItem());
   Tree()->Unselect();
   ASSERT_FALSE(Tree()->GetSelection().IsOk());
-  wxTreeEvent key(wxEVT_COMMAND_TREE_KEY_DOWN, Tree());
-  EXPECT_TRUE(Tree()->GetEventHandler()->ProcessEvent(key)) << "the key goes no further";
+  wxKeyEvent key(wxEVT_CHAR);
+  key.m_keyCode = 'k';
+  key.m_uniChar = 'k';
+  key.SetEventObject(Tree());
+  Tree()->GetEventHandler()->ProcessEvent(key);
   EXPECT_FALSE(Editing());
 }
 

@@ -429,6 +429,9 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {wxID_EXIT, "&Quit\tAlt-F4", wxACCEL_ALT, WXK_F4},
   });
   ExpectMenu(*bar->GetMenu(1), {
+    {wxID_UNDO, "&Undo\tCtrl+Z", wxACCEL_CTRL, 'Z'},
+    {wxID_REDO, "&Redo\tCtrl+Y", wxACCEL_CTRL, 'Y'},
+    {kSeparator, nullptr, 0, 0},
     {ID_MENUADDMODULE, "Add Noise &Module\tCtrl+M", wxACCEL_CTRL, 'M'},
     {ID_MENUDELETEMODULE, "&Delete Noise Module\tCtrl+R", wxACCEL_CTRL, 'R'},
   });

@@ -217,7 +217,7 @@ TEST_F(ColourCommands, AddPointReadsThePositionWithEitherSeparator)
                                               Localised({kBlack})[0]}));
 }
 
-TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChangeAboveTwoEntries)
+TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChange)
 {
   const std::vector<wxString> four = Localised({kWhite, "-0.5=rgba(1,1,1,255)", "0.5=rgba(2,2,2,255)", kBlack});
   struct Case
@@ -230,9 +230,10 @@ TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChangeAboveTwoEntries)
   };
   const Case cases[] = {
     {"four, second selected", four, 1, {four[0], four[2], four[3]}, true},
-    {"three, last selected", {four[0], four[1], four[3]}, 2, {four[0], four[1]}, false},
+    // Every removal is a step of the history, which renders again.
+    {"three, last selected", {four[0], four[1], four[3]}, 2, {four[0], four[1]}, true},
     {"three, none selected", {four[0], four[1], four[3]}, wxNOT_FOUND, {four[0], four[1], four[3]}, true},
-    {"two, first selected", {four[0], four[3]}, 0, {four[3]}, false},
+    {"two, first selected", {four[0], four[3]}, 0, {four[3]}, true},
   };
   for (const Case& c : cases) {
     Fresh(c.entries);
