@@ -239,6 +239,15 @@ int ListBoxColours::GetSelection() const
   return m_list->GetSelection();
 }
 
+void ListBoxColours::SetSelection(int n)
+{
+  if (n >= 0 && static_cast<unsigned>(n) < m_list->GetCount()) {
+    m_list->SetSelection(n);
+  } else if (m_list->GetSelection() != wxNOT_FOUND) {
+    m_list->SetSelection(wxNOT_FOUND);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 namespace

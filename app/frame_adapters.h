@@ -107,6 +107,7 @@ public:
   void Delete(unsigned n) override;
   void Clear() override;
   int GetSelection() const override;
+  void SetSelection(int n) override;
 
 private:
   wxListBox* m_list;

@@ -7,6 +7,8 @@
 #include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 
+#include <utility>
+
 namespace
 {
 
@@ -91,7 +93,8 @@ private:
 void TexmillFrame::AddModule()
 {
   ChoiceDialogs dialogs(this);
-  const texmill::AddModuleResult result = texmill::AddModule(GetProject(), dialogs, m_decimalComma);
+  texmill::BranchChange change;
+  const texmill::AddModuleResult result = texmill::AddModule(GetProject(), dialogs, m_decimalComma, &change);
   // A cancelled type dialog still renders the selection; the paths that
   // took the new module out again do not. The changed flag is left alone:
   // the render, when there is one, happens here and now.
@@ -99,7 +102,13 @@ void TexmillFrame::AddModule()
     return;
   }
   if (result == texmill::AddModuleResult::Added) {
-    SetModified(true);
+    // The step marks the project changed; the render below is the one that
+    // change asks for, so the change timer's is not wanted as well.
+    m_history->Made(texmill::MakeModuleAddition(std::move(change)));
+    if (!m_state.rendering) {
+      m_state.changed = false;
+      m_changeTimer.Stop();
+    }
   }
   if (m_state.rendering) {
     // The running render cannot show it and would turn a render away: the
@@ -114,8 +123,8 @@ void TexmillFrame::AddModule()
 
 void TexmillFrame::DeleteModule()
 {
-  if (texmill::DeleteSelectedModule(GetProject())) {
-    ProjectChanged();
-    SetModified(true);
+  texmill::BranchChange change;
+  if (texmill::DeleteSelectedModule(GetProject(), &change)) {
+    m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
   }
 }

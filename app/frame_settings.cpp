@@ -89,6 +89,8 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
   if (surface != texmill::SurfaceSetting::Unchanged) {
     m_colourPanel->SetSurfaceSelection(texmill::SurfaceSelection(surface));
   }
+  // A new project, a new history, standing where it was saved.
+  m_history->Restart(true);
   SetModified(false);
   // Renders the loaded project on the next tick when Auto Render is on.
   ProjectChanged();

@@ -44,8 +44,11 @@ wxConfigBase* OpenUserConfiguration()
 TexmillFrame* StartWindow(bool decimalComma, const wxString& projectFile)
 {
   TexmillFrame* frame = new TexmillFrame(nullptr, wxID_ANY, decimalComma);
+  // Work a window left unsaved when it did not close normally comes first.
+  const bool restored = frame->OfferRecovery();
   frame->Show();
-  if (!projectFile.empty()) {
+  // Over restored changes, as the Open command does: the save prompt first.
+  if (!projectFile.empty() && (!restored || frame->AskToSaveChanges())) {
     frame->OpenSettingsFile(projectFile);
   }
   return frame;

@@ -25,8 +25,9 @@ wxString ProjectFileArgument(const wxCmdLineParser& parser);
 /// folder is made when missing.
 wxConfigBase* OpenUserConfiguration();
 
-/// Creates and shows the main window, then opens the settings file, when
-/// one is given, as the Open command does.
+/// Creates the main window, offers the work that windows closed abnormally
+/// left unsaved, shows the window, then opens the settings file, when one is
+/// given, as the Open command does.
 TexmillFrame* StartWindow(bool decimalComma, const wxString& projectFile);
 
 } // namespace texmill

@@ -2,6 +2,8 @@
 
 #include "app/app_icons.h"
 #include "project/default_project.h"
+#include "project/memory_tree.h"
+#include "project/settings_file.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -38,6 +42,20 @@ public:
     GTKApplyCssStyle("* { transition: none; }");
 #endif
   }
+};
+
+/// The surface and Seamless of the colour panel, for the history's steps.
+class PanelSurfaceSettings : public texmill::SurfaceSettings
+{
+public:
+  explicit PanelSurfaceSettings(texmill::ColourPanel& panel) : m_panel(panel) {}
+  int GetSurface() const override { return m_panel.GetSurfaceSelection(); }
+  void SetSurface(int surface) override { m_panel.SetSurfaceSelection(surface); }
+  bool IsSeamless() const override { return m_panel.IsSeamless(); }
+  void SetSeamless(bool seamless) override { m_panel.SetSeamless(seamless); }
+
+private:
+  texmill::ColourPanel& m_panel;
 };
 
 } // namespace
@@ -93,6 +111,21 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_runner.reset(new texmill::ThreadedRunner(m_previewPanel->GetGaugeLoop(), noise::utils::HardwareThreadCount(),
                                              texmill::WorkerPriority::Lower));
 
+  // The history of steps, named in the Edit menu.
+  m_surfaceSettings.reset(new PanelSurfaceSettings(*m_colourPanel));
+  m_parts.reset(new texmill::ProjectParts{GetProject(), GetColourList(), *m_surfaceSettings});
+  m_history.reset(new texmill::ProjectHistory(*m_parts, [this] { ProjectStep(); }));
+  m_history->SetEditMenu(GetMenuBar()->GetMenu(Command::EditMenu));
+  m_history->SetMenuStrings();
+  // Redo's second key, which the menu cannot show.
+  m_frameKeys.push_back({wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO});
+
+  // The recovery copy: one file per window of this process.
+  static unsigned windows = 0;
+  m_recovery.reset(new texmill::RecoveryFile(texmill::RecoveryFolder(), ++windows));
+  m_recoveryTimer.SetOwner(this, ID_RECOVERYTIMER);
+  Bind(wxEVT_TIMER, &TexmillFrame::OnRecoveryTimer, this, ID_RECOVERYTIMER);
+
   Bind(wxEVT_CHAR_HOOK, &TexmillFrame::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &TexmillFrame::OnClose, this);
   StartTimers();
@@ -115,6 +148,12 @@ TexmillFrame::~TexmillFrame()
   // window.
   m_timer.Stop();
   m_changeTimer.Stop();
+  m_recoveryTimer.Stop();
+  // A normal exit has saved or discarded every change on the way (the save
+  // prompt); a window destroyed with changes unsaved keeps its copy.
+  if (!m_modified) {
+    m_recovery->Remove();
+  }
   Unbind(wxEVT_TIMER, &TexmillFrame::OnTimer, this, ID_AUTORENDERTIMER);
 }
 
@@ -320,6 +359,9 @@ bool TexmillFrame::AskToSaveChanges()
   case wxID_YES:
     return SaveProject();
   case wxID_NO:
+    // Discarded: nothing is left to recover.
+    m_recoveryTimer.Stop();
+    m_recovery->Remove();
     return true;
   default:
     return false;
@@ -330,6 +372,123 @@ void TexmillFrame::SetModified(bool modified)
 {
   m_modified = modified;
   ShowTitle(m_baseTitle);
+  if (!modified) {
+    // Saved, loaded, or back where it was saved: no copy is wanted.
+    if (m_history) {
+      m_history->MarkSaved();
+    }
+    m_recoveryTimer.Stop();
+    if (m_recovery) {
+      m_recovery->Remove();
+    }
+  } else if (!m_recoveryTimer.IsRunning()) {
+    // Within a second of the first change since the last copy; the changes
+    // that follow ride along.
+    m_recoveryTimer.StartOnce(kRecoveryDelayMs);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+void TexmillFrame::Undo()
+{
+  m_history->Undo();
+}
+
+void TexmillFrame::Redo()
+{
+  m_history->Redo();
+}
+
+void TexmillFrame::RecordStep(std::unique_ptr<texmill::ProjectEdit> edit, bool apply)
+{
+  if (apply) {
+    m_history->Make(std::move(edit));
+  } else {
+    m_history->Made(std::move(edit));
+  }
+}
+
+void TexmillFrame::ProjectStep()
+{
+  // A step during a render waits for the next one, as any edit does; with
+  // Auto Render on it starts the live preview.
+  ProjectChanged();
+  SetModified(m_history->IsDirty());
+}
+
+// ---------------------------------------------------------------------------
+// Recovery
+
+void TexmillFrame::OnRecoveryTimer(wxTimerEvent&)
+{
+  UpdateRecoveryFile();
+}
+
+void TexmillFrame::UpdateRecoveryFile()
+{
+  if (m_modified) {
+    // A copy that cannot be written leaves the window as it was; the next
+    // change tries again.
+    m_recovery->Write(GetProject(), GetColourList(), *m_surfaceSettings, m_saved.settings);
+  } else {
+    m_recovery->Remove();
+  }
+}
+
+bool TexmillFrame::OfferRecovery()
+{
+  const std::vector<wxString> orphans = texmill::FindOrphanedRecoveryFiles(texmill::RecoveryFolder());
+  for (auto orphan = orphans.rbegin(); orphan != orphans.rend(); ++orphan) {
+    // Taken over first, so that no other window starting now offers it too.
+    if (!m_recovery->Claim(*orphan)) {
+      continue;
+    }
+    texmill::SettingsDescription settings;
+    texmill::RecoveryInfo info;
+    if (!texmill::ReadRecoveryFile(m_recovery->GetFileName(), settings, info)) {
+      m_recovery->Remove();
+      continue;
+    }
+    wxString project = info.settingsFileName;
+    if (project.empty()) {
+      // The project's name, read without a line in the status bar.
+      texmill::MemoryStatus quiet;
+      const std::optional<texmill::ProjectLabel> label =
+        texmill::ValueReaders(quiet).ParseProjectLabel(settings.projectLabel);
+      project = label ? label->name : settings.projectLabel;
+    }
+    const wxString time = info.written.IsValid() ? info.written.Format("%Y-%m-%d %H:%M") : wxString("?");
+    wxMessageDialog dialog(nullptr,
+                           wxString::Format(_("Texmill was closed with unsaved changes to %s (%s). Restore them?"),
+                                            project, time),
+                           _("Restore Unsaved Changes"), wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
+    dialog.SetYesNoLabels(_("&Restore"), _("&Discard"));
+    if (dialog.ShowModal() == wxID_YES && ParseProjectLabel(settings.projectLabel)) {
+      RestoreProject(settings, info);
+      return true;
+    }
+    m_recovery->Remove();
+  }
+  return false;
+}
+
+void TexmillFrame::RestoreProject(const texmill::SettingsDescription& settings, const texmill::RecoveryInfo& info)
+{
+  texmill::ApplySettings(settings, GetProject(), GetColourList());
+  if (settings.seamless != texmill::SeamlessSetting::Unchanged) {
+    m_colourPanel->SetSeamless(settings.seamless == texmill::SeamlessSetting::Checked);
+  }
+  if (settings.surface != texmill::SurfaceSetting::Unchanged) {
+    m_colourPanel->SetSurfaceSelection(texmill::SurfaceSelection(settings.surface));
+  }
+  m_saved.settings = info.settingsFileName;
+  // Unsaved: nothing in the new history is the saved state.
+  m_history->Restart(false);
+  SetModified(true);
+  UpdateRecoveryFile();
+  ProjectChanged();
 }
 
 void TexmillFrame::ShowTitle(const wxString& title)

@@ -18,7 +18,9 @@
 #include "app/panels/panel_host.h"
 #include "app/panels/preview_panel.h"
 #include "app/panels/tree_panel.h"
+#include "app/project_history.h"
 #include "app/window_ids.h"
+#include "project/recovery.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
@@ -36,6 +38,8 @@ class wxButton;
 
 /// How long after the last change an automatic render starts.
 const int kChangeDelayMs = 300;
+/// How long after the first unsaved change the recovery copy is written.
+const int kRecoveryDelayMs = 1000;
 
 class TexmillFrame : public wxFrame, private texmill::PanelHost
 {
@@ -136,6 +140,28 @@ public:
   };
   SavedFiles& GetSavedFiles() { return m_saved; }
 
+  // --- History -----------------------------------------------------------------
+  /// Every change to the project is a step here; Undo and Redo in the Edit
+  /// menu go back and forth.
+  texmill::ProjectHistory& GetHistory() { return *m_history; }
+  texmill::SurfaceSettings& GetSurfaceSettings() { return *m_surfaceSettings; }
+  void Undo();
+  void Redo();
+  void RecordStep(std::unique_ptr<texmill::ProjectEdit> edit, bool apply) override;
+
+  // --- Recovery ----------------------------------------------------------------
+  texmill::RecoveryFile& GetRecoveryFile() { return *m_recovery; }
+  wxTimer& GetRecoveryTimer() { return m_recoveryTimer; }
+  /// Writes the recovery copy now while there are unsaved changes, and
+  /// removes it otherwise.
+  void UpdateRecoveryFile();
+  /// At start: offers the recovery copies that windows left behind, newest
+  /// first, until one is restored. True when one was.
+  bool OfferRecovery();
+  /// Opens a recovery copy as an unsaved project with the settings file
+  /// name it had.
+  void RestoreProject(const texmill::SettingsDescription& settings, const texmill::RecoveryInfo& info);
+
   // --- Unsaved changes -------------------------------------------------------------
   /// The project changed since it was started, loaded or saved: labels,
   /// modules, colour list, surface or Seamless. The title then ends with " *".
@@ -198,6 +224,9 @@ private:
   void OnClose(wxCloseEvent& event);
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
+  void OnRecoveryTimer(wxTimerEvent& event);
+  /// After every step made, undone or redone.
+  void ProjectStep();
   /// Keys of the frame's commands, before the focused control sees them.
   void OnCharHook(wxKeyEvent& event);
 
@@ -227,6 +256,11 @@ private:
   std::unique_ptr<texmill::StatusSink> m_status;
   std::unique_ptr<texmill::ValueReaders> m_readers;
   std::unique_ptr<texmill::ThreadedRunner> m_runner;
+  std::unique_ptr<texmill::SurfaceSettings> m_surfaceSettings;
+  std::unique_ptr<texmill::ProjectParts> m_parts;
+  std::unique_ptr<texmill::ProjectHistory> m_history;
+  std::unique_ptr<texmill::RecoveryFile> m_recovery;
+  wxTimer m_recoveryTimer;
 
   texmill::RenderState m_state;
   SavedFiles m_saved;

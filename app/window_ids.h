@@ -64,5 +64,7 @@ enum CommandId : int
 const int ID_AUTORENDERTIMER = 1500;
 /// The timer that starts an automatic render once changes pause.
 const int ID_CHANGETIMER = 1501;
+/// The timer that writes the recovery copy after a change.
+const int ID_RECOVERYTIMER = 1502;
 
 #endif

@@ -146,7 +146,8 @@ bool SplitSourceLine(const wxString& line, std::size_t& index, wxString& name)
 // its new position. before: the module labels before the move; newIndex
 // maps an old position to the new one.
 template <class NewIndex>
-void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<wxString>& before, NewIndex newIndex)
+void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<wxString>& before, NewIndex newIndex,
+                         std::vector<LabelChange>* changes)
 {
   for (TreeItem module = tree.GetFirstChild(modules); module.IsOk(); module = tree.GetNextSibling(module)) {
     for (TreeItem line = tree.GetFirstChild(module); line.IsOk(); line = tree.GetNextSibling(line)) {
@@ -157,7 +158,11 @@ void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<
       }
       const std::size_t moved = newIndex(index);
       if (moved != index) {
-        tree.SetLabel(line, SourceLine(moved, name));
+        const wxString renumbered = SourceLine(moved, name);
+        if (changes != nullptr) {
+          changes->push_back({PathOf(tree, line), tree.GetLabel(line), renumbered});
+        }
+        tree.SetLabel(line, renumbered);
       }
     }
   }
@@ -165,7 +170,7 @@ void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<
 
 } // namespace
 
-AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma)
+AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma, BranchChange* change)
 {
   const wxArrayString listTexts = ModuleListTexts();
   const int typeIndex =
@@ -200,6 +205,7 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
   }
 
   const std::vector<wxString> labelsBefore = ModuleLabels(tree, modules);
+  const ItemPath selectionBefore = PathOf(tree, selection);
   const TreeItem item = tree.InsertItem(modules, position, typeName);
   if (!item.IsOk()) {
     return AddModuleResult::Unchanged;
@@ -218,8 +224,10 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
   }
 
   // The new item has no lines yet; those below it move down by one.
-  RenumberSourceLines(tree, modules, labelsBefore,
-                      [position](std::size_t index) { return index >= position ? index + 1 : index; });
+  std::vector<LabelChange> relabelled;
+  RenumberSourceLines(
+    tree, modules, labelsBefore, [position](std::size_t index) { return index >= position ? index + 1 : index; },
+    change != nullptr ? &relabelled : nullptr);
   for (std::size_t index : sources) {
     tree.AppendItem(item, SourceLine(index, candidates[index]));
   }
@@ -230,10 +238,18 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
   tree.Expand(item);
   tree.ScrollTo(item);
   tree.SelectItem(item);
+  if (change != nullptr) {
+    change->parent = PathOf(tree, modules);
+    change->index = position;
+    change->branch = CaptureBranch(tree, item);
+    change->relabelled = std::move(relabelled);
+    change->hadSelection = selection.IsOk();
+    change->selectionBefore = selectionBefore;
+  }
   return AddModuleResult::Added;
 }
 
-bool DeleteSelectedModule(ProjectTree& tree)
+bool DeleteSelectedModule(ProjectTree& tree, BranchChange* change)
 {
   static const char* const kProtected[] = {"Modules",          "Renderer",           "PlanarVedodir",
                                            "SphericalVedodir", "CylindricalVedodir", "Colors"};
@@ -248,8 +264,18 @@ bool DeleteSelectedModule(ProjectTree& tree)
     }
   }
   const TreeItem modules = tree.GetFirstChild(tree.GetRoot());
-  if (tree.GetParent(item) != modules) {
+  const TreeItem parent = tree.GetParent(item);
+  const ItemPath path = PathOf(tree, item);
+  if (change != nullptr) {
+    change->parent.assign(path.begin(), path.end() - 1);
+    change->index = path.back();
+    change->branch = CaptureBranch(tree, item);
+    change->hadSelection = true;
+    change->selectionBefore = path;
+  }
+  if (parent != modules) {
     tree.Delete(item);
+    SelectAfterDeletion(tree, parent, path.back());
     return true;
   }
   const std::vector<wxString> labelsBefore = ModuleLabels(tree, modules);
@@ -262,8 +288,10 @@ bool DeleteSelectedModule(ProjectTree& tree)
   tree.Delete(item);
   // Lines that named the deleted module stay as they are: the next render
   // reports them.
-  RenumberSourceLines(tree, modules, labelsBefore,
-                      [position](std::size_t index) { return index > position ? index - 1 : index; });
+  RenumberSourceLines(
+    tree, modules, labelsBefore, [position](std::size_t index) { return index > position ? index - 1 : index; },
+    change != nullptr ? &change->relabelled : nullptr);
+  SelectAfterDeletion(tree, modules, position);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #ifndef TEXMILL_PROJECT_CATALOGUE_H
 #define TEXMILL_PROJECT_CATALOGUE_H
 
+#include "project/edits.h"
 #include "project/module_types.h"
 #include "project/project_tree.h"
 
@@ -76,17 +77,20 @@ enum class AddModuleResult
 /// below the new one ("SourceModule=i Label", right index and label) follow
 /// it to its new position. On every path that does not complete the module the
 /// tree is left as it was. Does not render: the caller renders the selection
-/// after Added or TypeCancelled when Auto Render is on.
-AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma);
+/// after Added or TypeCancelled when Auto Render is on. After Added, change
+/// (when given) holds what was done, for the history.
+AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decimalComma,
+                          BranchChange* change = nullptr);
 
 /// The delete-module command: deletes the selected item with its branch when
 /// it is bold and is neither the root nor a protected section ("Modules",
 /// "Renderer", "PlanarVedodir", "SphericalVedodir", "CylindricalVedodir",
 /// "Colors"). Source lines that named a module below a deleted module item
 /// follow it to its new position; lines that named the deleted module stay
-/// as they are. Returns true when it deleted something, so that the caller
-/// sets its changed flag.
-bool DeleteSelectedModule(ProjectTree& tree);
+/// as they are. The item that took its place is selected then, else the one
+/// before it, else the parent. Returns true when it deleted something, so that the caller
+/// sets its changed flag; change (when given) then holds what was done.
+bool DeleteSelectedModule(ProjectTree& tree, BranchChange* change = nullptr);
 
 } // namespace texmill
 

@@ -27,6 +27,8 @@ public:
   virtual void Clear() = 0;
   /// The selected entry, or -1.
   virtual int GetSelection() const = 0;
+  /// Selects entry n; -1 selects none.
+  virtual void SetSelection(int n) = 0;
 };
 
 class MemoryColourList : public ColourListView
@@ -69,7 +71,7 @@ public:
     m_selection = -1;
   }
   int GetSelection() const override { return m_selection; }
-  void SetSelection(int n) { m_selection = n; }
+  void SetSelection(int n) override { m_selection = n < static_cast<int>(m_entries.size()) ? n : -1; }
 
 private:
   std::vector<wxString> m_entries;

@@ -379,7 +379,7 @@ int SurfaceSelection(SurfaceSetting surface)
 }
 
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      int surface)
+                      int surface, const SettingsAttributes& attributes)
 {
   const TreeItem root = tree.GetRoot();
   if (!root.IsOk()) {
@@ -393,6 +393,9 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   doc.SetRoot(rootElement);
   rootElement->AddAttribute(kDataAttribute, tree.GetLabel(root));
   rootElement->AddAttribute(kSurfaceAttribute, kSurfaceNames[surface == 0 ? 0 : surface == 1 ? 1 : 2]);
+  for (const auto& attribute : attributes) {
+    rootElement->AddAttribute(attribute.first, attribute.second);
+  }
 
   // Depth first without recursion. Children are put after the last one
   // written, since appending would walk all earlier siblings each time.
@@ -476,6 +479,12 @@ bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
   out.projectLabel = root->GetAttribute(kDataAttribute, kMissingData);
   // An older file has no surface; an unknown name is read as none.
   out.surface = SurfaceFromName(root->GetAttribute(kSurfaceAttribute, wxString()));
+  for (const wxXmlAttribute* attribute = root->GetAttributes(); attribute != nullptr;
+       attribute = attribute->GetNext()) {
+    if (attribute->GetName() != kDataAttribute && attribute->GetName() != kSurfaceAttribute) {
+      out.attributes.emplace_back(attribute->GetName(), attribute->GetValue());
+    }
+  }
   return Describe(root, out);
 }
 

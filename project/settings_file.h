@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace texmill
@@ -68,6 +69,10 @@ enum class SurfaceSetting
 /// -1 for Unchanged.
 int SurfaceSelection(SurfaceSetting surface);
 
+/// Root-element attributes besides the project label and the surface, as
+/// name and value (the recovery copy's own).
+using SettingsAttributes = std::vector<std::pair<wxString, wxString>>;
+
 /// A settings file's content, read but not yet applied.
 struct SettingsDescription
 {
@@ -90,6 +95,8 @@ struct SettingsDescription
   /// After a refusal: the limit the file broke ("an attribute is longer
   /// than 64 KiB"); empty when it broke none (not XML, unreadable).
   wxString refusal;
+  /// The root element's other attributes, in document order.
+  SettingsAttributes attributes;
 };
 
 /// What the window and texmill-render say of a refused file:
@@ -104,7 +111,7 @@ wxString SettingsLoadFailedText(const wxString& why);
 /// the user and whatever was at fileName left as it was, when the tree has
 /// no root or the file could not be written.
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      int surface);
+                      int surface, const SettingsAttributes& attributes = SettingsAttributes());
 
 /// Reads and parses the file into out. Returns false when the file is
 /// missing, unreadable, too large, too deep, not well-formed XML or has no

@@ -12,6 +12,8 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <vector>
+
 namespace texmill
 {
 
@@ -115,6 +117,7 @@ int ColourPanel::GetSurfaceSelection() const
 void ColourPanel::SetSurfaceSelection(int selection)
 {
   m_surface->SetSelection(selection);
+  m_surfaceShown = m_surface->GetSelection();
   // Seamless tiling exists for the plane only. No relayout: the box keeps
   // its place.
   m_seamless->Show(m_surface->GetSelection() == 0);
@@ -130,49 +133,55 @@ void ColourPanel::SetSeamless(bool seamless)
   m_seamless->SetValue(seamless);
 }
 
+// Each command's change to the list is one step of the history.
+
 void ColourPanel::OnListDoubleClick(wxCommandEvent&)
 {
   DialogColourChooser chooser(wxGetTopLevelParent(this));
+  const std::vector<wxString> before = ColourEntries(*m_colourList);
   if (EditColourPoint(*m_colourList, chooser, m_readers)) {
-    m_host.ProjectChanged();
-    m_host.SetModified(true);
+    m_host.RecordStep(MakeColourListEdit(before, *m_colourList), false);
   }
 }
 
 void ColourPanel::OnAddPoint(wxCommandEvent&)
 {
+  const std::vector<wxString> before = ColourEntries(*m_colourList);
   const AddPointResult result = AddColourPoint(*m_colourList, m_entry->GetValue(), m_readers);
   if (result.resetEntry) {
     m_entry->SetValue(DefaultEntryText(m_decimalComma));
   }
   if (result.changed) {
-    m_host.ProjectChanged();
-    m_host.SetModified(true);
+    // The new entry is selected, as undoing and redoing its step select it.
+    m_colourList->SetSelection(static_cast<int>(FirstColourChange(before, *m_colourList)));
+    m_host.RecordStep(MakeColourListEdit(before, *m_colourList), false);
   }
 }
 
 void ColourPanel::OnRemovePoint(wxCommandEvent&)
 {
-  const unsigned before = m_colourList->GetCount();
-  if (RemoveColourPoint(*m_colourList)) {
-    m_host.ProjectChanged();
-  }
-  if (m_colourList->GetCount() != before) {
-    m_host.SetModified(true);
-  }
+  const std::vector<wxString> before = ColourEntries(*m_colourList);
+  RemoveColourPoint(*m_colourList);
+  // A list of two or fewer entries is reset before the next render, which
+  // therefore looks the same: a step all the same, since the list changed.
+  m_host.RecordStep(MakeColourListEdit(before, *m_colourList), false);
 }
 
 void ColourPanel::OnSurfaceSelected(wxCommandEvent&)
 {
+  const int before = m_surfaceShown;
   SetSurfaceSelection(m_surface->GetSelection());
-  m_host.ProjectChanged();
-  m_host.SetModified(true);
+  if (m_surfaceShown == before) {
+    m_host.ProjectChanged();
+    return;
+  }
+  m_host.RecordStep(MakeSurfaceEdit(before, m_surfaceShown), false);
 }
 
 void ColourPanel::OnSeamlessClicked(wxCommandEvent&)
 {
-  m_host.ProjectChanged();
-  m_host.SetModified(true);
+  const bool seamless = m_seamless->GetValue();
+  m_host.RecordStep(MakeSeamlessEdit(!seamless, seamless), false);
 }
 
 } // namespace texmill

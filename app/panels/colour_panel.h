@@ -63,6 +63,8 @@ private:
   wxButton* m_buttonRemove;
   wxRadioBox* m_surface;
   wxCheckBox* m_seamless;
+  /// The surface as the last step left it, the "before" of the next one.
+  int m_surfaceShown = 0;
   std::unique_ptr<ListBoxColours> m_colourList;
 };
 

@@ -4,7 +4,11 @@
 #ifndef TEXMILL_APP_PANELS_PANEL_HOST_H
 #define TEXMILL_APP_PANELS_PANEL_HOST_H
 
+#include "project/edits.h"
+
 #include <wx/gdicmn.h>
+
+#include <memory>
 
 class wxWindow;
 
@@ -19,6 +23,9 @@ public:
   virtual void ProjectChanged() = 0;
   /// Marks the project as changed since it was loaded or saved, or not.
   virtual void SetModified(bool modified) = 0;
+  /// Keeps a change to the project as a step of the history, applying it
+  /// first when apply is set (otherwise the panel has made it already).
+  virtual void RecordStep(std::unique_ptr<ProjectEdit> edit, bool apply) = 0;
   /// Shows the window's context menu at point, in window's coordinates;
   /// wxDefaultPosition: at the pointer.
   virtual void ShowContextMenu(wxWindow* window, const wxPoint& point) = 0;

@@ -7,6 +7,8 @@
 #include <wx/statline.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace texmill
 {
 
@@ -34,6 +36,8 @@ TreePanel::TreePanel(wxWindow* parent, PanelHost& host, bool decimalComma)
   m_tree->Bind(wxEVT_TREE_END_LABEL_EDIT, &TreePanel::OnEndLabelEdit, this);
   m_tree->Bind(wxEVT_TREE_SEL_CHANGED, &TreePanel::OnSelectionChanged, this);
   m_tree->Bind(wxEVT_TREE_KEY_DOWN, &TreePanel::OnKeyDown, this);
+  // Before the tree's own handling of the characters.
+  m_tree->Bind(wxEVT_CHAR, &TreePanel::OnChar, this);
   m_tree->Bind(wxEVT_TREE_ITEM_MENU, &TreePanel::OnItemMenu, this);
 }
 
@@ -47,6 +51,7 @@ void TreePanel::OnBeginLabelEdit(wxTreeEvent& event)
     m_tree->SelectItem(item);
     return;
   }
+  m_editorTyped = false;
   // On a parameter item typing replaces the value and keeps the key. The
   // editor does not exist yet, and selects all as it takes the focus.
   if (item.IsOk() && item != m_tree->GetRootItem() && m_tree->GetItemText(item).Find('=') != wxNOT_FOUND) {
@@ -54,27 +59,69 @@ void TreePanel::OnBeginLabelEdit(wxTreeEvent& event)
   }
 }
 
+namespace
+{
+
+// Selects what typing replaces: the value of a "key=value" label, else all.
+void SelectValue(wxTextCtrl* editor, bool keyKept)
+{
+  const wxString text = editor->GetValue();
+  const int equals = keyKept ? text.Find('=') : wxNOT_FOUND;
+  editor->SetSelection(equals != wxNOT_FOUND ? equals + 1 : 0, static_cast<long>(text.length()));
+}
+
+// Moves the selection by whole pages of the tree's visible rows.
+void MovePage(wxTreeCtrl* tree, bool down)
+{
+  wxTreeItemId item = tree->GetSelection();
+  if (!item.IsOk()) {
+    return;
+  }
+  wxRect row;
+  const int rowHeight = tree->GetBoundingRect(item, row) && row.height > 0 ? row.height : 20;
+  const int rows = std::max(1, tree->GetClientSize().y / rowHeight - 1);
+  for (int i = 0; i < rows; ++i) {
+    const wxTreeItemId next = down ? tree->GetNextVisible(item) : tree->GetPrevVisible(item);
+    if (!next.IsOk()) {
+      break;
+    }
+    item = next;
+  }
+  tree->SelectItem(item);
+  tree->EnsureVisible(item);
+}
+
+} // namespace
+
 void TreePanel::SelectEditedValue()
 {
   wxTextCtrl* editor = m_tree->GetEditControl();
   if (editor == nullptr) {
     return;
   }
-  const wxString text = editor->GetValue();
-  const int equals = text.Find('=');
-  if (equals != wxNOT_FOUND) {
-    editor->SetSelection(equals + 1, static_cast<long>(text.length()));
+  if (m_editorTyped) {
+    // A character already replaced the value: leave the caret after it,
+    // whatever the editor selected as it took the focus.
+    editor->SetInsertionPointEnd();
+    return;
   }
+  SelectValue(editor, true);
 }
 
 void TreePanel::OnEndLabelEdit(wxTreeEvent& event)
 {
-  if (m_tree->GetSelection().IsOk()) {
-    m_host.ProjectChanged();
+  m_editorTyped = false;
+  const wxTreeItemId item = event.GetItem();
+  if (event.IsEditCancelled() || !item.IsOk() || event.GetLabel() == m_tree->GetItemText(item)) {
+    if (m_tree->GetSelection().IsOk()) {
+      m_host.ProjectChanged();
+    }
+    return;
   }
-  if (!event.IsEditCancelled()) {
-    m_host.SetModified(true);
-  }
+  // The step sets the label, so that it can be undone; the tree must not
+  // set it a second time.
+  event.Veto();
+  m_host.RecordStep(MakeLabelEdit(*m_project, TreeCtrlProject::FromId(item), event.GetLabel()), true);
 }
 
 void TreePanel::OnSelectionChanged(wxTreeEvent&)
@@ -89,24 +136,74 @@ void TreePanel::OnSelectionChanged(wxTreeEvent&)
 
 void TreePanel::OnKeyDown(wxTreeEvent& event)
 {
-  // A modifier pressed on its own is the start of a combination (Ctrl of
-  // Ctrl+O), not a key of its own.
+  // Keys are taken as the characters they type (OnChar), which knows the
+  // keyboard's layout and Shift; navigation and the menus' keys go on.
+  event.Skip();
+}
+
+void TreePanel::OnChar(wxKeyEvent& event)
+{
+  // Every Ctrl or Alt combination belongs to the menus: a mnemonic opens
+  // its menu, an accelerator runs its command.
+  if (event.ControlDown() || event.AltDown() || event.MetaDown()) {
+    event.Skip();
+    return;
+  }
+  const wxTreeItemId selected = m_tree->GetSelection();
   switch (event.GetKeyCode()) {
-  case WXK_SHIFT:
-  case WXK_ALT:
-  case WXK_CONTROL:
-  case WXK_WINDOWS_LEFT:
-  case WXK_WINDOWS_RIGHT:
-  case WXK_CAPITAL:
-  case WXK_NUMLOCK:
-  case WXK_SCROLL:
+  case WXK_F2:
+  case WXK_RETURN:
+  case WXK_NUMPAD_ENTER:
+    EditSelectedLabel();
+    return;
+  case WXK_LEFT:
+  case WXK_NUMPAD_LEFT:
+    // As trees do: close an open item, else go to its parent.
+    if (selected.IsOk() && m_tree->ItemHasChildren(selected) && m_tree->IsExpanded(selected)) {
+      m_tree->Collapse(selected);
+    } else if (selected.IsOk() && m_tree->GetItemParent(selected).IsOk()) {
+      m_tree->SelectItem(m_tree->GetItemParent(selected));
+    }
+    return;
+  case WXK_RIGHT:
+  case WXK_NUMPAD_RIGHT:
+    // Open a closed item, else go to its first child.
+    if (selected.IsOk() && m_tree->ItemHasChildren(selected)) {
+      if (!m_tree->IsExpanded(selected)) {
+        m_tree->Expand(selected);
+      } else {
+        wxTreeItemIdValue cookie;
+        m_tree->SelectItem(m_tree->GetFirstChild(selected, cookie));
+      }
+    }
+    return;
+  case WXK_PAGEUP:
+  case WXK_NUMPAD_PAGEUP:
+    MovePage(m_tree, false);
+    return;
+  case WXK_PAGEDOWN:
+  case WXK_NUMPAD_PAGEDOWN:
+    MovePage(m_tree, true);
+    return;
+  case '+':
+  case '-':
+  case '*':
+    // The tree's own: expand, collapse, expand all.
     event.Skip();
     return;
   default:
     break;
   }
-  // Not skipped: the key opens the editor and goes no further.
-  EditSelectedLabel();
+  // A printable character opens the editor with it typed in place of the
+  // value, as a spreadsheet cell does; Escape, Tab and the other keys that
+  // type nothing go on to the tree (which moves with the arrows, Home and
+  // End) and to the window's navigation.
+  const wxChar typed = event.GetUnicodeKey();
+  if (typed != WXK_NONE && typed >= 32 && typed != 127) {
+    EditSelectedLabel(typed);
+    return;
+  }
+  event.Skip();
 }
 
 void TreePanel::OnItemMenu(wxTreeEvent& event)
@@ -121,12 +218,21 @@ void TreePanel::OnItemMenu(wxTreeEvent& event)
   m_host.ShowContextMenu(m_tree, point);
 }
 
-void TreePanel::EditSelectedLabel()
+void TreePanel::EditSelectedLabel(wxChar typed)
 {
   const wxTreeItemId selected = m_tree->GetSelection();
-  if (selected.IsOk()) {
-    m_tree->EditLabel(selected);
+  if (!selected.IsOk()) {
+    return;
   }
+  wxTextCtrl* editor = m_tree->EditLabel(selected);
+  if (editor == nullptr || typed == 0) {
+    return;
+  }
+  // Typed now, not after the editor's first turn of the event loop: a next
+  // key may already be on its way to it.
+  SelectValue(editor, selected != m_tree->GetRootItem());
+  editor->WriteText(wxString(typed));
+  m_editorTyped = true;
 }
 
 } // namespace texmill

@@ -17,8 +17,10 @@ namespace texmill
 {
 
 /// The project tree with the default project, and the divider below it.
-/// Only the root and parameter items can be renamed; a key on the tree
-/// opens the label editor of the selected item.
+/// Only the root and parameter items can be renamed. The tree navigates as
+/// trees do; F2 and Enter open the label editor, and a printable character
+/// opens it with that character in place of the value. Every label edit is
+/// a step of the history.
 class TreePanel : public wxPanel
 {
 public:
@@ -29,8 +31,9 @@ public:
   /// The tree seen through the project's interface.
   ProjectTree& GetProject() { return *m_project; }
 
-  /// Opens the label editor of the selected item, if any.
-  void EditSelectedLabel();
+  /// Opens the label editor of the selected item, if any; a typed
+  /// character (not 0) replaces the value there, as in a spreadsheet cell.
+  void EditSelectedLabel(wxChar typed = 0);
   /// No selection has been made by the user yet: the root was selected as
   /// the tree was filled.
   bool IsFirstSelection() const { return m_firstSelection; }
@@ -40,6 +43,9 @@ private:
   void OnEndLabelEdit(wxTreeEvent& event);
   void OnSelectionChanged(wxTreeEvent& event);
   void OnKeyDown(wxTreeEvent& event);
+  /// Keys as the characters they type: navigation, F2 and Enter, and a
+  /// printable character that starts an edit.
+  void OnChar(wxKeyEvent& event);
   void OnItemMenu(wxTreeEvent& event);
   /// Selects the value of the "key=value" text in the open label editor.
   void SelectEditedValue();
@@ -49,6 +55,9 @@ private:
   wxStaticLine* m_divider;
   std::unique_ptr<TreeCtrlProject> m_project;
   bool m_firstSelection = true;
+  /// A character was typed into the label editor as it opened: the value's
+  /// selection must not swallow it.
+  bool m_editorTyped = false;
 };
 
 } // namespace texmill

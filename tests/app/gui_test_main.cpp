@@ -10,6 +10,8 @@
 #include <wx/init.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <string>
 #include <stdexcept>
 
 class TestApp : public wxApp
@@ -52,7 +54,17 @@ int main(int argc, char** argv)
     wxSetAssertHandler(ThrowingAssertHandler);
     // As the program does: numbers are read under the user's locale.
     setlocale(LC_ALL, "");
+    // Windows write recovery copies of unsaved work: into a folder of the
+    // run's own, never the user's.
+    char stateFolder[] = "/tmp/texmill_test_state_XXXXXX";
+    const bool ownState = ::mkdtemp(stateFolder) != nullptr;
+    if (ownState) {
+      ::setenv("XDG_STATE_HOME", stateFolder, 1);
+    }
     result = RUN_ALL_TESTS();
+    if (ownState) {
+      std::system((std::string("rm -rf '") + stateFolder + "'").c_str());
+    }
     wxTheApp->OnExit();
   }
   wxEntryCleanup();

@@ -1,0 +1,71 @@
+// project_history.h: the window's undo and redo, the toolkit's command
+// processor over the project's steps (project/edits.h).
+
+#ifndef TEXMILL_APP_PROJECT_HISTORY_H
+#define TEXMILL_APP_PROJECT_HISTORY_H
+
+#include "project/edits.h"
+
+#include <wx/cmdproc.h>
+
+#include <functional>
+#include <memory>
+
+namespace texmill
+{
+
+/// One step in the toolkit's history: Do applies it, Undo reverts it.
+class ProjectCommand : public wxCommand
+{
+public:
+  ProjectCommand(std::unique_ptr<ProjectEdit> edit, ProjectParts& project);
+  bool Do() override;
+  bool Undo() override;
+
+private:
+  std::unique_ptr<ProjectEdit> m_edit;
+  ProjectParts& m_project;
+};
+
+/// The history of one window's project. Knows whether the project stands
+/// where it was last saved or loaded, also after the oldest steps were let
+/// go or the steps after a saved state were cut off by a new one.
+class ProjectHistory : public wxCommandProcessor
+{
+public:
+  /// At least this many steps are kept.
+  static constexpr int kMaxSteps = 1000;
+
+  /// changed is called after every step made, undone or redone.
+  ProjectHistory(ProjectParts project, std::function<void()> changed);
+
+  /// A step the window has already made (by a dialog's command): kept for
+  /// undo without being applied again.
+  void Made(std::unique_ptr<ProjectEdit> edit);
+  /// A step to make now: applied, then kept.
+  void Make(std::unique_ptr<ProjectEdit> edit);
+
+  /// A new history for a project just loaded (saved == true) or restored
+  /// with unsaved changes (saved == false).
+  void Restart(bool saved);
+  /// The project now stands as saved.
+  void MarkSaved();
+
+  bool IsDirty() const override;
+  void Store(wxCommand* command) override;
+  bool Undo() override;
+  bool Redo() override;
+  void ClearCommands() override;
+
+private:
+  ProjectParts m_project;
+  std::function<void()> m_changed;
+  /// Steps applied from the oldest kept one.
+  int m_position = 0;
+  /// Where the project was saved, or -1 when no kept state is the saved one.
+  int m_saved = 0;
+};
+
+} // namespace texmill
+
+#endif
