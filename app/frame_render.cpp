@@ -4,6 +4,8 @@
 
 #include "render/render_job.h"
 
+#include <wx/button.h>
+
 #include <cstdint>
 #include <utility>
 
