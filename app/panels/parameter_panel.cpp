@@ -1,5 +1,6 @@
 #include "app/panels/parameter_panel.h"
 
+#include "project/module_help.h"
 #include "render/value_readers.h"
 
 #include <wx/propgrid/advprops.h>
@@ -94,11 +95,14 @@ ParameterPanel::ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& p
   column->Add(m_grid, 1, wxEXPAND, 0);
   m_note = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
   column->Add(m_note, 0, wxTOP | wxEXPAND, 5);
+  m_help = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
+  column->Add(m_help, 0, wxTOP | wxEXPAND, 5);
   SetSizer(column);
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
   m_grid->Bind(wxEVT_PG_CHANGING, &ParameterPanel::OnChanging, this);
   m_grid->Bind(wxEVT_PG_CHANGED, &ParameterPanel::OnChanged, this);
+  m_grid->Bind(wxEVT_PG_SELECTED, [this](wxPropertyGridEvent&) { ShowHelp(); });
   Rebuild();
 }
 
@@ -184,6 +188,26 @@ void ParameterPanel::Rebuild()
   }
   m_note->SetLabel(wxString());
   ShowRefusal(wxString());
+  ShowHelp();
+}
+
+void ParameterPanel::ShowHelp()
+{
+  wxString text;
+  wxPGProperty* selected = m_grid->GetSelection();
+  unsigned long n = 0;
+  if (m_shown.type != nullptr && selected != nullptr && selected->GetName().Mid(3).ToULong(&n) &&
+      n < m_shown.rows.size()) {
+    text = m_shown.rows[n].key + ": " + ParameterHelp(*m_shown.type, *m_shown.rows[n].spec) + "\n";
+  }
+  if (m_shown.type != nullptr) {
+    text += wxString(m_shown.type->name) + ": " + ModuleTypeHelp(m_shown.type->name);
+  }
+  if (m_help->GetLabel() != text) {
+    m_help->SetLabel(text);
+    m_help->Wrap(m_help->GetClientSize().x > 0 ? m_help->GetClientSize().x : 260);
+    Layout();
+  }
 }
 
 const ParameterRow* ParameterPanel::RowOf(const wxPropertyGridEvent& event) const

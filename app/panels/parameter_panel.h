@@ -34,6 +34,9 @@ public:
   wxPropertyGrid* GetGrid() const { return m_grid; }
   /// The line under the grid: what is wrong with a row or a refused value.
   wxStaticText* GetNote() const { return m_note; }
+  /// The help line: what the selected parameter does and the values it
+  /// takes, and what the module's type does.
+  wxStaticText* GetHelp() const { return m_help; }
   /// What the grid shows now.
   const ModuleParameters& GetShown() const { return m_shown; }
 
@@ -42,6 +45,7 @@ public:
 
 private:
   void Rebuild();
+  void ShowHelp();
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
   /// The row the property stands for, or null.
@@ -54,6 +58,7 @@ private:
   bool m_decimalComma;
   wxPropertyGrid* m_grid;
   wxStaticText* m_note;
+  wxStaticText* m_help;
   ModuleParameters m_shown;
   /// The rows' problems, shown when no refusal is.
   wxString m_problems;

@@ -75,7 +75,13 @@ protected:
     return module;
   }
 
-  wxString Note() { return Panel().GetNote()->GetLabel(); }
+  /// The line under the grid, as one line: it wraps to the panel's width.
+  wxString Note()
+  {
+    wxString note = Panel().GetNote()->GetLabel();
+    note.Replace("\n", " ");
+    return note;
+  }
 };
 
 TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
@@ -133,10 +139,12 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
       EXPECT_EQ(Steps(), steps + 1);
       ASSERT_TRUE(WaitFor([&] { return Grid()->GetPropertyByName(wxString::Format("row%zu", n)) != nullptr && Panel().GetShown().rows.size() == type.paramCount && Panel().GetShown().rows[n].value == expected; }));
       EXPECT_TRUE(Panel().GetShown().rows[n].readable) << Panel().GetShown().rows[n].problem;
-      // The step undoes as a label edit does.
+      // The step undoes and redoes as a label edit does.
       if (n == type.paramCount - 1) {
         frame->Undo();
         EXPECT_EQ(Project().GetLabel(item), before);
+        frame->Redo();
+        EXPECT_EQ(Project().GetLabel(item), wxString(spec.key) + "=" + expected);
       }
     }
     Project().Delete(module);
@@ -160,7 +168,7 @@ TEST_P(ParameterPanelTest, RefusedValuesWriteNothingAndShowWhy)
     {perlin, 2, wxVariant(31L), "30"},          // and above 30
     {clamp, 2, wxVariant(-2.0), "above"},        // an upper bound below the lower
     {curve, 1, wxVariant(Points("-1.0,-1.0,0.0,x,1.0,1.0,0.5,0.5")), "Error"}, // a point that is no number
-    {curve, 1, wxVariant(Points("-1.0,-1.0,1.0,1.0")), "Error"},                // too few points
+    {curve, 1, wxVariant(Points("-1.0,-1.0,1.0")), "Error"},                    // too few values
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.MakeString());
@@ -231,6 +239,29 @@ TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
   Select(Project().GetChild(Modules(), 0));
   ASSERT_TRUE(Grid()->ChangePropertyValue("row0", 3.0));
   EXPECT_TRUE(WaitFor([&] { return renders > 0; }, 3000));
+}
+
+TEST_P(ParameterPanelTest, TheHelpLineSaysWhatTheParameterAndTheTypeDo)
+{
+  const texmill::TreeItem perlin = Project().GetChild(Modules(), 0);
+  Select(perlin);
+  auto help = [this] {
+    wxString text = Panel().GetHelp()->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+  };
+  EXPECT_TRUE(help().StartsWith("Perlin: ")) << help();
+  wxPGProperty* octaves = Grid()->GetPropertyByName("row2");
+  ASSERT_NE(octaves, nullptr);
+  Grid()->SelectProperty(octaves);
+  // Selecting from code sends no event: send the one a click would.
+  wxPropertyGridEvent selected(wxEVT_PG_SELECTED, Grid()->GetId());
+  selected.SetPropertyGrid(Grid());
+  selected.SetProperty(octaves);
+  Grid()->ProcessWindowEvent(selected);
+  EXPECT_NE(help().Find("OctaveCount: "), wxNOT_FOUND) << help();
+  EXPECT_NE(help().Find("from 1 to 30"), wxNOT_FOUND) << help();
+  EXPECT_NE(help().Find("Perlin: "), wxNOT_FOUND) << help();
 }
 
 INSTANTIATE_TEST_SUITE_P(NumberFormats, ParameterPanelTest, ::testing::Values(false, true),
