@@ -102,13 +102,18 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
       wxString expected;
       switch (spec.kind) {
       case texmill::ParamKind::Real:
-      case texmill::ParamKind::UpperBound:
         value = 2.5;
         expected = Num("2.5");
         break;
+      case texmill::ParamKind::UpperBound:
+        // Above the lower bound just set to 2.5.
+        value = 3.5;
+        expected = Num("3.5");
+        break;
       case texmill::ParamKind::Int:
-        value = static_cast<long>(spec.lower + 2);
-        expected = wxString::Format("%d", spec.lower + 2);
+        // No default is this: the change writes a new label.
+        value = static_cast<long>(spec.lower + 3);
+        expected = wxString::Format("%d", spec.lower + 3);
         break;
       case texmill::ParamKind::Quality:
         value = 1L;
