@@ -164,6 +164,12 @@ void TexmillFrame::BuildPanels()
     new wxPanel(this, ID_PANELSRC, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANELSRC");
   m_treePanel = new texmill::TreePanel(source, *this, m_decimalComma);
   m_colourPanel = new texmill::ColourPanel(source, *this, *m_readers, m_decimalComma);
+  m_parameterPanel = new texmill::ParameterPanel(source, *this, m_treePanel->GetProject(), m_decimalComma);
+  // The parameters follow the tree's selection.
+  m_treePanel->GetTreeCtrl()->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
+    m_parameterPanel->ShowSelection();
+    event.Skip();
+  });
 
   m_buttonRender = new RenderButton(source, ID_BUTTONRENDER, _("Render Selected Node"));
   m_buttonRender->SetMinSize(wxSize(350, -1));
@@ -188,6 +194,7 @@ void TexmillFrame::BuildPanels()
   treeColumn->Add(m_buttonRender, 0, wxTOP | wxBOTTOM | wxEXPAND, 5);
   wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(treeColumn, 0, wxLEFT | wxEXPAND, 5);
+  row->Add(m_parameterPanel, 0, wxTOP | wxBOTTOM | wxRIGHT | wxEXPAND, 5);
   row->Add(m_previewPanel, 1, wxRIGHT | wxEXPAND, 5);
   source->SetSizer(row);
   row->Fit(source);
@@ -543,6 +550,9 @@ void TexmillFrame::AutoRender()
 void TexmillFrame::ProjectChanged()
 {
   m_state.changed = true;
+  if (m_parameterPanel != nullptr) {
+    m_parameterPanel->ShowSelection();
+  }
   // The change timer serves the auto-render timer: stopped, neither runs.
   if (!IsAutoRenderOn() || !m_timer.IsRunning()) {
     return;

@@ -16,6 +16,7 @@
 #include "app/view3d/terrain_view_window.h"
 #include "app/panels/colour_panel.h"
 #include "app/panels/panel_host.h"
+#include "app/panels/parameter_panel.h"
 #include "app/panels/preview_panel.h"
 #include "app/panels/tree_panel.h"
 #include "app/project_history.h"
@@ -52,6 +53,7 @@ public:
   texmill::TreePanel& GetTreePanel() { return *m_treePanel; }
   texmill::ColourPanel& GetColourPanel() { return *m_colourPanel; }
   texmill::PreviewPanel& GetPreviewPanel() { return *m_previewPanel; }
+  texmill::ParameterPanel& GetParameterPanel() { return *m_parameterPanel; }
 
   // --- The core's interfaces, backed by the panels -----------------------------
   texmill::ProjectTree& GetProject() { return m_treePanel->GetProject(); }
@@ -250,6 +252,7 @@ private:
   texmill::TreePanel* m_treePanel = nullptr;
   texmill::ColourPanel* m_colourPanel = nullptr;
   texmill::PreviewPanel* m_previewPanel = nullptr;
+  texmill::ParameterPanel* m_parameterPanel = nullptr;
   wxButton* m_buttonRender = nullptr;
 
   std::unique_ptr<texmill::StatusSink> m_status;

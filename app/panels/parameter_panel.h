@@ -1,0 +1,70 @@
+// parameter_panel.h: the selected module's parameters as typed fields.
+
+#ifndef TEXMILL_APP_PANELS_PARAMETER_PANEL_H
+#define TEXMILL_APP_PANELS_PARAMETER_PANEL_H
+
+#include "app/panels/panel_host.h"
+#include "app/parameter_values.h"
+
+#include <wx/panel.h>
+
+class wxPropertyGrid;
+class wxPropertyGridEvent;
+class wxStaticText;
+
+namespace texmill
+{
+
+/// Beside the tree: one row per parameter item of the selected module (or
+/// of the module of a selected parameter item), in the module's order, each
+/// with the editor of its kind. A change writes the item's label as a typed
+/// edit would, as one step of the history; a value the label's reader would
+/// refuse, or one outside its range, is refused in the field and nothing is
+/// written. A label that cannot be read shows as its text, with what is
+/// wrong in the line under the grid.
+class ParameterPanel : public wxPanel
+{
+public:
+  ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& project, bool decimalComma);
+
+  /// Shows the rows of the selected item's module, once the current event
+  /// is handled (the grid may be the one sending it).
+  void ShowSelection();
+
+  wxPropertyGrid* GetGrid() const { return m_grid; }
+  /// The line under the grid: what is wrong with a row or a refused value.
+  wxStaticText* GetNote() const { return m_note; }
+  /// The help line: what the selected parameter does and the values it
+  /// takes, and what the module's type does.
+  wxStaticText* GetHelp() const { return m_help; }
+  /// What the grid shows now.
+  const ModuleParameters& GetShown() const { return m_shown; }
+
+  /// The grid's refusals go to the line under it.
+  void ShowRefusal(const wxString& why);
+
+private:
+  void Rebuild();
+  void ShowHelp();
+  void OnChanging(wxPropertyGridEvent& event);
+  void OnChanged(wxPropertyGridEvent& event);
+  /// The row the property stands for, or null.
+  const ParameterRow* RowOf(const wxPropertyGridEvent& event) const;
+  /// The value the property's new value writes, in the program's format.
+  wxString ValueText(const ParameterRow& row, const wxVariant& value) const;
+
+  PanelHost& m_host;
+  ProjectTree& m_project;
+  bool m_decimalComma;
+  wxPropertyGrid* m_grid;
+  wxStaticText* m_note;
+  wxStaticText* m_help;
+  ModuleParameters m_shown;
+  /// The rows' problems, shown when no refusal is.
+  wxString m_problems;
+  bool m_rebuildPending = false;
+};
+
+} // namespace texmill
+
+#endif
