@@ -237,7 +237,7 @@ TEST_P(ParameterPanelTest, ATypoTypedInTheTreeShowsInThePanelAndIsFixedThere)
 TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
 {
   int renders = 0;
-  frame->SetAutoRenderHook([&](const wxString&) { ++renders; });
+  frame->SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
   frame->GetMenuBar()->Check(ID_MENUAUTORENDER, true);
   frame->GetAutoRenderTimer().Start(2000);
   frame->GetRenderState().changed = false;
