@@ -43,7 +43,7 @@ bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names
   LineKeeper lines;
   ValueReaders readers(lines);
   bool ok = false;
-  switch (row.spec->kind) {
+  switch (row.param->kind) {
   case ParamKind::Source: {
     const Reading<int> r = readers.ParseSourceModule(label, names, builtCount);
     row.integer = r.value;
@@ -58,7 +58,7 @@ bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names
     break;
   }
   case ParamKind::Int: {
-    const Reading<int> r = readers.ParseBoundedInt(label, row.spec->lower, row.spec->upper);
+    const Reading<int> r = readers.ParseBoundedInt(label, row.param->lower, row.param->upper);
     row.integer = r.value;
     ok = r.ok;
     break;
@@ -77,7 +77,7 @@ bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names
   }
   case ParamKind::CurvePoints:
   case ParamKind::TerracePoints:
-    ok = readers.ParseControlPoints(label, row.spec->lower).ok;
+    ok = readers.ParseControlPoints(label, row.param->lower).ok;
     break;
   }
   why = ok ? wxString() : lines.GetStatusText();
@@ -121,13 +121,13 @@ ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item)
   for (TreeItem p = tree.GetFirstChild(module); p.IsOk() && n < type->paramCount; p = tree.GetNextSibling(p), ++n) {
     ParameterRow row;
     row.item = p;
-    row.spec = &type->params[n];
+    row.param = &type->params[n];
     const wxString label = tree.GetLabel(p);
     const int equals = label.Find('=');
-    row.key = equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString(row.spec->key);
+    row.key = equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString(row.param->key);
     row.value = ValueReaders::ValueOf(label);
     row.readable = ReadAs(row, label, names, read.index, row.problem);
-    if (row.spec->kind == ParamKind::UpperBound && !read.rows.empty() && read.rows.back().readable) {
+    if (row.param->kind == ParamKind::UpperBound && !read.rows.empty() && read.rows.back().readable) {
       row.hasLowerLimit = true;
       row.lowerLimit = read.rows.back().real;
     }
@@ -163,11 +163,11 @@ wxString FormatReal(double value, bool decimalComma)
 
 bool CheckNumber(const ParameterRow& row, double value, wxString& why)
 {
-  if (row.spec->kind == ParamKind::Int && (value < row.spec->lower || value > row.spec->upper)) {
-    why = wxString::Format(_("The value must lie between %d and %d."), row.spec->lower, row.spec->upper);
+  if (row.param->kind == ParamKind::Int && (value < row.param->lower || value > row.param->upper)) {
+    why = wxString::Format(_("The value must lie between %d and %d."), row.param->lower, row.param->upper);
     return false;
   }
-  if (row.spec->kind == ParamKind::UpperBound && row.hasLowerLimit && !(value > row.lowerLimit)) {
+  if (row.param->kind == ParamKind::UpperBound && row.hasLowerLimit && !(value > row.lowerLimit)) {
     why = wxString::Format(_("The value must lie above %s."), FormatReal(row.lowerLimit, false));
     return false;
   }
@@ -187,7 +187,7 @@ bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices
   if (!ReadAs(read, ParameterLabel(row, text), names, static_cast<int>(names.size()), why)) {
     return false;
   }
-  switch (row.spec->kind) {
+  switch (row.param->kind) {
   case ParamKind::Int:
     return CheckNumber(row, read.integer, why);
   case ParamKind::Real:

@@ -20,7 +20,7 @@ namespace texmill
 struct ParameterRow
 {
   TreeItem item;
-  const ParamSpec* spec = nullptr;
+  const ParamSpec* param = nullptr;
   wxString key;   ///< the label's key (before the first "="), else the table's
   wxString value; ///< the label's text after the first "="
   bool readable = false;

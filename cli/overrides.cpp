@@ -56,24 +56,24 @@ ModuleItem FindModuleItem(ProjectTree& tree, const std::string& wanted, wxArrayS
 
 // Whether the parameter's own reader takes the label; its line goes to
 // status otherwise.
-bool ReaderTakes(const ParamSpec& spec, const wxString& label, const wxArrayString& labelsAbove, std::size_t index,
+bool ReaderTakes(const ParamSpec& param, const wxString& label, const wxArrayString& labelsAbove, std::size_t index,
                  ValueReaders& readers)
 {
-  switch (spec.kind) {
+  switch (param.kind) {
   case ParamKind::Source:
     return readers.ParseSourceModule(label, labelsAbove, static_cast<int>(index)).ok;
   case ParamKind::Real:
   case ParamKind::UpperBound:
     return readers.ParseDouble(label).ok;
   case ParamKind::Int:
-    return readers.ParseBoundedInt(label, spec.lower, spec.upper).ok;
+    return readers.ParseBoundedInt(label, param.lower, param.upper).ok;
   case ParamKind::Quality:
     return readers.ParseQuality(label).ok;
   case ParamKind::Bool:
     return readers.ParseBool(label).ok;
   case ParamKind::CurvePoints:
   case ParamKind::TerracePoints:
-    return readers.ParseControlPoints(label, spec.lower).ok;
+    return readers.ParseControlPoints(label, param.lower).ok;
   }
   return false;
 }
@@ -124,10 +124,10 @@ std::string Apply(ProjectTree& tree, const ParamOverride& change)
            change.key + ".";
   }
   const wxString label = key + "=" + Wx(change.value);
-  if (const ParamSpec* spec = FindParam(typeName, key)) {
+  if (const ParamSpec* param = FindParam(typeName, key)) {
     MemoryStatus status;
     ValueReaders readers(status);
-    if (!ReaderTakes(*spec, label, labelsAbove, module.index, readers)) {
+    if (!ReaderTakes(*param, label, labelsAbove, module.index, readers)) {
       return "Error: --set " + name + "=" + change.value + " refused: " + ReaderLine(status);
     }
   }

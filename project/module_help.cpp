@@ -91,9 +91,9 @@ const char* Find(const Help* table, std::size_t count, const char* name)
   return "";
 }
 
-wxString RangeText(const ParamSpec& spec)
+wxString RangeText(const ParamSpec& param)
 {
-  switch (spec.kind) {
+  switch (param.kind) {
   case ParamKind::Source:
     return _("One of the modules above, as \"index label\".");
   case ParamKind::Real:
@@ -101,16 +101,16 @@ wxString RangeText(const ParamSpec& spec)
   case ParamKind::UpperBound:
     return _("A real number above the lower bound.");
   case ParamKind::Int:
-    return spec.upper == INT_MAX ? wxString::Format(_("An integer from %d."), spec.lower)
-                                 : wxString::Format(_("An integer from %d to %d."), spec.lower, spec.upper);
+    return param.upper == INT_MAX ? wxString::Format(_("An integer from %d."), param.lower)
+                                 : wxString::Format(_("An integer from %d to %d."), param.lower, param.upper);
   case ParamKind::Quality:
     return _("QUALITY_FAST, QUALITY_STD or QUALITY_BEST.");
   case ParamKind::Bool:
     return _("true or false.");
   case ParamKind::CurvePoints:
-    return wxString::Format(_("Input and output values in pairs, at least %d values."), spec.lower);
+    return wxString::Format(_("Input and output values in pairs, at least %d values."), param.lower);
   case ParamKind::TerracePoints:
-    return wxString::Format(_("Distinct values, at least %d of them."), spec.lower);
+    return wxString::Format(_("Distinct values, at least %d of them."), param.lower);
   }
   return wxString();
 }
@@ -122,10 +122,10 @@ wxString ModuleTypeHelp(const wxString& typeName)
   return wxString::FromUTF8(Find(kTypeHelp, std::size(kTypeHelp), typeName.utf8_str()));
 }
 
-wxString ParameterHelp(const ModuleType&, const ParamSpec& spec)
+wxString ParameterHelp(const ModuleType&, const ParamSpec& param)
 {
-  const wxString meaning = wxString::FromUTF8(Find(kKeyHelp, std::size(kKeyHelp), spec.key));
-  return meaning.empty() ? RangeText(spec) : meaning + " " + RangeText(spec);
+  const wxString meaning = wxString::FromUTF8(Find(kKeyHelp, std::size(kKeyHelp), param.key));
+  return meaning.empty() ? RangeText(param) : meaning + " " + RangeText(param);
 }
 
 } // namespace texmill

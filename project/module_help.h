@@ -16,7 +16,7 @@ wxString ModuleTypeHelp(const wxString& typeName);
 
 /// What the parameter does and the values it takes, e.g. "Number of octaves
 /// added together. An integer from 1 to 30."
-wxString ParameterHelp(const ModuleType& type, const ParamSpec& spec);
+wxString ParameterHelp(const ModuleType& type, const ParamSpec& param);
 
 } // namespace texmill
 

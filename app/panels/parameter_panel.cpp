@@ -146,7 +146,7 @@ void ParameterPanel::Rebuild()
       property = new wxStringProperty(row.key, name, row.value);
       m_problems += (m_problems.empty() ? "" : "\n") + row.key + ": " + row.problem;
     } else {
-      switch (row.spec->kind) {
+      switch (row.param->kind) {
       case ParamKind::Real:
       case ParamKind::UpperBound:
         property = new RealProperty(row.key, name, row, m_decimalComma);
@@ -156,8 +156,8 @@ void ParameterPanel::Rebuild()
         break;
       case ParamKind::Int:
         property = new wxIntProperty(row.key, name, row.integer);
-        property->SetAttribute(wxPG_ATTR_MIN, row.spec->lower);
-        property->SetAttribute(wxPG_ATTR_MAX, row.spec->upper);
+        property->SetAttribute(wxPG_ATTR_MIN, row.param->lower);
+        property->SetAttribute(wxPG_ATTR_MAX, row.param->upper);
         property->SetEditor(wxPGEditor_SpinCtrl);
         break;
       case ParamKind::Quality:
@@ -198,7 +198,7 @@ void ParameterPanel::ShowHelp()
   unsigned long n = 0;
   if (m_shown.type != nullptr && selected != nullptr && selected->GetName().Mid(3).ToULong(&n) &&
       n < m_shown.rows.size()) {
-    text = m_shown.rows[n].key + ": " + ParameterHelp(*m_shown.type, *m_shown.rows[n].spec) + "\n";
+    text = m_shown.rows[n].key + ": " + ParameterHelp(*m_shown.type, *m_shown.rows[n].param) + "\n";
   }
   if (m_shown.type != nullptr) {
     text += wxString(m_shown.type->name) + ": " + ModuleTypeHelp(m_shown.type->name);
@@ -228,7 +228,7 @@ wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& val
   if (!row.readable || value.GetType() == "string") {
     return value.GetString();
   }
-  switch (row.spec->kind) {
+  switch (row.param->kind) {
   case ParamKind::Real:
   case ParamKind::UpperBound:
     return FormatReal(value.GetDouble(), m_decimalComma);

@@ -96,11 +96,11 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
     ASSERT_EQ(Panel().GetShown().type, &type);
     ASSERT_EQ(Panel().GetShown().rows.size(), type.paramCount);
     for (std::size_t n = 0; n < type.paramCount; ++n) {
-      const texmill::ParamSpec& spec = type.params[n];
-      SCOPED_TRACE(spec.key);
+      const texmill::ParamSpec& param = type.params[n];
+      SCOPED_TRACE(param.key);
       wxVariant value;
       wxString expected;
-      switch (spec.kind) {
+      switch (param.kind) {
       case texmill::ParamKind::Real:
         value = 2.5;
         expected = Num("2.5");
@@ -112,8 +112,8 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
         break;
       case texmill::ParamKind::Int:
         // No default is this: the change writes a new label.
-        value = static_cast<long>(spec.lower + 3);
-        expected = wxString::Format("%d", spec.lower + 3);
+        value = static_cast<long>(param.lower + 3);
+        expected = wxString::Format("%d", param.lower + 3);
         break;
       case texmill::ParamKind::Quality:
         value = 1L;
@@ -140,7 +140,7 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
       const wxString before = Project().GetLabel(item);
       const size_t steps = Steps();
       ASSERT_TRUE(Grid()->ChangePropertyValue(wxString::Format("row%zu", n), value)) << Note();
-      EXPECT_EQ(Project().GetLabel(item), wxString(spec.key) + "=" + expected);
+      EXPECT_EQ(Project().GetLabel(item), wxString(param.key) + "=" + expected);
       EXPECT_EQ(Steps(), steps + 1);
       ASSERT_TRUE(WaitFor([&] { return Grid()->GetPropertyByName(wxString::Format("row%zu", n)) != nullptr && Panel().GetShown().rows.size() == type.paramCount && Panel().GetShown().rows[n].value == expected; }));
       EXPECT_TRUE(Panel().GetShown().rows[n].readable) << Panel().GetShown().rows[n].problem;
@@ -149,7 +149,7 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
         frame->Undo();
         EXPECT_EQ(Project().GetLabel(item), before);
         frame->Redo();
-        EXPECT_EQ(Project().GetLabel(item), wxString(spec.key) + "=" + expected);
+        EXPECT_EQ(Project().GetLabel(item), wxString(param.key) + "=" + expected);
       }
     }
     Project().Delete(module);
