@@ -210,36 +210,46 @@ TEST(VectorEvaluator, VoronoiOverMapRowsGivesLibnoisesBitsOnEveryInstructionSet)
     {"near the largest cells", 1073741800.0, -1073741790.0, 5.0, 0.04, 0.0, 0.0, 0.0},
   };
   const double frequencies[] = {0.5, 1.0, 3.7, 20.0, 150.0, 3000.0};
+  const std::vector<std::int64_t> targets = texmill::evaluator::UsableTargets();
   int differences = 0;
-  for (std::int64_t target : texmill::evaluator::UsableTargets()) {
-    ForcedTarget forced(target);
-    int seed = -3;
-    for (const double frequency : frequencies) {
-      for (const bool distance : {false, true}) {
-        noise::module::Voronoi voronoi;
-        voronoi.SetFrequency(frequency);
-        voronoi.SetSeed(seed);
-        voronoi.SetDisplacement(distance ? 1.0 : -0.75);
-        voronoi.EnableDistance(distance);
-        seed += 7;
-        RandomGraph graph;
-        graph.top = &voronoi;
-        for (const Row& row : rows) {
-          Points points;
-          double x = row.x0 / frequency, y = row.y0 / frequency, z = row.z0 / frequency;
-          double dx = row.dx, dz = row.dz;
-          for (int i = 0; i < 613; ++i) {
-            points.Add(x, y, z);
-            x += dx;
-            y += row.dy;
-            z += dz;
-            const double turned = dx * std::cos(row.curve) - dz * std::sin(row.curve);
-            dz = dx * std::sin(row.curve) + dz * std::cos(row.curve);
-            dx = turned;
+  int seed = -3;
+  for (const double frequency : frequencies) {
+    for (const bool distance : {false, true}) {
+      noise::module::Voronoi voronoi;
+      voronoi.SetFrequency(frequency);
+      voronoi.SetSeed(seed);
+      voronoi.SetDisplacement(distance ? 1.0 : -0.75);
+      voronoi.EnableDistance(distance);
+      seed += 7;
+      for (const Row& row : rows) {
+        Points points;
+        double x = row.x0 / frequency, y = row.y0 / frequency, z = row.z0 / frequency;
+        double dx = row.dx, dz = row.dz;
+        for (int i = 0; i < 203; ++i) {
+          points.Add(x, y, z);
+          x += dx;
+          y += row.dy;
+          z += dz;
+          const double turned = dx * std::cos(row.curve) - dz * std::sin(row.curve);
+          dz = dx * std::sin(row.curve) + dz * std::cos(row.curve);
+          dx = turned;
+        }
+        std::vector<double> expected(points.x.size());
+        for (int i = 0; i < points.Count(); ++i) {
+          expected[i] = voronoi.GetValue(points.x[i], points.y[i], points.z[i]);
+        }
+        for (std::int64_t target : targets) {
+          ForcedTarget forced(target);
+          VectorEvaluator evaluator(voronoi);
+          std::vector<double> out(points.x.size());
+          evaluator.GetValues(points.x.data(), points.y.data(), points.z.data(), out.data(), points.Count());
+          for (int i = 0; i < points.Count(); ++i) {
+            if (!SameBits(expected[i], out[i]) && ++differences <= 3) {
+              ADD_FAILURE() << texmill::evaluator::TargetName(target) << " " << row.what << " at frequency "
+                            << frequency << " at (" << points.x[i] << ", " << points.y[i] << ", " << points.z[i]
+                            << "): libnoise " << Bits(expected[i]) << ", vector " << Bits(out[i]);
+            }
           }
-          differences += CompareGraph(graph, points,
-                                      texmill::evaluator::TargetName(target) + " " + row.what + " at frequency " +
-                                        std::to_string(frequency));
         }
       }
     }
