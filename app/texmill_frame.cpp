@@ -155,6 +155,16 @@ TexmillFrame::~TexmillFrame()
     m_recovery->Remove();
   }
   Unbind(wxEVT_TIMER, &TexmillFrame::OnTimer, this, ID_AUTORENDERTIMER);
+  // The tree deletes its items after this window's part is gone.
+  m_treePanel->GetTreeCtrl()->Unbind(wxEVT_TREE_DELETE_ITEM, &TexmillFrame::OnTreeItemDeleted, this);
+}
+
+void TexmillFrame::OnTreeItemDeleted(wxTreeEvent& event)
+{
+  if (m_pinned.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_pinned) {
+    m_pinned = texmill::TreeItem();
+  }
+  event.Skip();
 }
 
 void TexmillFrame::BuildPanels()
@@ -170,6 +180,10 @@ void TexmillFrame::BuildPanels()
     m_parameterPanel->ShowSelection();
     event.Skip();
   });
+
+  // A deleted pinned module (deleted, undone, or a project loaded) leaves
+  // the preview to the selection again.
+  m_treePanel->GetTreeCtrl()->Bind(wxEVT_TREE_DELETE_ITEM, &TexmillFrame::OnTreeItemDeleted, this);
 
   m_buttonRender = new RenderButton(source, ID_BUTTONRENDER, _("Render Selected Node"));
   m_buttonRender->SetMinSize(wxSize(350, -1));

@@ -25,6 +25,7 @@
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
+#include <wx/colour.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -70,6 +71,15 @@ public:
   void RenderSelectedNode(texmill::RenderMode mode);
   /// Stops the running render, if any: it ends with "Render cancelled.".
   void CancelRender();
+  /// Pins the preview to the selected module (or the module of the selected
+  /// parameter): every render then renders it, whatever is selected, until
+  /// it is unpinned or deleted. The pinned item is marked in the tree.
+  void PinPreview();
+  void UnpinPreview();
+  /// The pinned module item; null while the preview follows the selection.
+  texmill::TreeItem GetPinnedModule() const { return m_pinned; }
+  /// The background of the pinned module's item.
+  static wxColour PinnedItemColour();
   /// The render button reads "&Cancel Render" while a render runs, and
   /// cancels it when clicked.
   void ShowRenderRunning(bool running);
@@ -226,6 +236,8 @@ private:
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
   void OnRecoveryTimer(wxTimerEvent& event);
+  /// Unpins the preview when its module goes.
+  void OnTreeItemDeleted(wxTreeEvent& event);
   /// After every step made, undone or redone.
   void ProjectStep();
   /// Keys of the frame's commands, before the focused control sees them.
@@ -248,6 +260,8 @@ private:
   void SaveRecentFiles();
 
   bool m_decimalComma;
+  /// The module every render renders instead of the selection, or null.
+  texmill::TreeItem m_pinned;
 
   texmill::TreePanel* m_treePanel = nullptr;
   texmill::ColourPanel* m_colourPanel = nullptr;
