@@ -111,8 +111,13 @@ void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
   // The job works on the window's own state, so the handlers that run
   // during its yields see the render guard set, and it sees what they change.
   FrameRenderView view(*this);
+  const bool turnedAway = m_state.rendering;
   texmill::RenderSelectedNode(mode, m_state, view);
   progress.Flush();
+  if (!turnedAway && texmill::IsPictureMode(mode)) {
+    // A picture that did not come: the one shown is no longer current.
+    m_previewPanel->SetStopReason(m_state.stopReason);
+  }
   if (m_statisticsWindow) {
     m_statisticsWindow->ShowReport(m_state.lastMap.get());
   }

@@ -78,7 +78,8 @@ wxString OutputFileName(RenderMode mode, const RenderState& state)
   }
 }
 
-void RunRender(RenderMode mode, RenderState& state, RenderView& view)
+// True when the render got to its end ("Done.").
+bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
 {
   ProjectTree& tree = view.GetProjectTree();
   StatusSink& status = view.GetStatusSink();
@@ -111,7 +112,7 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
     state.warnedWidth = state.width;
     state.warnedHeight = state.height;
     status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
-    return;
+    return false;
   }
 
   PlanRequest request;
@@ -125,11 +126,11 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
   case PlanResult::Empty:
     state.changed = changedBefore;
     status.SetStatusText(_("Nothing to render: the project has no modules."));
-    return;
+    return false;
   case PlanResult::NotGenerator:
   case PlanResult::ModuleFailed:
     ShowFault(tree, plan.graph.GetFault());
-    return;
+    return false;
   case PlanResult::Ready:
     break;
   }
@@ -175,6 +176,7 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
 
   view.RefreshPreview(&preview);
   status.SetStatusText(_("Done.") + plan.notes + written);
+  return true;
 }
 
 } // namespace
@@ -200,11 +202,14 @@ void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
   RenderSession session(state, view);
   // A cancel request belongs to the render it was made for.
   view.GetRunner().GetWorkControl().Reset();
+  bool done = false;
   try {
-    RunRender(mode, state, view);
-    return;
+    done = RunRender(mode, state, view);
   } catch (...) {
     view.GetStatusSink().SetStatusText(DescribeRenderError(std::current_exception(), state.width, state.height));
+  }
+  if (IsPictureMode(mode)) {
+    state.stopReason = done ? wxString() : view.GetStatusSink().GetStatusText();
   }
 }
 

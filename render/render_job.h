@@ -59,6 +59,9 @@ struct RenderState
   /// The statistics of the last map a render built, with its gradient;
   /// null before the first.
   std::shared_ptr<const MapReport> lastMap;
+  /// Why the last render of a picture stopped before showing it (its status
+  /// line); empty once one has shown its picture.
+  wxString stopReason;
   /// The map and picture of the last render that made a picture, as the 3D
   /// view draws them; null before the first.
   std::shared_ptr<const TerrainMap> lastTerrain;
@@ -116,7 +119,9 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
 /// one status line, the render button enabled and the guard cleared;
 /// nothing is thrown. A cancel request to the view's runner during the
 /// render ends it with "Render cancelled.", the current picture and any
-/// export file untouched.
+/// export file untouched. A render of a picture that stops before showing
+/// it keeps its status line in state.stopReason, and one that shows it
+/// clears it.
 void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view);
 
 } // namespace texmill

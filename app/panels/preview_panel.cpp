@@ -2,7 +2,10 @@
 
 #include "app/window_ids.h"
 
+#include <wx/control.h>
+#include <wx/dcmemory.h>
 #include <wx/gauge.h>
+#include <wx/settings.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
@@ -55,6 +58,47 @@ wxBitmap MakePreviewBitmap(const wxImage& image, float zoom)
     }
   }
   return wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
+}
+
+// The picture darkened to two fifths of its brightness, the reason in one line
+// across its middle on a dark band; too long a reason is cut short with an
+// ellipsis.
+wxBitmap DimmedWithReason(const wxBitmap& bitmap, const wxString& reason)
+{
+  if (!bitmap.IsOk()) {
+    return bitmap;
+  }
+  wxImage image = bitmap.ConvertToImage();
+  if (!image.IsOk()) {
+    return bitmap;
+  }
+  unsigned char* data = image.GetData();
+  const std::size_t bytes = 3u * static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight());
+  for (std::size_t i = 0; i < bytes; ++i) {
+    data[i] = static_cast<unsigned char>(data[i] * 2 / 5);
+  }
+  if (image.HasAlpha()) {
+    image.ClearAlpha();
+  }
+  wxBitmap dimmed(image, wxBITMAP_SCREEN_DEPTH);
+  wxMemoryDC dc(dimmed);
+  if (!dc.IsOk()) {
+    return dimmed;
+  }
+  dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  const int margin = 6;
+  const wxString line = wxControl::Ellipsize(reason, dc, wxELLIPSIZE_END, std::max(1, image.GetWidth() - 2 * margin));
+  const wxSize text = dc.GetTextExtent(line);
+  const int bandHeight = text.y + 2 * margin;
+  const int bandTop = (image.GetHeight() - bandHeight) / 2;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(wxColour(24, 24, 24)));
+  dc.DrawRectangle(0, bandTop, image.GetWidth(), bandHeight);
+  dc.SetTextForeground(*wxWHITE);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  dc.DrawText(line, std::max(margin, (image.GetWidth() - text.x) / 2), bandTop + margin);
+  dc.SelectObject(wxNullBitmap);
+  return dimmed;
 }
 
 } // namespace
@@ -122,7 +166,17 @@ void PreviewPanel::SetZoom(float zoom)
 
 void PreviewPanel::RefreshPreview()
 {
-  ShowBitmap(MakePreviewBitmap(m_image, m_zoom));
+  const wxBitmap bitmap = MakePreviewBitmap(m_image, m_zoom);
+  ShowBitmap(m_stopReason.empty() ? bitmap : DimmedWithReason(bitmap, m_stopReason));
+}
+
+void PreviewPanel::SetStopReason(const wxString& reason)
+{
+  if (reason == m_stopReason) {
+    return;
+  }
+  m_stopReason = reason;
+  RefreshPreview();
 }
 
 void PreviewPanel::ShowBitmap(const wxBitmap& bitmap, bool prepared)
@@ -175,6 +229,8 @@ PreviewPixels PreviewPanel::PreparePreview(int width, int height, std::uint64_t 
 
 void PreviewPanel::ShowRenderedPreview(const PreviewPixels* prepared)
 {
+  // The picture is current again.
+  m_stopReason.clear();
   const float zoom = m_zoom;
   // A zoom command handled while the render ran has shown the old picture
   // at another zoom: the prepared pixels are of the old one.

@@ -47,6 +47,12 @@ public:
   /// Shows the current image at the zoom factor again.
   void RefreshPreview();
 
+  /// A render stopped before showing its picture: the picture shown stays,
+  /// dimmed, with the reason written across it, until a render shows a new
+  /// one (or the reason is set empty).
+  void SetStopReason(const wxString& reason);
+  const wxString& GetStopReason() const { return m_stopReason; }
+
   /// The render's preview memory and its showing (see RenderView).
   PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes);
   void ShowRenderedPreview(const PreviewPixels* prepared);
@@ -75,6 +81,7 @@ private:
   wxImage m_image;
   wxBitmap m_shown;
   float m_zoom = 1.0f;
+  wxString m_stopReason;
   // The bitmap whose pixels a render fills, with the zoom they are of.
   wxBitmap m_prepared;
   float m_preparedZoom = 0.0f;
