@@ -41,6 +41,7 @@ public:
   bool IsSeamless() const override { return m_frame.GetColourPanel().IsSeamless(); }
 
   void UncheckAutoRender() override { m_frame.GetMenuBar()->Check(ID_MENUAUTORENDER, false); }
+  bool IsAutoRenderOn() const override { return m_frame.GetMenuBar()->IsChecked(ID_MENUAUTORENDER); }
   void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
   void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 

@@ -37,11 +37,24 @@
 #include <vector>
 
 class wxButton;
+class wxSplitterWindow;
 
 /// How long after the last change an automatic render starts.
 const int kChangeDelayMs = 300;
 /// How long after the first unsaved change the recovery copy is written.
 const int kRecoveryDelayMs = 1000;
+
+/// The window's first size where the screen has room for it, and the
+/// least it can be made.
+const int kWindowWidth = 1280;
+const int kWindowHeight = 800;
+const int kWindowMinWidth = 640;
+const int kWindowMinHeight = 480;
+/// The first widths of the tree and parameter columns, and the room the
+/// colour list gets beyond its least height.
+const int kTreeColumnWidth = 360;
+const int kParameterColumnWidth = 320;
+const int kColourRowsExtra = 80;
 
 class TexmillFrame : public wxFrame, private texmill::PanelHost
 {
@@ -109,6 +122,16 @@ public:
   /// On success also stores the image size and project name and sets the
   /// title to "Texmill - " and the name.
   bool ParseProjectLabel(const wxString& label);
+
+  // --- Layout (frame_layout.cpp) ------------------------------------------------
+  /// Between the preview and the rest, between the tree column and the
+  /// parameters, between the tree and the colours.
+  wxSplitterWindow* GetPreviewSplitter() const { return m_splitPreview; }
+  wxSplitterWindow* GetColumnsSplitter() const { return m_splitColumns; }
+  wxSplitterWindow* GetTreeSplitter() const { return m_splitTree; }
+  /// Keeps the window's size, place and splitters in the user's
+  /// configuration (beside the recent files), if there is one.
+  void SaveWindowPlace();
 
   // --- Modules (frame_modules.cpp) -----------------------------------------------
   void AddModule();
@@ -225,6 +248,10 @@ private:
   void BuildMenus();
   void BuildStatusBar();
   void StartTimers();
+  /// Sizes the window to the screen and places the splitters, then as the
+  /// configuration remembers them.
+  void PlaceWindow();
+  void RestoreWindowPlace();
 
   // PanelHost
   void ShowContextMenu(wxWindow* window, const wxPoint& point) override;
@@ -250,6 +277,9 @@ private:
   /// The automatic render: when Auto Render is on and the project changed.
   void AutoRender();
   bool IsAutoRenderOn() const;
+  /// Turns Auto Render back on when the size warning turned it off and the
+  /// project's size now renders quickly.
+  void RestoreAutoRenderIfQuick();
 
   /// Asks for the height map's file and renders it in the mode.
   void ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode);
@@ -268,6 +298,9 @@ private:
   texmill::PreviewPanel* m_previewPanel = nullptr;
   texmill::ParameterPanel* m_parameterPanel = nullptr;
   wxButton* m_buttonRender = nullptr;
+  wxSplitterWindow* m_splitPreview = nullptr;
+  wxSplitterWindow* m_splitColumns = nullptr;
+  wxSplitterWindow* m_splitTree = nullptr;
 
   std::unique_ptr<texmill::StatusSink> m_status;
   std::unique_ptr<texmill::ValueReaders> m_readers;

@@ -24,6 +24,10 @@ enum ControlId : int
   ID_BUTTONRENDER,
   ID_GAUGE,
   ID_STATUSBAR,
+  ID_SPLITPREVIEW,
+  ID_SPLITCOLUMNS,
+  ID_SPLITTREE,
+  ID_COLOURPANE,
 };
 
 /// The commands without a stock identifier of the toolkit; Open, Save,

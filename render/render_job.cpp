@@ -7,6 +7,7 @@
 
 #include <wx/intl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -98,22 +99,30 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
     tree.SetLabel(root, kDefaultProjectLabel);
   }
 
-  const bool large = state.width > kQuickRenderSize || state.height > kQuickRenderSize;
-  // Asked again for each new large size: a user who accepted one size has
-  // not accepted a larger one. Renders of the accepted size go ahead, so
-  // that an automatic render the user turns back on keeps working.
-  if (large && !state.sizeWarning && state.warnedWidth != 0 &&
+  // Asked only about a render expected to be slow, from the speed of the
+  // renders so far; again for each new slow size: a user who accepted one
+  // size has not accepted a larger one. Renders of the accepted size go
+  // ahead, so that an automatic render the user turns back on keeps working.
+  const std::uint64_t cells = MapCells(state.width, state.height, view.GetSurface());
+  const bool slow = state.timeEstimate.IsSlow(cells);
+  if (slow && !state.sizeWarning && state.warnedWidth != 0 &&
       (state.width != state.warnedWidth || state.height != state.warnedHeight)) {
     state.sizeWarning = true;
   }
-  if (large && state.sizeWarning) {
+  if (slow && state.sizeWarning) {
+    if (view.IsAutoRenderOn()) {
+      state.autoRenderOffByWarning = true;
+    }
     view.UncheckAutoRender();
     state.sizeWarning = false;
     state.warnedWidth = state.width;
     state.warnedHeight = state.height;
-    status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
+    const long seconds = std::lround(state.timeEstimate.ExpectedSeconds(cells));
+    status.SetStatusText(
+      wxString::Format(_("Warning: An image of this size will take about %ld s to render. Auto-update disabled."), seconds));
     return false;
   }
+  state.timeEstimate.Start();
 
   PlanRequest request;
   request.mode = mode;
@@ -175,6 +184,7 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
   }
 
   view.RefreshPreview(&preview);
+  state.timeEstimate.Finish(std::uint64_t{plan.width} * plan.height);
   status.SetStatusText(_("Done.") + plan.notes + written);
   return true;
 }
@@ -192,6 +202,12 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
   state.projectName = read->name;
   view.SetTitle("Texmill - " + read->name);
   return true;
+}
+
+std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface)
+{
+  const std::uint64_t mapWidth = surface == RenderSurface::Sphere ? 2 * std::uint64_t{width} : width;
+  return mapWidth * height;
 }
 
 void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)

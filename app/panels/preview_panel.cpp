@@ -132,6 +132,8 @@ PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
   // Nobody handles its erase event: see the frame.
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
+  m_area->Bind(wxEVT_SIZE, &PreviewPanel::OnAreaSize, this);
+
   m_progress.reset(new GaugeProgress(m_gauge));
   m_gaugeLoop.reset(new GaugeLoop(*m_progress));
 }
@@ -160,8 +162,49 @@ void PreviewPanel::TakePicture(PictureBuffer&& picture)
 
 void PreviewPanel::SetZoom(float zoom)
 {
+  m_fitting = false;
   m_zoom = zoom;
   RefreshPreview();
+}
+
+float PreviewPanel::FitZoom(int width, int height) const
+{
+  const wxSize area = m_area->GetClientSize();
+  if (width <= 0 || height <= 0 || area.x <= 0 || area.y <= 0) {
+    return m_zoom;
+  }
+  const float zoom = std::min(static_cast<float>(area.x) / static_cast<float>(width),
+                              static_cast<float>(area.y) / static_cast<float>(height));
+  // At least a pixel each way.
+  return std::max(zoom, 1.0f / static_cast<float>(std::min(width, height)));
+}
+
+void PreviewPanel::SetZoomToFit()
+{
+  m_fitting = true;
+  if (m_image.IsOk()) {
+    m_zoom = FitZoom(m_image.GetWidth(), m_image.GetHeight());
+  }
+  RefreshPreview();
+}
+
+void PreviewPanel::OnAreaSize(wxSizeEvent& event)
+{
+  event.Skip();
+  if (!m_fitting || m_fitPending) {
+    return;
+  }
+  m_fitPending = true;
+  CallAfter([this] {
+    m_fitPending = false;
+    if (m_fitting && m_image.IsOk()) {
+      const float zoom = FitZoom(m_image.GetWidth(), m_image.GetHeight());
+      if (zoom != m_zoom) {
+        m_zoom = zoom;
+        RefreshPreview();
+      }
+    }
+  });
 }
 
 void PreviewPanel::RefreshPreview()
@@ -212,6 +255,9 @@ PreviewPixels PreviewPanel::PreparePreview(int width, int height, std::uint64_t 
 {
   PreviewPixels pixels;
   m_prepared = wxBitmap();
+  if (m_fitting) {
+    m_zoom = FitZoom(width, height);
+  }
   const PreviewSize size = ScaledPreviewSize(width, height, m_zoom);
   // Made beside the picture step's images, the preview must fit beside
   // them too; otherwise it is made afterwards from the picture, as ever.
