@@ -24,6 +24,10 @@ enum ControlId : int
   ID_BUTTONRENDER,
   ID_GAUGE,
   ID_STATUSBAR,
+  ID_SPLITPREVIEW,
+  ID_SPLITCOLUMNS,
+  ID_SPLITTREE,
+  ID_COLOURPANE,
 };
 
 /// The commands without a stock identifier of the toolkit; Open, Save,
@@ -58,6 +62,11 @@ enum CommandId : int
   ID_CONTEXTRENDER,
   ID_CONTEXTSAVEIMAGEAS,
   ID_MENUTERRAINVIEW,
+  ID_MENUPINPREVIEW,
+  ID_MENUUNPINPREVIEW,
+  ID_CONTEXTPINPREVIEW,
+  ID_CONTEXTUNPINPREVIEW,
+  ID_MENUZOOMFIT,
 };
 
 /// The auto-render timer's fixed identifier.
