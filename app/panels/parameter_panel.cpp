@@ -258,6 +258,10 @@ const ParameterRow* ParameterPanel::RowOf(const wxPGProperty* property) const
 wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& value) const
 {
   if (!row.readable || value.GetType() == "string") {
+    if (row.param->kind == ParamKind::Source) {
+      // As in the tree: an index or a label alone is completed.
+      return CompleteSourceLabel(m_project, row.item, ParameterLabel(row, value.GetString())).AfterFirst('=');
+    }
     return value.GetString();
   }
   switch (row.param->kind) {

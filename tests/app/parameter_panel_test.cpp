@@ -284,6 +284,68 @@ TEST_P(ParameterPanelTest, ATypoTypedInTheTreeShowsInThePanelAndIsFixedThere)
   EXPECT_EQ(Note(), "");
 }
 
+TEST_P(ParameterPanelTest, ASourceTypedAsAnIndexOrALabelAloneIsCompleted)
+{
+  // Perlin 0, Const 1, Voronoi 2, Voronoi 3, then Add with two sources.
+  AppendModule(*texmill::FindModuleType("Const"));
+  AppendModule(*texmill::FindModuleType("Voronoi"));
+  AppendModule(*texmill::FindModuleType("Voronoi"));
+  const texmill::TreeItem add = AppendModule(*texmill::FindModuleType("Add"));
+  const texmill::TreeItem source = Project().GetChild(add, 1);
+  Select(source);
+  struct Case
+  {
+    const char* typed;
+    const char* written;
+    const char* why; ///< when it stays as typed: what the line under the grid says
+  };
+  const Case cases[] = {
+    {"SourceModule=3", "SourceModule=3 Voronoi", nullptr},
+    {"SourceModule=1", "SourceModule=1 Const", nullptr},
+    // The nearest module above with the label.
+    {"SourceModule=Voronoi", "SourceModule=3 Voronoi", nullptr},
+    {"SourceModule= Perlin ", "SourceModule=0 Perlin", nullptr},
+    {"SourceModule=2 Voronoi", "SourceModule=2 Voronoi", nullptr},
+    // Nothing matches: left as typed, and the panel says why.
+    {"SourceModule=4", "SourceModule=4", "No module above this one has the index 4: the sources are modules 0 to 3."},
+    {"SourceModule=Billow", "SourceModule=Billow", "No module above this one has the label \"Billow\"."},
+    {"SourceModule=1 Voronoi", "SourceModule=1 Voronoi", "Module 1 is \"Const\", not \"Voronoi\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const wxString before = Project().GetLabel(source);
+    const size_t steps = Steps();
+    const wxTreeItemId id(source.GetID());
+    wxTextCtrl* editor = Tree()->EditLabel(id);
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(c.typed);
+    Tree()->EndEditLabel(id, false);
+    ASSERT_TRUE(WaitFor([&] { return Project().GetLabel(source) == c.written; })) << Project().GetLabel(source);
+    EXPECT_EQ(Steps(), steps + (before == c.written ? 0 : 1));
+    ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending() && Panel().GetShown().rows.size() > 1 && Panel().GetShown().rows[1].value == wxString(c.written).AfterFirst('='); }));
+    if (c.why == nullptr) {
+      EXPECT_TRUE(Panel().GetShown().rows[1].readable);
+      EXPECT_EQ(Note(), "");
+    } else {
+      EXPECT_FALSE(Panel().GetShown().rows[1].readable);
+      EXPECT_NE(Note().Find(c.why), wxNOT_FOUND) << Note();
+    }
+  }
+  // The completion and the edit are one step.
+  const size_t steps = Steps();
+  const wxTreeItemId id(source.GetID());
+  Tree()->EditLabel(id)->SetValue("SourceModule=Const");
+  Tree()->EndEditLabel(id, false);
+  ASSERT_TRUE(WaitFor([&] { return Project().GetLabel(source) == "SourceModule=1 Const"; }));
+  EXPECT_EQ(Steps(), steps + 1);
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(source), "SourceModule=1 Voronoi");
+  // Fixed from the panel, typed the same way.
+  ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending() && Panel().GetShown().rows.size() > 1 && !Panel().GetShown().rows[1].readable; }));
+  ASSERT_TRUE(Grid()->ChangePropertyValue("row1", wxString("Voronoi")));
+  EXPECT_EQ(Project().GetLabel(source), "SourceModule=3 Voronoi");
+}
+
 TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
 {
   int renders = 0;
