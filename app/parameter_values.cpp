@@ -260,11 +260,14 @@ wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxStr
   }
   LineKeeper lines;
   ValueReaders readers(lines);
-  if (readers.ParseSourceModule(label, names, count).ok) {
+  // The full form stands; a label alone may read (as module 0) yet mean
+  // the nearest module with it.
+  const wxString value = ValueReaders::ValueOf(label);
+  if (value.Find(' ') != wxNOT_FOUND && readers.ParseSourceModule(label, names, count).ok) {
     return label;
   }
   wxString reason;
-  const int found = FindSource(names, count, ValueReaders::ValueOf(label), reason);
+  const int found = FindSource(names, count, value, reason);
   if (found < 0) {
     if (why != nullptr) {
       *why = reason;

@@ -112,8 +112,15 @@ ParameterPanel::ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& p
   column->Add(m_grid, 1, wxEXPAND, 0);
   m_note = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
   column->Add(m_note, 0, wxTOP | wxEXPAND, 5);
+  // Tall enough for the parameter's meaning and range and the type's
+  // purpose, wrapped to the panel's width.
   m_help = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
+  m_help->SetMinSize(wxSize(260, kHelpLines * m_help->GetCharHeight()));
   column->Add(m_help, 0, wxTOP | wxEXPAND, 5);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { WrapHelp(); });
+  });
   SetSizer(column);
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
@@ -231,11 +238,30 @@ void ParameterPanel::ShowHelp()
   if (m_shown.type != nullptr) {
     text += wxString(m_shown.type->name) + ": " + ModuleTypeHelp(m_shown.type->name);
   }
-  if (m_help->GetLabel() != text) {
-    m_help->SetLabel(text);
-    m_help->Wrap(m_help->GetClientSize().x > 0 ? m_help->GetClientSize().x : 260);
+  if (m_helpText != text) {
+    m_helpText = text;
+    m_helpWidth = 0;
+    WrapHelp();
+  }
+}
+
+void ParameterPanel::WrapHelp()
+{
+  const int width = m_help->GetClientSize().x > 0 ? m_help->GetClientSize().x : 260;
+  if (m_helpWidth == width) {
+    return;
+  }
+  m_helpWidth = width;
+  m_help->SetLabel(m_helpText);
+  m_help->Wrap(width);
+  // Grows for a text longer than the lines it keeps.
+  const int lines = static_cast<int>(m_help->GetLabel().Freq('\n')) + 1;
+  const int height = wxMax(kHelpLines, lines) * m_help->GetCharHeight();
+  if (m_help->GetMinSize().y != height) {
+    m_help->SetMinSize(wxSize(260, height));
     Layout();
   }
+  m_help->Refresh();
 }
 
 const ParameterRow* ParameterPanel::RowOf(const wxPropertyGridEvent& event) const

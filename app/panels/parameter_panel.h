@@ -64,6 +64,7 @@ public:
 private:
   void Rebuild();
   void ShowHelp();
+  void WrapHelp();
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
   /// The row the property stands for, or null.
@@ -87,6 +88,11 @@ private:
   wxString m_gestureBefore;
   bool m_rebuildAfterGesture = false;
   wxTimer m_gestureTimer;
+  /// The help line's text before it is wrapped, and the width it was
+  /// wrapped to.
+  wxString m_helpText;
+  int m_helpWidth = 0;
+  static const int kHelpLines = 6;
 };
 
 } // namespace texmill

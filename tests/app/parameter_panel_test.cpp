@@ -304,7 +304,8 @@ TEST_P(ParameterPanelTest, ASourceTypedAsAnIndexOrALabelAloneIsCompleted)
     {"SourceModule=1", "SourceModule=1 Const", nullptr},
     // The nearest module above with the label.
     {"SourceModule=Voronoi", "SourceModule=3 Voronoi", nullptr},
-    {"SourceModule= Perlin ", "SourceModule=0 Perlin", nullptr},
+    {"SourceModule=Perlin", "SourceModule=0 Perlin", nullptr},
+    {"SourceModule= Voronoi ", "SourceModule=3 Voronoi", nullptr},
     {"SourceModule=2 Voronoi", "SourceModule=2 Voronoi", nullptr},
     // Nothing matches: left as typed, and the panel says why.
     {"SourceModule=4", "SourceModule=4", "No module above this one has the index 4: the sources are modules 0 to 3."},
@@ -379,6 +380,17 @@ TEST_P(ParameterPanelTest, TheHelpLineSaysWhatTheParameterAndTheTypeDo)
   EXPECT_NE(help().Find("OctaveCount: "), wxNOT_FOUND) << help();
   EXPECT_NE(help().Find("from 1 to 30"), wxNOT_FOUND) << help();
   EXPECT_NE(help().Find("Perlin: "), wxNOT_FOUND) << help();
+  // Under the grid, wrapped to its width and tall enough for every line.
+  wxStaticText* line = Panel().GetHelp();
+  ASSERT_TRUE(WaitFor([&] { return line->GetLabel().Freq('\n') >= 2; })) << line->GetLabel();
+  const wxRect grid = Grid()->GetScreenRect();
+  const wxRect shown = line->GetScreenRect();
+  EXPECT_GE(shown.GetTop(), grid.GetBottom());
+  EXPECT_LE(shown.GetWidth(), grid.GetWidth() + 10);
+  const int lines = static_cast<int>(line->GetLabel().Freq('\n')) + 1;
+  EXPECT_GE(shown.GetHeight(), lines * line->GetCharHeight()) << line->GetLabel();
+  EXPECT_LE(shown.GetBottom(), frame->GetClientRect().GetHeight() + frame->GetScreenPosition().y + 100);
+  EXPECT_TRUE(line->IsShownOnScreen());
 }
 
 TEST_P(ParameterPanelTest, AHeldOrDraggedStepButtonIsOneStepWhenReleased)
