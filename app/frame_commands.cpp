@@ -12,6 +12,9 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
   const int separator = wxID_SEPARATOR;
   // Each line: place, identifier, menu text, accelerator, what it does.
   static const std::vector<Command> commands = {
+    {Command::FileMenu, wxID_NEW, wxTRANSLATE("&New Project"), "Ctrl+N", [](F& f) { f.NewProject(); }, normal},
+    // A submenu of the shipped examples (BuildMenus fills it).
+    {Command::FileMenu, ID_MENUEXAMPLES, wxTRANSLATE("New from &Example"), "", nullptr, normal},
     {Command::FileMenu, wxID_OPEN, wxTRANSLATE("&Open Settings"), "Ctrl+O", [](F& f) { f.OpenSettingsWithDialog(); }, normal},
     {Command::FileMenu, wxID_SAVE, wxTRANSLATE("&Save Settings"), "Ctrl+S", [](F& f) { f.SaveProject(); }, normal},
     {Command::FileMenu, wxID_SAVEAS, wxTRANSLATE("S&ave Settings As..."), "Ctrl+A", [](F& f) { f.SaveSettingsAs(); }, normal},
@@ -52,7 +55,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ViewMenu, ID_MENUMAPSTATISTICS, wxTRANSLATE("Map &Statistics..."), "", [](F& f) { f.ShowMapStatistics(); }, normal},
     {Command::ViewMenu, ID_MENUTERRAINVIEW, wxTRANSLATE("3D &View"), "F7", [](F& f) { f.ShowTerrainView(); }, normal},
 
-    {Command::AboutMenu, wxID_ABOUT, wxTRANSLATE("About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
+    {Command::HelpMenu, wxID_ABOUT, wxTRANSLATE("&About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
 
     {Command::ContextMenu, ID_CONTEXTADDMODULE, wxTRANSLATE("&Add Noise Module"), "", [](F& f) { f.AddModule(); }, normal},
     {Command::ContextMenu, ID_CONTEXTDELETEMODULE, wxTRANSLATE("&Delete Module"), "", [](F& f) { f.DeleteModule(); }, normal},

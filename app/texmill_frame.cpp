@@ -2,6 +2,7 @@
 
 #include "app/app_icons.h"
 #include "project/default_project.h"
+#include "project/examples.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 
@@ -267,13 +268,24 @@ void TexmillFrame::BuildMenus()
           {accel->GetFlags() & (wxACCEL_ALT | wxACCEL_CTRL | wxACCEL_SHIFT), accel->GetKeyCode(), command.id});
       }
     }
+    if (command.id == ID_MENUEXAMPLES) {
+      wxMenu* examples = new wxMenu();
+      for (std::size_t i = 0; i < texmill::ExampleCount(); ++i) {
+        examples->Append(ID_MENUEXAMPLEFIRST + static_cast<int>(i), wxGetTranslation(texmill::GetExample(i).title));
+      }
+      menu->Append(command.id, text, examples);
+      continue;
+    }
     menu->Append(command.id, text, wxEmptyString, command.kind);
     Bind(wxEVT_MENU, &TexmillFrame::OnMenuCommand, this, command.id);
   }
+  Bind(
+    wxEVT_MENU, [this](wxCommandEvent& event) { OpenExample(static_cast<std::size_t>(event.GetId() - ID_MENUEXAMPLEFIRST)); },
+    ID_MENUEXAMPLEFIRST, ID_MENUEXAMPLELAST);
   menuBar->Append(menus[Command::FileMenu], _("&File"));
   menuBar->Append(menus[Command::EditMenu], _("&Edit"));
   menuBar->Append(menus[Command::ViewMenu], _("&View"));
-  menuBar->Append(menus[Command::AboutMenu], _("About"));
+  menuBar->Append(menus[Command::HelpMenu], _("&Help"));
   m_fileMenu = menus[Command::FileMenu];
   SetMenuBar(menuBar);
   menuBar->Check(ID_MENUAUTORENDER, true);
@@ -287,7 +299,7 @@ void TexmillFrame::BuildMenus()
 void TexmillFrame::OnMenuCommand(wxCommandEvent& event)
 {
   for (const Command& command : Commands()) {
-    if (command.id == event.GetId()) {
+    if (command.id == event.GetId() && command.run != nullptr) {
       command.run(*this);
       return;
     }

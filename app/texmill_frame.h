@@ -136,8 +136,19 @@ public:
   // --- Modules (frame_modules.cpp) -----------------------------------------------
   void AddModule();
   void DeleteModule();
+  /// Moves the selected module one place up (by -1) or down (by 1), as one
+  /// step; a refused move says why in the status line.
+  void MoveModule(int by);
 
   // --- Settings file and recent files (frame_settings.cpp) ---------------------
+  /// The default project, after asking about unsaved changes. False when
+  /// the user kept the project.
+  bool NewProject();
+  /// Opens the n-th shipped example as an unsaved project without a file
+  /// name, after asking about unsaved changes. False when it did not open.
+  bool OpenExample(std::size_t n);
+  /// The folder the examples are read from.
+  static wxString ExamplesFolder();
   void SaveSettingsFile(const wxString& fileName);
   /// Loads the file, with the Open command's messages when it is refused.
   bool LoadSettingsFile(const wxString& fileName);
@@ -208,6 +219,9 @@ public:
   bool AskToSaveChanges();
 
   void ShowAbout();
+  /// Opens the module reference at the selected module or parameter, or
+  /// raises it there when it is open.
+  void ShowModuleReference();
 
   // --- Menus, keys and timers --------------------------------------------------------
   /// The tree's context menu.
@@ -229,7 +243,7 @@ public:
       FileMenu,
       EditMenu,
       ViewMenu,
-      AboutMenu,
+      HelpMenu,
       ContextMenu
     };
     Place place;
@@ -280,6 +294,13 @@ private:
   /// Turns Auto Render back on when the size warning turned it off and the
   /// project's size now renders quickly.
   void RestoreAutoRenderIfQuick();
+
+  /// Loads a settings file into the window; an example comes in unsaved
+  /// and unnamed, any other file as saved there.
+  bool LoadProjectFile(const wxString& fileName, bool example);
+  /// Renders the project just started or loaded once, when Auto Render is
+  /// on, so that the preview shows it.
+  void RenderFirstPicture();
 
   /// Asks for the height map's file and renders it in the mode.
   void ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode);

@@ -413,9 +413,11 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
   EXPECT_EQ(bar->GetMenuLabel(0), "&File");
   EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
   EXPECT_EQ(bar->GetMenuLabel(2), "&View");
-  EXPECT_EQ(bar->GetMenuLabel(3), "About");
+  EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
 
   ExpectMenu(*bar->GetMenu(0), {
+    {wxID_NEW, "&New Project\tCtrl+N", wxACCEL_CTRL, 'N'},
+    {ID_MENUEXAMPLES, "New from &Example", 0, 0},
     {wxID_OPEN, "&Open Settings\tCtrl+O", wxACCEL_CTRL, 'O'},
     {wxID_SAVE, "&Save Settings\tCtrl+S", wxACCEL_CTRL, 'S'},
     {wxID_SAVEAS, "S&ave Settings As...\tCtrl+A", wxACCEL_CTRL, 'A'},
@@ -459,7 +461,7 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUTERRAINVIEW, "3D &View\tF7", wxACCEL_NORMAL, WXK_F7},
   });
   ExpectMenu(*bar->GetMenu(3), {
-    {wxID_ABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
+    {wxID_ABOUT, "&About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
   });
 }
 
