@@ -169,7 +169,9 @@ void PreviewPanel::SetZoom(float zoom)
 
 float PreviewPanel::FitZoom(int width, int height) const
 {
-  const wxSize area = m_area->GetClientSize();
+  // The whole area, scroll bars included: a fitted picture needs none, and
+  // their going would not resize the area again.
+  const wxSize area = m_area->GetSize();
   if (width <= 0 || height <= 0 || area.x <= 0 || area.y <= 0) {
     return m_zoom;
   }

@@ -66,6 +66,7 @@ const std::vector<KeyCase>& MenuKeys()
     {"Alt+3", '3', wxMOD_ALT, ID_MENUZOOMHALF},
     {"Alt+2", '2', wxMOD_ALT, ID_MENUZOOMONE},
     {"Alt+1", '1', wxMOD_ALT, ID_MENUZOOMDOUBLE},
+    {"Alt+0", '0', wxMOD_ALT, ID_MENUZOOMFIT},
     {"F7", WXK_F7, wxMOD_NONE, ID_MENUTERRAINVIEW},
     {"F1", WXK_F1, wxMOD_NONE, wxID_ABOUT},
     {"Ctrl+Z", 'z', wxMOD_CONTROL, wxID_UNDO},
