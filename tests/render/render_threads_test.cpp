@@ -215,7 +215,11 @@ TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
   // The file is written on the runner's thread while the loop gets its
   // turns: the cancel comes while it runs. The map is large enough that the
   // write takes longer than the runner's first interval.
-  for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
+  // The compressed height maps too, whose writers stop at the row the
+  // cancel finds them on.
+  for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{
+         texmill::RenderMode::Terrain, texmill::RenderMode::Raw, texmill::RenderMode::HeightPng,
+         texmill::RenderMode::HeightExr}) {
     MemoryRenderView view;
     RenderState state;
     state.sizeWarning = false;
@@ -226,6 +230,7 @@ TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
     }
     state.terrainFileName = file;
     state.rawFileName = file;
+    state.heightFileName = file;
     view.tree.SetLabel(view.tree.GetRoot(), "Project Large 1500x1500");
     bool cancelled = false;
     HandlerProgress progress([&] {
