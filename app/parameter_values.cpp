@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -277,6 +278,52 @@ wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxStr
   const int equals = label.Find('=');
   const wxString key = equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString("SourceModule");
   return wxString::Format("%s=%d %s", key, found, names[static_cast<size_t>(found)]);
+}
+
+std::vector<double> ReadPointValues(const wxString& value)
+{
+  LineKeeper lines;
+  ValueReaders readers(lines);
+  const Reading<std::vector<double>> read = readers.ParseControlPoints("ControlPoints=" + value, 0);
+  return read.ok ? read.value : std::vector<double>();
+}
+
+wxString FormatPoints(const std::vector<double>& values, bool decimalComma)
+{
+  wxString text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) {
+      text += decimalComma ? ";" : ",";
+    }
+    text += FormatReal(values[i], decimalComma);
+  }
+  return text;
+}
+
+bool CheckPoints(ParamKind kind, const std::vector<double>& values, wxString& why)
+{
+  const bool curve = kind == ParamKind::CurvePoints;
+  const std::size_t width = curve ? 2 : 1;
+  const std::size_t fewest = curve ? 4 : 2;
+  if (values.size() % width != 0 || values.size() / width < fewest) {
+    why = curve ? _("A curve needs at least 4 points.") : _("A terrace needs at least 2 points.");
+    return false;
+  }
+  std::vector<double> keys;
+  for (std::size_t i = 0; i < values.size(); i += width) {
+    if (!std::isfinite(values[i]) || (curve && !std::isfinite(values[i + 1]))) {
+      why = _("Every point needs a number.");
+      return false;
+    }
+    keys.push_back(values[i]);
+  }
+  std::sort(keys.begin(), keys.end());
+  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
+    why = curve ? _("Two points have the same input value: each input may appear once.")
+                : _("Two terraces have the same value: each value may appear once.");
+    return false;
+  }
+  return true;
 }
 
 } // namespace texmill

@@ -73,6 +73,16 @@ wxString ParameterLabel(const ParameterRow& row, const wxString& value);
 /// is wrong. sourceChoices as ReadModuleParameters lists them.
 bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices, const wxString& text, wxString& why);
 
+/// The numbers of a list of control points (either separator).
+std::vector<double> ReadPointValues(const wxString& value);
+/// A list of control points as the program writes it: "," between values,
+/// or ";" with the decimal comma.
+wxString FormatPoints(const std::vector<double>& values, bool decimalComma);
+/// Whether the values make points the module takes: a curve at least 4
+/// input/output pairs with inputs that differ, a terrace at least 2 values
+/// that differ; why says what is wrong.
+bool CheckPoints(ParamKind kind, const std::vector<double>& values, wxString& why);
+
 /// A source link typed as an index alone ("SourceModule=3") or a label
 /// alone ("SourceModule=Voronoi": the nearest module above with that label)
 /// completed to the "index label" form the render reads. label is the text

@@ -1,5 +1,7 @@
 #include "app/panels/parameter_panel.h"
 
+#include "app/panels/points_editor.h"
+
 #include "project/module_help.h"
 #include "render/value_readers.h"
 
@@ -110,6 +112,9 @@ ParameterPanel::ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& p
   m_grid = new ParameterGrid(this);
   m_grid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY | wxPG_VFB_MARK_CELL | wxPG_VFB_SHOW_MESSAGE);
   column->Add(m_grid, 1, wxEXPAND, 0);
+  m_points = new PointsEditor(this, [this](const std::vector<double>& values) { return WritePoints(values); });
+  m_points->Hide();
+  column->Add(m_points, 0, wxTOP | wxEXPAND, 5);
   m_note = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
   column->Add(m_note, 0, wxTOP | wxEXPAND, 5);
   // Tall enough for the parameter's meaning and range and the type's
@@ -222,8 +227,59 @@ void ParameterPanel::Rebuild()
     }
   }
   m_note->SetLabel(wxString());
+  ShowPoints();
   ShowRefusal(wxString());
   ShowHelp();
+}
+
+void ParameterPanel::ShowPoints()
+{
+  const ParameterRow* points = nullptr;
+  bool invert = false;
+  for (const ParameterRow& row : m_shown.rows) {
+    if (row.param->kind == ParamKind::CurvePoints || row.param->kind == ParamKind::TerracePoints) {
+      points = &row;
+    } else if (row.param->kind == ParamKind::Bool && row.readable) {
+      invert = row.boolean;
+    }
+  }
+  wxString why;
+  const std::vector<double> values = points != nullptr ? ReadPointValues(points->value) : std::vector<double>();
+  // A list the table cannot show stays for the grid's text row to fix.
+  const bool show = points != nullptr && points->readable && CheckPoints(points->param->kind, values, why);
+  if (show) {
+    m_points->ShowPoints(points->param->kind == ParamKind::CurvePoints, values, invert, m_decimalComma);
+  }
+  if (m_points->IsShown() != show) {
+    m_points->Show(show);
+    Layout();
+  }
+}
+
+bool ParameterPanel::WritePoints(const std::vector<double>& values)
+{
+  EndGesture();
+  const ParameterRow* points = nullptr;
+  for (const ParameterRow& row : m_shown.rows) {
+    if (row.param->kind == ParamKind::CurvePoints || row.param->kind == ParamKind::TerracePoints) {
+      points = &row;
+    }
+  }
+  wxString why;
+  const wxString text = FormatPoints(values, m_decimalComma);
+  if (points == nullptr || !CheckPoints(points->param->kind, values, why) ||
+      !CheckTypedValue(*points, m_shown.sourceChoices, text, why)) {
+    ShowRefusal(why);
+    return false;
+  }
+  ShowRefusal(wxString());
+  const wxString label = ParameterLabel(*points, text);
+  if (label == m_project.GetLabel(points->item)) {
+    return true;
+  }
+  m_host.RecordStep(MakeLabelEdit(m_project, points->item, label), true);
+  ShowSelection();
+  return true;
 }
 
 void ParameterPanel::ShowHelp()

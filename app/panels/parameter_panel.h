@@ -17,6 +17,8 @@ class wxStaticText;
 namespace texmill
 {
 
+class PointsEditor;
+
 /// Beside the tree: one row per parameter item of the selected module (or
 /// of the module of a selected parameter item), in the module's order, each
 /// with the editor of its kind. A change writes the item's label as a typed
@@ -43,6 +45,9 @@ public:
   wxStaticText* GetHelp() const { return m_help; }
   /// What the grid shows now.
   const ModuleParameters& GetShown() const { return m_shown; }
+  /// Curve and Terrace: the table and plot of the control points, shown
+  /// under the grid.
+  PointsEditor* GetPoints() const { return m_points; }
 
   /// The grid's refusals go to the line under it.
   void ShowRefusal(const wxString& why);
@@ -56,8 +61,8 @@ public:
   void PressExtra(wxPGProperty* property) override;
   /// Whether a gesture's steps wait to become a step of the history.
   bool InGesture() const { return m_gesture.IsOk(); }
-  /// Ends the gesture now (after a pause of this long, wheel and key steps
-  /// end theirs).
+  /// Ends the gesture now (after a pause of this long, wheel steps end
+  /// theirs).
   void EndGesture();
   static const int kGesturePauseMs = 700;
 
@@ -65,6 +70,9 @@ private:
   void Rebuild();
   void ShowHelp();
   void WrapHelp();
+  void ShowPoints();
+  /// Writes the points row's label from the table, as one step.
+  bool WritePoints(const std::vector<double>& values);
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
   /// The row the property stands for, or null.
@@ -79,6 +87,7 @@ private:
   wxPropertyGrid* m_grid;
   wxStaticText* m_note;
   wxStaticText* m_help;
+  PointsEditor* m_points;
   ModuleParameters m_shown;
   /// The rows' problems, shown when no refusal is.
   wxString m_problems;

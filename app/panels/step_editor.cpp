@@ -209,36 +209,6 @@ wxPGWindowList StepEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* pr
   return wxPGWindowList(text, secondary);
 }
 
-bool StepEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* control, wxEvent& event) const
-{
-  StepTarget* target = TargetOf(grid);
-  if (target != nullptr && event.GetEventType() == wxEVT_KEY_DOWN) {
-    const wxKeyEvent& key = static_cast<const wxKeyEvent&>(event);
-    int ticks = 0;
-    switch (key.GetKeyCode()) {
-    case WXK_UP:
-      ticks = 1;
-      break;
-    case WXK_DOWN:
-      ticks = -1;
-      break;
-    case WXK_PAGEUP:
-      ticks = 10;
-      break;
-    case WXK_PAGEDOWN:
-      ticks = -10;
-      break;
-    default:
-      break;
-    }
-    if (ticks != 0) {
-      target->Step(property, ticks, key.ShiftDown(), false);
-      return false;
-    }
-  }
-  return wxPGTextCtrlEditor::OnEvent(grid, property, control, event);
-}
-
 wxPGEditor* StepEditor::Get()
 {
   static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new StepEditor());

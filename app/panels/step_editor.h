@@ -1,6 +1,6 @@
 // step_editor.h: the grid's editor of numbers that step: a text field with
 // a step button beside it that steps on a click, repeats while held and
-// follows a vertical drag; the mouse wheel and the arrow keys step too.
+// follows a vertical drag; the mouse wheel steps too.
 // The steps go to a StepTarget, which tells one gesture from the next.
 
 #ifndef TEXMILL_APP_PANELS_STEP_EDITOR_H
@@ -20,7 +20,7 @@ public:
   virtual ~StepTarget() {}
   /// Steps the property's value by ticks steps (negative: down), a finer
   /// step when fine is set. Steps until EndSteps are one gesture; held says
-  /// that a held button will call EndSteps, else (wheel, keys) a pause ends
+  /// that a held button will call EndSteps, else (wheel) a pause ends
   /// the gesture.
   virtual void Step(wxPGProperty* property, int ticks, bool fine, bool held) = 0;
   /// The held button was released.
@@ -69,7 +69,6 @@ public:
   wxString GetName() const override { return "TexmillStep"; }
   wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
                                 const wxSize& size) const override;
-  bool OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* control, wxEvent& event) const override;
 
   /// The editor, registered with the grid on first use.
   static wxPGEditor* Get();

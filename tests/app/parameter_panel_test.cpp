@@ -6,12 +6,14 @@
 
 #include "gui_test_util.h"
 
+#include "app/panels/points_editor.h"
 #include "project/default_project.h"
 #include "project/module_types.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
 #include <wx/button.h>
+#include <wx/grid.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -345,6 +347,76 @@ TEST_P(ParameterPanelTest, ASourceTypedAsAnIndexOrALabelAloneIsCompleted)
   ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending() && Panel().GetShown().rows.size() > 1 && !Panel().GetShown().rows[1].readable; }));
   ASSERT_TRUE(Grid()->ChangePropertyValue("row1", wxString("Voronoi")));
   EXPECT_EQ(Project().GetLabel(source), "SourceModule=3 Voronoi");
+}
+
+TEST_P(ParameterPanelTest, ControlPointsAreATableWithAPlotEachChangeOneStep)
+{
+  const texmill::TreeItem curve = AppendModule(*texmill::FindModuleType("Curve"));
+  const texmill::TreeItem terrace = AppendModule(*texmill::FindModuleType("Terrace"));
+  texmill::PointsEditor* points = Panel().GetPoints();
+  Select(Project().GetChild(Modules(), 0));
+  EXPECT_FALSE(points->IsShown());
+  Select(curve);
+  ASSERT_TRUE(WaitFor([&] { return points->IsShownOnScreen() && points->GetPlot()->IsShownOnScreen(); }));
+  wxGrid* table = points->GetTable();
+  EXPECT_EQ(table->GetNumberRows(), 4);
+  EXPECT_EQ(table->GetNumberCols(), 2);
+  EXPECT_EQ(table->GetCellValue(1, 0), Num("-0.5"));
+  // Never fewer points than the curve takes.
+  EXPECT_FALSE(points->GetRemoveButton()->IsEnabled());
+  EXPECT_FALSE(points->RemovePoint());
+
+  const texmill::TreeItem item = Project().GetChild(curve, 1);
+  struct Case
+  {
+    std::function<bool()> change;
+    bool written;
+    const char* label; ///< the points after it (as before when refused)
+    const char* why;   ///< refused: what the line under the grid says
+  };
+  const Case cases[] = {
+    // Added after the selected point, halfway to the next.
+    {[&] { table->SetGridCursor(1, 0); return points->AddPoint(); }, true, "-1.0,-1.0,-0.5,-0.5,0.0,0.0,0.5,0.5,1.0,1.0", nullptr},
+    {[&] { return points->SetCell(0, 0, "2.0"); }, true, "2.0,-1.0,-0.5,-0.5,0.0,0.0,0.5,0.5,1.0,1.0", nullptr},
+    {[&] { return points->SetCell(1, 1, Num("0.25")); }, true, "2.0,-1.0,-0.5,0.25,0.0,0.0,0.5,0.5,1.0,1.0", nullptr},
+    {[&] { return points->SortPoints(); }, true, "-0.5,0.25,0.0,0.0,0.5,0.5,1.0,1.0,2.0,-1.0", nullptr},
+    {[&] { table->SetGridCursor(4, 0); return points->RemovePoint(); }, true, "-0.5,0.25,0.0,0.0,0.5,0.5,1.0,1.0", nullptr},
+    // Refused: a repeated input, a text that is no number.
+    {[&] { return points->SetCell(0, 0, "0.5"); }, false, "-0.5,0.25,0.0,0.0,0.5,0.5,1.0,1.0", "same input"},
+    {[&] { return points->SetCell(0, 1, "x"); }, false, "-0.5,0.25,0.0,0.0,0.5,0.5,1.0,1.0", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const wxString before = Project().GetLabel(item);
+    const size_t steps = Steps();
+    EXPECT_EQ(c.change(), c.written) << Note();
+    EXPECT_EQ(Project().GetLabel(item), "ControlPoints=" + Points(c.label));
+    EXPECT_EQ(Steps(), steps + (c.written ? 1 : 0));
+    if (c.why != nullptr) {
+      EXPECT_NE(Note().Find(c.why), wxNOT_FOUND) << Note();
+    }
+    ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending(); }));
+    // The table shows the label's points.
+    ASSERT_EQ(static_cast<size_t>(table->GetNumberRows() * 2), points->GetValues().size());
+    EXPECT_EQ(texmill::FormatPoints(points->GetValues(), GetParam()), Points(c.label));
+    if (c.written) {
+      frame->Undo();
+      EXPECT_EQ(Project().GetLabel(item), before);
+      frame->Redo();
+      ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending(); }));
+    }
+  }
+
+  // A terrace: one value per point, at least two.
+  Select(terrace);
+  ASSERT_TRUE(WaitFor([&] { return points->IsShownOnScreen() && table->GetNumberCols() == 1; }));
+  EXPECT_EQ(table->GetNumberRows(), 2);
+  EXPECT_FALSE(points->RemovePoint());
+  table->SetGridCursor(1, 0);
+  ASSERT_TRUE(points->AddPoint());
+  EXPECT_EQ(Project().GetLabel(Project().GetChild(terrace, 1)), "ControlPoints=" + Points("-1.0,1.0,3.0"));
+  EXPECT_FALSE(points->SetCell(2, 0, "1.0"));
+  EXPECT_NE(Note().Find("same value"), wxNOT_FOUND) << Note();
 }
 
 TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
