@@ -128,3 +128,14 @@ void TexmillFrame::DeleteModule()
     m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
   }
 }
+
+void TexmillFrame::MoveModule(int by)
+{
+  texmill::ModuleMove move;
+  wxString refusal;
+  if (!texmill::MoveSelectedModule(GetProject(), by, &move, &refusal)) {
+    GetStatus().SetStatusText(refusal);
+    return;
+  }
+  m_history->Made(texmill::MakeModuleMove(std::move(move.modules), move.from, move.to, std::move(move.relabelled)));
+}
