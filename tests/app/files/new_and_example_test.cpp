@@ -3,6 +3,7 @@
 #include "tests/app/files/files_test_util.h"
 
 #include "app/start_window.h"
+#include "project/default_project.h"
 #include "project/edits.h"
 #include "project/examples.h"
 #include "project/settings_file.h"
@@ -158,12 +159,16 @@ TEST_F(NewProjectTest, FirstPictureAtStartAndAfterOpeningWithAutoRender)
 
   // Opening a project renders it once more.
   const std::string path = PathOf("other.xml");
-  WriteText(path, OtherProject());
+  // The default project, saved under another name and size.
+  texmill::ProjectTree& tree = frame->GetProject();
+  tree.SetLabel(tree.GetRoot(), "Project Other 64x32");
+  frame->SaveSettingsFile(path);
+  tree.SetLabel(tree.GetRoot(), texmill::kDefaultProjectLabel);
   ASSERT_TRUE(frame->OpenSettingsFile(path));
   EXPECT_TRUE(WaitFor([&] {
     const wxBitmap& shown = frame->GetPreviewPanel().GetShownBitmap();
     return shown.IsOk() && shown.GetWidth() == 64 && !frame->GetRenderState().rendering;
-  }, 60000)) << "the opened project was not rendered";
+  }, 60000)) << "the opened project was not rendered: " << StatusText();
 
   frame->GetAutoRenderTimer().Stop();
 }
