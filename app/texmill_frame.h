@@ -26,6 +26,7 @@
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
+#include <wx/colour.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -37,11 +38,24 @@
 #include <vector>
 
 class wxButton;
+class wxSplitterWindow;
 
 /// How long after the last change an automatic render starts.
 const int kChangeDelayMs = 300;
 /// How long after the first unsaved change the recovery copy is written.
 const int kRecoveryDelayMs = 1000;
+
+/// The window's first size where the screen has room for it, and the
+/// least it can be made.
+const int kWindowWidth = 1280;
+const int kWindowHeight = 800;
+const int kWindowMinWidth = 640;
+const int kWindowMinHeight = 480;
+/// The first widths of the tree and parameter columns, and the room the
+/// colour list gets beyond its least height.
+const int kTreeColumnWidth = 360;
+const int kParameterColumnWidth = 320;
+const int kColourRowsExtra = 80;
 
 class TexmillFrame : public wxFrame, private texmill::PanelHost
 {
@@ -71,6 +85,15 @@ public:
   void RenderSelectedNode(texmill::RenderMode mode);
   /// Stops the running render, if any: it ends with "Render cancelled.".
   void CancelRender();
+  /// Pins the preview to the selected module (or the module of the selected
+  /// parameter): every render then renders it, whatever is selected, until
+  /// it is unpinned or deleted. The pinned item is marked in the tree.
+  void PinPreview();
+  void UnpinPreview();
+  /// The pinned module item; null while the preview follows the selection.
+  texmill::TreeItem GetPinnedModule() const { return m_pinned; }
+  /// The background of the pinned module's item.
+  static wxColour PinnedItemColour();
   /// The render button reads "&Cancel Render" while a render runs, and
   /// cancels it when clicked.
   void ShowRenderRunning(bool running);
@@ -100,6 +123,16 @@ public:
   /// On success also stores the image size and project name and sets the
   /// title to "Texmill - " and the name.
   bool ParseProjectLabel(const wxString& label);
+
+  // --- Layout (frame_layout.cpp) ------------------------------------------------
+  /// Between the preview and the rest, between the tree column and the
+  /// parameters, between the tree and the colours.
+  wxSplitterWindow* GetPreviewSplitter() const { return m_splitPreview; }
+  wxSplitterWindow* GetColumnsSplitter() const { return m_splitColumns; }
+  wxSplitterWindow* GetTreeSplitter() const { return m_splitTree; }
+  /// Keeps the window's size, place and splitters in the user's
+  /// configuration (beside the recent files), if there is one.
+  void SaveWindowPlace();
 
   // --- Modules (frame_modules.cpp) -----------------------------------------------
   void AddModule();
@@ -235,6 +268,10 @@ private:
   void BuildMenus();
   void BuildStatusBar();
   void StartTimers();
+  /// Sizes the window to the screen and places the splitters, then as the
+  /// configuration remembers them.
+  void PlaceWindow();
+  void RestoreWindowPlace();
 
   // PanelHost
   void ShowContextMenu(wxWindow* window, const wxPoint& point) override;
@@ -246,6 +283,8 @@ private:
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
   void OnRecoveryTimer(wxTimerEvent& event);
+  /// Unpins the preview when its module goes.
+  void OnTreeItemDeleted(wxTreeEvent& event);
   /// After every step made, undone or redone.
   void ProjectStep();
   /// Keys of the frame's commands, before the focused control sees them.
@@ -258,6 +297,9 @@ private:
   /// The automatic render: when Auto Render is on and the project changed.
   void AutoRender();
   bool IsAutoRenderOn() const;
+  /// Turns Auto Render back on when the size warning turned it off and the
+  /// project's size now renders quickly.
+  void RestoreAutoRenderIfQuick();
 
   /// Loads a settings file into the window; an example comes in unsaved
   /// and unnamed, any other file as saved there.
@@ -272,12 +314,17 @@ private:
   void SaveRecentFiles();
 
   bool m_decimalComma;
+  /// The module every render renders instead of the selection, or null.
+  texmill::TreeItem m_pinned;
 
   texmill::TreePanel* m_treePanel = nullptr;
   texmill::ColourPanel* m_colourPanel = nullptr;
   texmill::PreviewPanel* m_previewPanel = nullptr;
   texmill::ParameterPanel* m_parameterPanel = nullptr;
   wxButton* m_buttonRender = nullptr;
+  wxSplitterWindow* m_splitPreview = nullptr;
+  wxSplitterWindow* m_splitColumns = nullptr;
+  wxSplitterWindow* m_splitTree = nullptr;
 
   std::unique_ptr<texmill::StatusSink> m_status;
   std::unique_ptr<texmill::ValueReaders> m_readers;

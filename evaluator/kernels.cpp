@@ -170,6 +170,28 @@ HWY_INLINE void Gradients(D d, DI di, VI h, const double* table, V& gx, V& gy, V
 #endif
 }
 
+/// libnoise's interpolation of the eight corners' gradient noise, in its
+/// order; gradient(i, j, k, ...) gives the corner (x0 + i, y0 + j, z0 + k).
+template <class G>
+HWY_INLINE V Trilinear(D d, V xs, V ys, V zs, V fx0, V fx1, V fy0, V fy1, V fz0, V fz1, const G& gradient)
+{
+  V n0 = gradient(0, 0, 0, fx0, fy0, fz0);
+  V n1 = gradient(1, 0, 0, fx1, fy0, fz0);
+  V ix0 = Lerp(d, n0, n1, xs);
+  n0 = gradient(0, 1, 0, fx0, fy1, fz0);
+  n1 = gradient(1, 1, 0, fx1, fy1, fz0);
+  V ix1 = Lerp(d, n0, n1, xs);
+  const V iy0 = Lerp(d, ix0, ix1, ys);
+  n0 = gradient(0, 0, 1, fx0, fy0, fz1);
+  n1 = gradient(1, 0, 1, fx1, fy0, fz1);
+  ix0 = Lerp(d, n0, n1, xs);
+  n0 = gradient(0, 1, 1, fx0, fy1, fz1);
+  n1 = gradient(1, 1, 1, fx1, fy1, fz1);
+  ix1 = Lerp(d, n0, n1, xs);
+  const V iy1 = Lerp(d, ix0, ix1, ys);
+  return Lerp(d, iy0, iy1, zs);
+}
+
 /// GradientCoherentNoise3D on every lane of points already folded into
 /// the 32-bit range.
 template <int Quality>
@@ -190,41 +212,66 @@ HWY_INLINE V Coherent(D d, V x, V y, V z, std::uint32_t seed)
   const V fy0 = y - y0, fy1 = y - y1;
   const V fz0 = z - z0, fz1 = z - z1;
 
+  const double* table = noise::g_randomVectors;
+  const V scale = hn::Set(d, 2.12);
+
+  // Along a map's row the lanes mostly share their lattice cell, or lie in
+  // two neighbouring ones along x: then the eight corners' gradients are
+  // hashed once, for lane 0's cell and the next along x, and handed to the
+  // lanes whole instead of read lane by lane.
+  const double xa = hn::GetLane(x0);
+  const V dxCell = x0 - hn::Set(d, xa);
+  const auto second = dxCell == one;
+  const auto sameYZ = hn::And(y0 == hn::Set(d, hn::GetLane(y0)), z0 == hn::Set(d, hn::GetLane(z0)));
+  if (hn::AllTrue(d, hn::And(sameYZ, hn::Or(dxCell == hn::Zero(d), second)))) {
+    const auto hashOf = [](double cell) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(cell)); };
+    const std::uint32_t ix = hashOf(xa);
+    const std::uint32_t iy = hashOf(hn::GetLane(y0));
+    const std::uint32_t iz = hashOf(hn::GetLane(z0));
+    const std::uint32_t hxs[3] = {ix * 1619u, (ix + 1u) * 1619u, (ix + 2u) * 1619u};
+    const std::uint32_t hys[2] = {iy * 31337u, (iy + 1u) * 31337u};
+    const std::uint32_t hzs[2] = {iz * 6971u, (iz + 1u) * 6971u};
+    const std::uint32_t hseed = seed * 1013u;
+    const auto row = [&](int i, int j, int k) {
+      std::uint32_t h = hxs[i] + hys[j] + hzs[k] + hseed;
+      // libnoise shifts a signed int; bits 8 to 15 are the same either way.
+      h = (h ^ (h >> 8)) & 0xffu;
+      return table + 4 * h;
+    };
+    const bool straddles = !hn::AllFalse(d, second);
+    const auto gradient = [&](int i, int j, int k, V fx, V fy, V fz) {
+      const double* r = row(i, j, k);
+      V gx = hn::Set(d, r[0]);
+      V gy = hn::Set(d, r[1]);
+      V gz = hn::Set(d, r[2]);
+      if (straddles) {
+        const double* r1 = row(i + 1, j, k);
+        gx = hn::IfThenElse(second, hn::Set(d, r1[0]), gx);
+        gy = hn::IfThenElse(second, hn::Set(d, r1[1]), gy);
+        gz = hn::IfThenElse(second, hn::Set(d, r1[2]), gz);
+      }
+      return ((gx * fx) + (gy * fy) + (gz * fz)) * scale;
+    };
+    return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, gradient);
+  }
+
   // The lattice hash, 32-bit wrapping like libnoise's int arithmetic.
   const VI hx0 = hn::DemoteTo(di, x0) * hn::Set(di, 1619);
   const VI hy0 = hn::DemoteTo(di, y0) * hn::Set(di, 31337);
   const VI hz0 = hn::DemoteTo(di, z0) * hn::Set(di, 6971);
-  const VI hx1 = hx0 + hn::Set(di, 1619);
-  const VI hy1 = hy0 + hn::Set(di, 31337);
-  const VI hz1 = hz0 + hn::Set(di, 6971);
+  const VI hxs[2] = {hx0, hx0 + hn::Set(di, 1619)};
+  const VI hys[2] = {hy0, hy0 + hn::Set(di, 31337)};
+  const VI hzs[2] = {hz0, hz0 + hn::Set(di, 6971)};
   const VI hs = hn::Set(di, static_cast<std::int32_t>(seed * 1013u));
-  const double* table = noise::g_randomVectors;
-  const V scale = hn::Set(d, 2.12);
-
-  const auto gradient = [&](VI hx, VI hy, VI hz, V fx, V fy, V fz) {
-    VI h = hx + hy + hz + hs;
+  const auto gradient = [&](int i, int j, int k, V fx, V fy, V fz) {
+    VI h = hxs[i] + hys[j] + hzs[k] + hs;
     h = hn::Xor(h, hn::ShiftRight<8>(h));
     h = hn::And(h, hn::Set(di, 0xff));
     V gx, gy, gz;
     Gradients(d, di, h, table, gx, gy, gz);
     return ((gx * fx) + (gy * fy) + (gz * fz)) * scale;
   };
-
-  V n0 = gradient(hx0, hy0, hz0, fx0, fy0, fz0);
-  V n1 = gradient(hx1, hy0, hz0, fx1, fy0, fz0);
-  V ix0 = Lerp(d, n0, n1, xs);
-  n0 = gradient(hx0, hy1, hz0, fx0, fy1, fz0);
-  n1 = gradient(hx1, hy1, hz0, fx1, fy1, fz0);
-  V ix1 = Lerp(d, n0, n1, xs);
-  const V iy0 = Lerp(d, ix0, ix1, ys);
-  n0 = gradient(hx0, hy0, hz1, fx0, fy0, fz1);
-  n1 = gradient(hx1, hy0, hz1, fx1, fy0, fz1);
-  ix0 = Lerp(d, n0, n1, xs);
-  n0 = gradient(hx0, hy1, hz1, fx0, fy1, fz1);
-  n1 = gradient(hx1, hy1, hz1, fx1, fy1, fz1);
-  ix1 = Lerp(d, n0, n1, xs);
-  const V iy1 = Lerp(d, ix0, ix1, ys);
-  return Lerp(d, iy0, iy1, zs);
+  return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, gradient);
 }
 
 /// Coherent noise whose lanes that are not a number after folding (an

@@ -28,6 +28,27 @@ int ScaleSide(int side, float zoom)
   return static_cast<int>(scaled);
 }
 
+/// Division by a fixed count of block pixels, as a product and a shift: a
+/// 32-bit division per channel took more time than the rest of the preview.
+/// Exact for every sum of count bytes while count < 2^20, by taking
+/// m = ceil(2^48 / count); larger counts divide.
+class BlockDivider
+{
+public:
+  explicit BlockDivider(unsigned count)
+      : m_count(count), m_multiplier(count < (1u << 20) ? ((std::uint64_t{1} << 48) + count - 1) / count : 0)
+  {
+  }
+  unsigned operator()(unsigned sum) const
+  {
+    return m_multiplier != 0 ? static_cast<unsigned>((sum * m_multiplier) >> 48) : sum / m_count;
+  }
+
+private:
+  unsigned m_count;
+  std::uint64_t m_multiplier;
+};
+
 } // namespace
 
 PreviewSize ScaledPreviewSize(int width, int height, float zoom)
@@ -85,7 +106,7 @@ bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int
       }
       unsigned char* target = preview.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(preview.stride);
       if (blocks) {
-        const unsigned count = static_cast<unsigned>(xFactor * yFactor);
+        const BlockDivider mean(static_cast<unsigned>(xFactor * yFactor));
         for (int column = 0; column < preview.width; ++column, target += 4) {
           unsigned sum[3] = {0, 0, 0};
           for (int dy = 0; dy < yFactor; ++dy) {
@@ -97,7 +118,7 @@ bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int
               sum[2] += rgb[2];
             }
           }
-          put(target, sum[0] / count, sum[1] / count, sum[2] / count);
+          put(target, mean(sum[0]), mean(sum[1]), mean(sum[2]));
         }
         continue;
       }

@@ -92,7 +92,9 @@ struct TerrainBounds
   float radius = 1.0f;
 };
 
-/// The terrain's vertices, row after row, with the height scaled by
+/// The terrain's vertices, row after row, as the 3D view's vertex shader
+/// places and lights them (worked out here on the processor, they are
+/// what the view is checked against), with the height scaled by
 /// kTerrainRelief times the exaggeration. Plane: x across the columns, z
 /// across the rows (row 0 far from a camera in the south), y up, centred
 /// on the origin. Cylinder: the axis along y, the columns running east

@@ -98,8 +98,10 @@ vec3 Place(ivec2 at)
 int Neighbour(int i, int by, int count, int isClosed)
 {
   if (isClosed != 0) {
+    // Kept to operands of 0 and more: % of a negative one is undefined.
     int distinct = count - 1;
-    return ((i + by) % distinct + distinct) % distinct;
+    int shift = abs(by) % distinct;
+    return (by < 0 ? i + distinct - shift : i + shift) % distinct;
   }
   return clamp(i + by, 0, count - 1);
 }
@@ -368,6 +370,9 @@ void TerrainRenderer::Upload(const TerrainMap& terrain)
   if (columns != m_levelColumns || rows != m_levelRows || m_levels.empty()) {
     MakeLevels(columns, rows);
   }
+  // Earlier errors are not this upload's.
+  for (int k = 0; k < 16 && glGetError() != GL_NO_ERROR; ++k) {
+  }
   const bool sameSize = columns == m_textureColumns && rows == m_textureRows;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_heights);
@@ -384,6 +389,12 @@ void TerrainRenderer::Upload(const TerrainMap& terrain)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, columns, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, terrain.colours.data());
   }
   glActiveTexture(GL_TEXTURE0);
+  if (glGetError() != GL_NO_ERROR) {
+    // Too large a texture for this driver, or no memory for it.
+    m_textureColumns = m_textureRows = 0;
+    ClearMesh();
+    return;
+  }
   m_textureColumns = columns;
   m_textureRows = rows;
 

@@ -345,7 +345,7 @@ void TerrainViewWindow::Draw(int width, int height)
     return;
   }
   UploadMesh();
-  m_canvas->GetRenderer().Draw(m_camera, width, height, IsWireframe(), GetExaggeration(), GetLevelStride(height, m_moving));
+  m_canvas->GetRenderer().Draw(m_camera, width, height, IsWireframe(), GetExaggeration(), GetLevelStride(width, height, m_moving));
   ++m_frames;
   m_canvas->SwapBuffers();
 }
@@ -368,7 +368,7 @@ void TerrainViewWindow::CameraSettled()
   }
 }
 
-int TerrainViewWindow::GetLevelStride(int viewportHeight, bool moving) const
+int TerrainViewWindow::GetLevelStride(int width, int height, bool moving) const
 {
   if (!m_terrain) {
     return 1;
@@ -378,10 +378,21 @@ int TerrainViewWindow::GetLevelStride(int viewportHeight, bool moving) const
   // larger ones keep the frames coming.
   const double exaggeration = GetExaggeration();
   const double quad = TerrainGridSpacing(*m_terrain, exaggeration) *
-                      m_camera.PixelsPerUnitNearest(TerrainBoundsOf(*m_terrain, exaggeration), viewportHeight);
+                      m_camera.PixelsPerUnitNearest(TerrainBoundsOf(*m_terrain, exaggeration), height);
   const double most = moving ? kMovingQuadPixels : kRestingQuadPixels;
   int stride = 1;
   while (stride < 1024 && quad * stride * 2 <= most) {
+    stride *= 2;
+  }
+  // Seen from close by, most of the grid lies outside the view but still
+  // costs its vertices.
+  const long long budget =
+    std::max<long long>(kMovingTriangles, static_cast<long long>(width) * height / kMovingPixelsPerTriangle);
+  const auto triangles = [this](int s) {
+    return 2LL * static_cast<long long>(TerrainStrideLines(m_terrain->columns.vertices, s).size() - 1) *
+           static_cast<long long>(TerrainStrideLines(m_terrain->rows.vertices, s).size() - 1);
+  };
+  while (moving && stride < 1024 && triangles(stride) > budget) {
     stride *= 2;
   }
   return stride;
@@ -404,7 +415,7 @@ wxImage TerrainViewWindow::CaptureFrame(bool moving)
   UploadMesh();
   const wxSize size = m_canvas->PixelSize();
   TerrainRenderer& renderer = m_canvas->GetRenderer();
-  renderer.Draw(m_camera, size.x, size.y, IsWireframe(), GetExaggeration(), GetLevelStride(size.y, moving));
+  renderer.Draw(m_camera, size.x, size.y, IsWireframe(), GetExaggeration(), GetLevelStride(size.x, size.y, moving));
   ++m_frames;
   std::vector<std::uint8_t> pixels = renderer.ReadPixels(size.x, size.y);
   if (pixels.empty()) {

@@ -61,11 +61,16 @@ public:
   static const int kSettleMs = 250;
   static constexpr double kMovingQuadPixels = 16.0;
   static constexpr double kRestingQuadPixels = 2.0;
-  /// The level a frame draws while the camera moves or rests: every
-  /// stride-th column and row of the grid, the largest power of two whose
-  /// quads at the shape's nearest point stay within the pixels above (1:
-  /// every vertex).
-  int GetLevelStride(int viewportHeight, bool moving) const;
+  /// While it moves, a frame draws at most this many triangles, or one
+  /// for every kMovingPixelsPerTriangle of the view where that is more.
+  static constexpr int kMovingTriangles = 8192;
+  static constexpr int kMovingPixelsPerTriangle = 32;
+  /// The level a frame of a width x height view draws while the camera
+  /// moves or rests: every stride-th column and row of the grid, the
+  /// largest power of two whose quads at the shape's nearest point stay
+  /// within the pixels above (1: every vertex); while moving, also within
+  /// the triangles above.
+  int GetLevelStride(int width, int height, bool moving) const;
   /// Triangles the last frame drew.
   int GetDrawnTriangles() const;
   /// Home: the camera frames the whole shape again.

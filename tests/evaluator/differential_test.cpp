@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace
@@ -188,11 +189,11 @@ TEST(VectorEvaluator, LongRunsAcrossSpansGiveLibnoisesBits)
   }
 }
 
-// Voronoi over the points maps give: neighbouring points share their
-// cells, or lie a few cells apart, or far apart, depending on the
-// frequency; rows along one axis and curves through all three, near the
-// origin and near the largest cell numbers the vector code takes.
-TEST(VectorEvaluator, VoronoiOverMapRowsGivesLibnoisesBitsOnEveryInstructionSet)
+// The generators over the points maps give: neighbouring points share
+// their cells, or lie a cell or a few apart, or far apart, depending on
+// the frequency; rows along one axis and curves through all three, near
+// the origin and near the largest cell numbers the vector code takes.
+TEST(VectorEvaluator, GeneratorsOverMapRowsGiveLibnoisesBitsOnEveryInstructionSet)
 {
   struct Row
   {
@@ -214,13 +215,28 @@ TEST(VectorEvaluator, VoronoiOverMapRowsGivesLibnoisesBitsOnEveryInstructionSet)
   int differences = 0;
   int seed = -3;
   for (const double frequency : frequencies) {
-    for (const bool distance : {false, true}) {
-      noise::module::Voronoi voronoi;
-      voronoi.SetFrequency(frequency);
-      voronoi.SetSeed(seed);
-      voronoi.SetDisplacement(distance ? 1.0 : -0.75);
-      voronoi.EnableDistance(distance);
-      seed += 7;
+    noise::module::Voronoi voronoi;
+    voronoi.SetFrequency(frequency);
+    voronoi.SetSeed(seed);
+    voronoi.SetDisplacement(-0.75);
+    noise::module::Voronoi voronoiDistance;
+    voronoiDistance.SetFrequency(frequency);
+    voronoiDistance.SetSeed(seed + 1);
+    voronoiDistance.EnableDistance(true);
+    noise::module::Perlin perlin;
+    perlin.SetFrequency(frequency);
+    perlin.SetSeed(seed + 2);
+    perlin.SetOctaveCount(3);
+    perlin.SetNoiseQuality(noise::QUALITY_BEST);
+    noise::module::RidgedMulti ridged;
+    ridged.SetFrequency(frequency);
+    ridged.SetSeed(seed + 3);
+    ridged.SetOctaveCount(2);
+    ridged.SetNoiseQuality(noise::QUALITY_FAST);
+    seed += 7;
+    const std::pair<const char*, const noise::module::Module*> modules[] = {
+      {"Voronoi", &voronoi}, {"Voronoi with distance", &voronoiDistance}, {"Perlin", &perlin}, {"RidgedMulti", &ridged}};
+    for (const auto& [name, module] : modules) {
       for (const Row& row : rows) {
         Points points;
         double x = row.x0 / frequency, y = row.y0 / frequency, z = row.z0 / frequency;
@@ -236,16 +252,17 @@ TEST(VectorEvaluator, VoronoiOverMapRowsGivesLibnoisesBitsOnEveryInstructionSet)
         }
         std::vector<double> expected(points.x.size());
         for (int i = 0; i < points.Count(); ++i) {
-          expected[i] = voronoi.GetValue(points.x[i], points.y[i], points.z[i]);
+          expected[i] = module->GetValue(points.x[i], points.y[i], points.z[i]);
         }
         for (std::int64_t target : targets) {
           ForcedTarget forced(target);
-          VectorEvaluator evaluator(voronoi);
+          VectorEvaluator evaluator(*module);
           std::vector<double> out(points.x.size());
           evaluator.GetValues(points.x.data(), points.y.data(), points.z.data(), out.data(), points.Count());
           for (int i = 0; i < points.Count(); ++i) {
             if (!SameBits(expected[i], out[i]) && ++differences <= 3) {
-              ADD_FAILURE() << texmill::evaluator::TargetName(target) << " " << row.what << " at frequency "
+              ADD_FAILURE() << texmill::evaluator::TargetName(target) << " " << name << " "
+                            << row.what << " at frequency "
                             << frequency << " at (" << points.x[i] << ", " << points.y[i] << ", " << points.z[i]
                             << "): libnoise " << Bits(expected[i]) << ", vector " << Bits(out[i]);
             }

@@ -56,11 +56,13 @@ TEST(PreviewPixels, EachZoomShowsWhatTheToolkitsScalingShows)
   {
     int width, height;
   };
-  for (const Size size : {Size{64, 48}, Size{33, 17}, Size{7, 5}}) {
+  // 63 x 45 shrinks by 3 and by 9 in whole blocks: block means by counts
+  // that are not powers of two.
+  for (const Size size : {Size{64, 48}, Size{33, 17}, Size{7, 5}, Size{63, 45}}) {
     const PictureBuffer picture = Pattern(size.width, size.height);
     wxImage image(size.width, size.height, false);
     std::memcpy(image.GetData(), picture.rgb, picture.GetPixelCount() * 3);
-    for (const float zoom : {0.25f, 0.5f, 1.0f, 2.0f}) {
+    for (const float zoom : {1.0f / 9.0f, 0.25f, 1.0f / 3.0f, 0.5f, 1.0f, 2.0f}) {
       const PreviewSize scaled = ScaledPreviewSize(size.width, size.height, zoom);
       if (scaled.width == 0 || scaled.height == 0) {
         continue;

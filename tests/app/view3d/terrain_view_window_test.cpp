@@ -398,7 +398,7 @@ TEST_F(TerrainView, OpenGLPlacesEveryVertexWhereTheProcessorDoes)
   view->SetExaggeration(4.0);
   for (int surface = 0; surface < 3; ++surface) {
     SetRootLabel("Project Hills 40x24");
-    SetOnlyModule("Perlin", {"Frequency=2.0"});
+    SetOnlyModule("Spheres", {"Frequency=3.0"});
     SetSurface(surface);
     Render();
     const texmill::TerrainMap* terrain = view->GetTerrain();
@@ -452,11 +452,17 @@ TEST_F(TerrainView, AMovingCameraDrawsFewerTrianglesAndTheSamePicture)
   // A pixel or so along the square's edges may fall the other way.
   EXPECT_LT(far, 2 * (resting.GetWidth() + resting.GetHeight())) << far;
 
-  // Close up, every vertex is drawn, even while moving.
+  // Close up, every vertex is drawn at rest; while moving, no more
+  // triangles than a moving frame may draw.
   view->GetCamera().Zoom(12.0);
   view->CaptureFrame();
   EXPECT_EQ(view->GetDrawnTriangles(), 2 * 255 * 255);
-  EXPECT_EQ(view->GetLevelStride(view->GetCanvas()->GetClientSize().y, true), 1);
+  view->CaptureFrame(true);
+  EXPECT_GT(view->GetDrawnTriangles(), movingTriangles);
+  const wxSize size = view->GetCanvas()->GetClientSize();
+  EXPECT_LE(view->GetDrawnTriangles(),
+            std::max(texmill::TerrainViewWindow::kMovingTriangles,
+                     size.x * size.y / texmill::TerrainViewWindow::kMovingPixelsPerTriangle));
 }
 
 TEST_F(TerrainView, FollowsEveryRenderAndOpensAgainAfterClosing)
