@@ -40,6 +40,8 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::EditMenu, separator, "", "", nullptr, normal},
     {Command::EditMenu, ID_MENUADDMODULE, wxTRANSLATE("Add Noise &Module"), "Ctrl+M", [](F& f) { f.AddModule(); }, normal},
     {Command::EditMenu, ID_MENUDELETEMODULE, wxTRANSLATE("&Delete Noise Module"), "Ctrl+R", [](F& f) { f.DeleteModule(); }, normal},
+    {Command::EditMenu, ID_MENUMOVEMODULEUP, wxTRANSLATE("Move Module &Up"), "Alt+Up", [](F& f) { f.MoveModule(-1); }, normal},
+    {Command::EditMenu, ID_MENUMOVEMODULEDOWN, wxTRANSLATE("Move Module &Down"), "Alt+Down", [](F& f) { f.MoveModule(1); }, normal},
 
     {Command::ViewMenu, ID_MENUAUTORENDER, wxTRANSLATE("Auto Render"), "F6", [](F& f) { f.ToggleAutoRender(); }, wxITEM_CHECK},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
@@ -55,7 +57,8 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ViewMenu, ID_MENUMAPSTATISTICS, wxTRANSLATE("Map &Statistics..."), "", [](F& f) { f.ShowMapStatistics(); }, normal},
     {Command::ViewMenu, ID_MENUTERRAINVIEW, wxTRANSLATE("3D &View"), "F7", [](F& f) { f.ShowTerrainView(); }, normal},
 
-    {Command::HelpMenu, wxID_ABOUT, wxTRANSLATE("&About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
+    {Command::HelpMenu, ID_MENUMODULEREFERENCE, wxTRANSLATE("&Module Reference"), "F1", [](F& f) { f.ShowModuleReference(); }, normal},
+    {Command::HelpMenu, wxID_ABOUT, wxTRANSLATE("&About Texmill"), "", [](F& f) { f.ShowAbout(); }, normal},
 
     {Command::ContextMenu, ID_CONTEXTADDMODULE, wxTRANSLATE("&Add Noise Module"), "", [](F& f) { f.AddModule(); }, normal},
     {Command::ContextMenu, ID_CONTEXTDELETEMODULE, wxTRANSLATE("&Delete Module"), "", [](F& f) { f.DeleteModule(); }, normal},

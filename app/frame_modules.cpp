@@ -2,6 +2,7 @@
 
 #include "app/texmill_frame.h"
 
+#include "app/parameter_values.h"
 #include "project/catalogue.h"
 
 #include <wx/choicdlg.h>
@@ -127,4 +128,22 @@ void TexmillFrame::DeleteModule()
   if (texmill::DeleteSelectedModule(GetProject(), &change)) {
     m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
   }
+}
+
+void TexmillFrame::MoveModule(int by)
+{
+  texmill::ModuleMove move;
+  wxString refusal;
+  texmill::ProjectTree& tree = GetProject();
+  // The moved item is made anew: a pin on it goes along.
+  const bool movingPinned = m_pinned.IsOk() && m_pinned == texmill::ModuleOf(tree, tree.GetSelection());
+  if (!texmill::MoveSelectedModule(tree, by, &move, &refusal)) {
+    GetStatus().SetStatusText(refusal);
+    return;
+  }
+  if (movingPinned) {
+    m_pinned = tree.GetChild(texmill::ItemAt(tree, move.modules), move.to);
+    m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), PinnedItemColour());
+  }
+  m_history->Made(texmill::MakeModuleMove(std::move(move.modules), move.from, move.to, std::move(move.relabelled)));
 }

@@ -51,6 +51,8 @@ TexmillFrame* StartWindow(bool decimalComma, const wxString& projectFile)
   if (!projectFile.empty() && (!restored || frame->AskToSaveChanges())) {
     frame->OpenSettingsFile(projectFile);
   }
+  // The preview shows the project from the start.
+  frame->RenderFirstPicture();
   return frame;
 }
 

@@ -26,6 +26,10 @@
 #include <malloc.h>
 #endif
 
+#ifndef TEXMILL_VERSION
+#define TEXMILL_VERSION "unknown"
+#endif
+
 namespace
 {
 
@@ -588,8 +592,22 @@ void TexmillFrame::ShowAbout()
   wxMessageBox(wxString("Texmill v1.0 Vedodir Vizazoz\n"
                         "\n"
                         "Procedural textures from coherent noise,\n"
-                        "built on libnoise and wxWidgets."),
+                        "built on libnoise and wxWidgets.\n"
+                        "\n") +
+                 wxString::Format(_("Version %s"), TEXMILL_VERSION) + "\n" + _("Licence: MIT"),
                wxString("Texmill"), wxICON_INFORMATION);
+}
+
+void TexmillFrame::ShowModuleReference()
+{
+  if (!m_moduleReference) {
+    m_moduleReference = new texmill::ModuleReferenceWindow(this, m_decimalComma);
+  }
+  // At the entry of the selected module or parameter, when there is one.
+  m_moduleReference->ShowEntry(
+    texmill::ReferenceEntryFor(m_moduleReference->GetEntries(), GetProject(), GetProject().GetSelection()));
+  m_moduleReference->Show();
+  m_moduleReference->Raise();
 }
 
 void TexmillFrame::OnTimer(wxTimerEvent&)

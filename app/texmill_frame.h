@@ -13,6 +13,7 @@
 #define TEXMILL_APP_TEXMILL_FRAME_H
 
 #include "app/map_statistics_window.h"
+#include "app/module_reference_window.h"
 #include "app/view3d/terrain_view_window.h"
 #include "app/panels/colour_panel.h"
 #include "app/panels/panel_host.h"
@@ -149,6 +150,9 @@ public:
   bool OpenExample(std::size_t n);
   /// The folder the examples are read from.
   static wxString ExamplesFolder();
+  /// Renders the project just started or loaded once, when Auto Render is
+  /// on, so that the preview shows it.
+  void RenderFirstPicture();
   void SaveSettingsFile(const wxString& fileName);
   /// Loads the file, with the Open command's messages when it is refused.
   bool LoadSettingsFile(const wxString& fileName);
@@ -222,6 +226,8 @@ public:
   /// Opens the module reference at the selected module or parameter, or
   /// raises it there when it is open.
   void ShowModuleReference();
+  /// The open module reference, or null.
+  texmill::ModuleReferenceWindow* GetModuleReference() const { return m_moduleReference.get(); }
 
   // --- Menus, keys and timers --------------------------------------------------------
   /// The tree's context menu.
@@ -298,9 +304,6 @@ private:
   /// Loads a settings file into the window; an example comes in unsaved
   /// and unnamed, any other file as saved there.
   bool LoadProjectFile(const wxString& fileName, bool example);
-  /// Renders the project just started or loaded once, when Auto Render is
-  /// on, so that the preview shows it.
-  void RenderFirstPicture();
 
   /// Asks for the height map's file and renders it in the mode.
   void ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode);
@@ -363,6 +366,7 @@ private:
   /// Closing the window destroys it, which clears the reference.
   wxWeakRef<texmill::MapStatisticsWindow> m_statisticsWindow;
   wxWeakRef<texmill::TerrainViewWindow> m_terrainView;
+  wxWeakRef<texmill::ModuleReferenceWindow> m_moduleReference;
 };
 
 #endif

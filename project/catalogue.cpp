@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace texmill
@@ -292,6 +293,84 @@ bool DeleteSelectedModule(ProjectTree& tree, BranchChange* change)
     tree, modules, labelsBefore, [position](std::size_t index) { return index > position ? index - 1 : index; },
     change != nullptr ? &change->relabelled : nullptr);
   SelectAfterDeletion(tree, modules, position);
+  return true;
+}
+
+namespace
+{
+
+// Whether a module item has a source line naming the module at index with
+// its label.
+bool Reads(const ProjectTree& tree, TreeItem module, std::size_t index, const wxString& label)
+{
+  for (TreeItem line = tree.GetFirstChild(module); line.IsOk(); line = tree.GetNextSibling(line)) {
+    std::size_t named = 0;
+    wxString name;
+    if (SplitSourceLine(tree.GetLabel(line), named, name) && named == index && name == label) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+bool MoveSelectedModule(ProjectTree& tree, int by, ModuleMove* move, wxString* refusal)
+{
+  wxString why;
+  const TreeItem modules = tree.GetFirstChild(tree.GetRoot());
+  TreeItem item = tree.GetSelection();
+  if (item.IsOk() && modules.IsOk() && tree.GetParent(item) != modules) {
+    item = tree.GetParent(item);
+  }
+  if (!item.IsOk() || !modules.IsOk() || tree.GetParent(item) != modules || by == 0) {
+    why = _("Select a module to move it.");
+  }
+  std::size_t from = 0;
+  for (TreeItem child = tree.GetFirstChild(modules); why.empty() && child.IsOk() && child != item;
+       child = tree.GetNextSibling(child)) {
+    ++from;
+  }
+  const std::size_t count = modules.IsOk() ? tree.GetChildCount(modules) : 0;
+  const wxString label = tree.GetLabel(item);
+  if (why.empty() && by < 0 && from == 0) {
+    why = wxString::Format(_("%s is the first module already."), label);
+  } else if (why.empty() && by > 0 && from + 1 >= count) {
+    why = wxString::Format(_("%s is the last module already."), label);
+  }
+  std::size_t to = from;
+  if (why.empty()) {
+    to = by < 0 ? from - 1 : from + 1;
+    // Of the two modules that change places, the lower may not read the upper.
+    const TreeItem other = tree.GetChild(modules, to);
+    const wxString otherLabel = tree.GetLabel(other);
+    if (by < 0 && Reads(tree, item, to, otherLabel)) {
+      why = wxString::Format(_("%s cannot move above %s: it reads %s."), label, otherLabel, otherLabel);
+    } else if (by > 0 && Reads(tree, other, from, label)) {
+      why = wxString::Format(_("%s cannot move below %s: %s reads it."), label, otherLabel, otherLabel);
+    }
+  }
+  if (!why.empty()) {
+    if (refusal != nullptr) {
+      *refusal = why;
+    }
+    return false;
+  }
+
+  const std::vector<wxString> labelsBefore = ModuleLabels(tree, modules);
+  const ItemPath modulesPath = PathOf(tree, modules);
+  MoveModuleItem(tree, modulesPath, from, to);
+  std::vector<LabelChange> relabelled;
+  RenumberSourceLines(
+    tree, modules, labelsBefore,
+    [from, to](std::size_t index) { return index == from ? to : index == to ? from : index; },
+    move != nullptr ? &relabelled : nullptr);
+  if (move != nullptr) {
+    move->modules = modulesPath;
+    move->from = from;
+    move->to = to;
+    move->relabelled = std::move(relabelled);
+  }
   return true;
 }
 

@@ -92,6 +92,27 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
 /// sets its changed flag; change (when given) then holds what was done.
 bool DeleteSelectedModule(ProjectTree& tree, BranchChange* change = nullptr);
 
+/// A module item moved from one place among the modules to another, with
+/// the source lines it renumbered (their paths as the tree stands after
+/// the move).
+struct ModuleMove
+{
+  ItemPath modules;
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::vector<LabelChange> relabelled;
+};
+
+/// The move commands: moves the selected module item (or the module of a
+/// selected parameter) one place up (by < 0) or down (by > 0), keeping the
+/// selection on it, and makes every source line that named a module rightly
+/// (index and label) name it at its new place. Refused, with the tree as it
+/// was and the reason in *refusal: nothing to move, already first or last,
+/// or a module that would come above a module it reads (a module's own
+/// source, or the module that reads it below). Returns true when it moved;
+/// move (when given) then holds what was done.
+bool MoveSelectedModule(ProjectTree& tree, int by, ModuleMove* move, wxString* refusal);
+
 } // namespace texmill
 
 #endif

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace texmill
@@ -93,6 +94,39 @@ void SelectAfterDeletion(ProjectTree& tree, TreeItem parent, std::size_t index)
   if (next.IsOk()) {
     tree.SelectItem(next);
     tree.ScrollTo(next);
+  }
+}
+
+void MoveModuleItem(ProjectTree& tree, const ItemPath& modulesPath, std::size_t from, std::size_t to)
+{
+  const TreeItem modules = ItemAt(tree, modulesPath);
+  const TreeItem item = tree.GetChild(modules, from);
+  if (!item.IsOk() || to >= tree.GetChildCount(modules)) {
+    return;
+  }
+  // A selected parameter of the module stays selected.
+  const TreeItem selection = tree.GetSelection();
+  ItemPath selected;
+  bool inside = false;
+  for (TreeItem at = selection; at.IsOk(); at = tree.GetParent(at)) {
+    if (at == item) {
+      inside = true;
+      break;
+    }
+  }
+  if (inside) {
+    const ItemPath path = PathOf(tree, selection);
+    selected.assign(path.begin() + static_cast<std::ptrdiff_t>(modulesPath.size() + 1), path.end());
+  }
+  const Branch branch = CaptureBranch(tree, item);
+  tree.Delete(item);
+  TreeItem moved = InsertBranch(tree, modules, to, branch);
+  for (std::size_t index : selected) {
+    moved = tree.GetChild(moved, index);
+  }
+  if (moved.IsOk()) {
+    tree.SelectItem(moved);
+    tree.ScrollTo(moved);
   }
 }
 
@@ -216,6 +250,34 @@ private:
 
   BranchChange m_change;
   bool m_insertion;
+};
+
+// A module moved, with the source lines that followed it.
+class ModuleMoveEdit : public ProjectEdit
+{
+public:
+  ModuleMoveEdit(ItemPath modules, std::size_t from, std::size_t to, std::vector<LabelChange> relabelled)
+    : m_modules(std::move(modules)), m_from(from), m_to(to), m_relabelled(std::move(relabelled))
+  {
+  }
+  wxString GetName() const override { return _("Move Module"); }
+  void Apply(ProjectParts& project) override
+  {
+    MoveModuleItem(project.tree, m_modules, m_from, m_to);
+    SetLabels(project.tree, m_relabelled, true);
+  }
+  void Revert(ProjectParts& project) override
+  {
+    // The lines' paths are those of the tree after the move.
+    SetLabels(project.tree, m_relabelled, false);
+    MoveModuleItem(project.tree, m_modules, m_to, m_from);
+  }
+
+private:
+  ItemPath m_modules;
+  std::size_t m_from;
+  std::size_t m_to;
+  std::vector<LabelChange> m_relabelled;
 };
 
 class ColourPointEdit : public ProjectEdit
@@ -342,6 +404,12 @@ std::unique_ptr<ProjectEdit> MakeModuleAddition(BranchChange change)
 std::unique_ptr<ProjectEdit> MakeModuleDeletion(BranchChange change)
 {
   return std::unique_ptr<ProjectEdit>(new BranchEdit(std::move(change), false));
+}
+
+std::unique_ptr<ProjectEdit> MakeModuleMove(ItemPath modules, std::size_t from, std::size_t to,
+                                            std::vector<LabelChange> relabelled)
+{
+  return std::unique_ptr<ProjectEdit>(new ModuleMoveEdit(std::move(modules), from, to, std::move(relabelled)));
 }
 
 std::unique_ptr<ProjectEdit> MakeColourPointAddition(unsigned index, const wxString& entry)

@@ -129,6 +129,17 @@ std::unique_ptr<ProjectEdit> MakeModuleAddition(BranchChange change);
 /// A bold item deleted with its branch ("Delete Module"). Applying selects
 /// as SelectAfterDeletion does.
 std::unique_ptr<ProjectEdit> MakeModuleDeletion(BranchChange change);
+/// Moves the module item at from to to (both places among the children
+/// of the Modules section at path modules), its branch as it was, without
+/// any check or renumbering; the moved item, or its parameter that was
+/// selected, is selected.
+void MoveModuleItem(ProjectTree& tree, const ItemPath& modules, std::size_t from, std::size_t to);
+/// A module item moved to another place among the modules, with its
+/// renumbered source lines ("Move Module"): the redo moves it from
+/// modules' child from to to and writes the lines' new labels, the undo
+/// writes their old labels and moves it back.
+std::unique_ptr<ProjectEdit> MakeModuleMove(ItemPath modules, std::size_t from, std::size_t to,
+                                            std::vector<LabelChange> relabelled);
 /// Colour list entries ("Add Colour Point", "Remove Colour Point", "Edit
 /// Colour Point").
 std::unique_ptr<ProjectEdit> MakeColourPointAddition(unsigned index, const wxString& entry);

@@ -326,6 +326,8 @@ TEST_F(TexmillFrameTest, AboutShowsTheNoticeInAnInformationBox)
   EXPECT_EQ(seen->caption, "Texmill");
   EXPECT_EQ(seen->message.BeforeFirst('\n'), "Texmill v1.0 Vedodir Vizazoz");
   EXPECT_TRUE(seen->message.Contains("\n")) << "more than one line";
+  EXPECT_TRUE(seen->message.Contains("Version 1.0.0")) << seen->message;
+  EXPECT_TRUE(seen->message.Contains("Licence: MIT")) << seen->message;
   EXPECT_TRUE(seen->style & wxICON_INFORMATION);
   EXPECT_TRUE(seen->style & wxOK);
   EXPECT_FALSE(seen->style & (wxYES_NO | wxCANCEL));

@@ -443,6 +443,8 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {kSeparator, nullptr, 0, 0},
     {ID_MENUADDMODULE, "Add Noise &Module\tCtrl+M", wxACCEL_CTRL, 'M'},
     {ID_MENUDELETEMODULE, "&Delete Noise Module\tCtrl+R", wxACCEL_CTRL, 'R'},
+    {ID_MENUMOVEMODULEUP, "Move Module &Up\tAlt+Up", wxACCEL_ALT, WXK_UP},
+    {ID_MENUMOVEMODULEDOWN, "Move Module &Down\tAlt+Down", wxACCEL_ALT, WXK_DOWN},
   });
   // Alt+4 to Alt+1 select 1:4, 1:2, 1:1 and 2:1; Alt+0 fits.
   ExpectMenu(*bar->GetMenu(2), {
@@ -461,7 +463,8 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUTERRAINVIEW, "3D &View\tF7", wxACCEL_NORMAL, WXK_F7},
   });
   ExpectMenu(*bar->GetMenu(3), {
-    {wxID_ABOUT, "&About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
+    {ID_MENUMODULEREFERENCE, "&Module Reference\tF1", wxACCEL_NORMAL, WXK_F1},
+    {wxID_ABOUT, "&About Texmill", 0, 0},
   });
 }
 

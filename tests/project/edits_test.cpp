@@ -346,3 +346,111 @@ TEST(ProjectEdits, PathsFindTheirItems)
   EXPECT_FALSE(ItemAt(p.tree, ItemPath{0, 9}).IsOk());
   EXPECT_FALSE(ItemAt(p.tree, ItemPath{0, 2, 0, 0, 0}).IsOk());
 }
+
+namespace
+{
+
+// Perlin, Billow, Add of the two, Turbulence of the Add.
+struct MoveProject : Project
+{
+  MoveProject()
+  {
+    AddModuleItem("Billow", {"Seed=1"}, true);
+    AddModuleItem("Add", {"SourceModule=0 Perlin", "SourceModule=1 Billow"}, false);
+    AddModuleItem("Turbulence", {"SourceModule=2 Add", "Frequency=1.0"}, true);
+  }
+
+  std::vector<wxString> Lines(std::size_t module) const
+  {
+    std::vector<wxString> lines;
+    for (TreeItem line = tree.GetFirstChild(Module(module)); line.IsOk(); line = tree.GetNextSibling(line)) {
+      lines.push_back(tree.GetLabel(line));
+    }
+    return lines;
+  }
+
+  std::vector<wxString> ModuleNames() const
+  {
+    std::vector<wxString> names;
+    for (TreeItem m = tree.GetFirstChild(Modules()); m.IsOk(); m = tree.GetNextSibling(m)) {
+      names.push_back(tree.GetLabel(m));
+    }
+    return names;
+  }
+};
+
+TEST(ModuleMove, RenumbersTheLinesThatNamedEitherModuleAndUndoes)
+{
+  MoveProject p;
+  // A parameter of the module selected: the module moves, the parameter
+  // stays selected.
+  p.tree.SelectItem(p.tree.GetChild(p.Module(1), 0));
+  const std::string before = Snapshot(p);
+
+  ModuleMove move;
+  wxString refusal;
+  ASSERT_TRUE(MoveSelectedModule(p.tree, -1, &move, &refusal)) << refusal;
+  EXPECT_EQ(p.ModuleNames(), (std::vector<wxString>{"Billow", "Perlin", "Add", "Turbulence"}));
+  EXPECT_EQ(p.Lines(2), (std::vector<wxString>{"SourceModule=1 Perlin", "SourceModule=0 Billow"}));
+  EXPECT_EQ(p.Lines(3), (std::vector<wxString>{"SourceModule=2 Add", "Frequency=1.0"})) << "Add stayed";
+  EXPECT_EQ(p.tree.GetLabel(p.tree.GetSelection()), "Seed=1");
+  EXPECT_EQ(p.tree.GetParent(p.tree.GetSelection()), p.Module(0));
+  EXPECT_TRUE(p.tree.IsExpanded(p.Module(0))) << "the branch as it was";
+  EXPECT_EQ(move.from, 1u);
+  EXPECT_EQ(move.to, 0u);
+  const std::string after = Snapshot(p);
+
+  // As one step of the history: undone and redone exactly.
+  std::unique_ptr<ProjectEdit> edit = MakeModuleMove(move.modules, move.from, move.to, move.relabelled);
+  EXPECT_EQ(edit->GetName(), "Move Module");
+  edit->Revert(p.parts);
+  EXPECT_EQ(Snapshot(p), before);
+  edit->Apply(p.parts);
+  EXPECT_EQ(Snapshot(p), after);
+  edit->Revert(p.parts);
+  EXPECT_EQ(Snapshot(p), before);
+
+  // Down again from the top: the same as the move back.
+  p.tree.SelectItem(p.Module(0));
+  ASSERT_TRUE(MoveSelectedModule(p.tree, 1, nullptr, &refusal)) << refusal;
+  EXPECT_EQ(p.ModuleNames(), (std::vector<wxString>{"Billow", "Perlin", "Add", "Turbulence"}));
+  EXPECT_EQ(p.Lines(2), (std::vector<wxString>{"SourceModule=1 Perlin", "SourceModule=0 Billow"}));
+}
+
+TEST(ModuleMove, RefusesWhatWouldPutAModuleAboveItsSourceAndSaysWhy)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<TreeItem(const MoveProject&)> select;
+    int by;
+    const char* refusal;
+  };
+  const Case cases[] = {
+    {"above its own source", [](const MoveProject& p) { return p.Module(2); }, -1,
+     "Add cannot move above Billow: it reads Billow."},
+    {"below its reader", [](const MoveProject& p) { return p.Module(2); }, 1,
+     "Add cannot move below Turbulence: Turbulence reads it."},
+    {"reader's source line selected", [](const MoveProject& p) { return p.tree.GetChild(p.Module(3), 0); }, -1,
+     "Turbulence cannot move above Add: it reads Add."},
+    {"first", [](const MoveProject& p) { return p.Module(0); }, -1, "Perlin is the first module already."},
+    {"last", [](const MoveProject& p) { return p.Module(3); }, 1, "Turbulence is the last module already."},
+    {"root", [](const MoveProject& p) { return p.tree.GetRoot(); }, 1, "Select a module to move it."},
+    {"section", [](const MoveProject& p) { return p.Modules(); }, 1, "Select a module to move it."},
+    {"renderer line", [](const MoveProject& p) { return p.tree.GetFirstChild(p.Renderer()); }, -1,
+     "Select a module to move it."},
+    {"nothing", [](const MoveProject&) { return TreeItem(); }, 1, "Select a module to move it."},
+  };
+  for (const Case& c : cases) {
+    MoveProject p;
+    p.tree.SelectItem(c.select(p));
+    const std::string before = Snapshot(p);
+    ModuleMove move;
+    wxString refusal;
+    EXPECT_FALSE(MoveSelectedModule(p.tree, c.by, &move, &refusal)) << c.what;
+    EXPECT_EQ(refusal, c.refusal) << c.what;
+    EXPECT_EQ(Snapshot(p), before) << c.what;
+  }
+}
+
+} // namespace

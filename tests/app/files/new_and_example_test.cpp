@@ -2,6 +2,8 @@
 
 #include "tests/app/files/files_test_util.h"
 
+#include "app/start_window.h"
+#include "project/default_project.h"
 #include "project/edits.h"
 #include "project/examples.h"
 #include "project/settings_file.h"
@@ -132,4 +134,51 @@ TEST_F(NewProjectTest, EveryExampleOpensUnsavedAndUnnamedWithoutAMessage)
   EXPECT_EQ(dialog->count, 1);
   EXPECT_FALSE(frame->IsModified());
   EXPECT_EQ(frame->GetSavedFiles().settings, saved);
+}
+
+namespace
+{
+
+bool HasPicture(TexmillFrame* frame)
+{
+  return frame->GetPreviewPanel().GetShownBitmap().IsOk();
+}
+
+} // namespace
+
+TEST_F(NewProjectTest, FirstPictureAtStartAndAfterOpeningWithAutoRender)
+{
+  // Started as the program starts, with Auto Render on as it starts.
+  frame->Destroy();
+  ASSERT_TRUE(WaitFor([this] { return !frame; }));
+  frame = texmill::StartWindow(false, wxString());
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(WaitFor([this] { return HasPicture(frame); }, 60000)) << "no picture at start";
+  EXPECT_TRUE(WaitFor([this] { return !frame->GetRenderState().rendering; }, 60000));
+  EXPECT_EQ(StatusText(), "Done.");
+
+  // Opening a project renders it once more.
+  const std::string path = PathOf("other.xml");
+  // The default project, saved under another name and size.
+  texmill::ProjectTree& tree = frame->GetProject();
+  tree.SetLabel(tree.GetRoot(), "Project Other 64x32");
+  frame->SaveSettingsFile(path);
+  tree.SetLabel(tree.GetRoot(), texmill::kDefaultProjectLabel);
+  ASSERT_TRUE(frame->OpenSettingsFile(path));
+  EXPECT_TRUE(WaitFor([&] {
+    const wxBitmap& shown = frame->GetPreviewPanel().GetShownBitmap();
+    return shown.IsOk() && shown.GetWidth() == 64 && !frame->GetRenderState().rendering;
+  }, 60000)) << "the opened project was not rendered: " << StatusText();
+
+  frame->GetAutoRenderTimer().Stop();
+}
+
+TEST_F(NewProjectTest, NoRenderAtStartWithAutoRenderOff)
+{
+  frame->GetMenuBar()->Check(ID_MENUAUTORENDER, false);
+  frame->GetAutoRenderTimer().Start(50);
+  frame->RenderFirstPicture();
+  PumpEvents(600);
+  EXPECT_FALSE(HasPicture(frame));
+  frame->GetAutoRenderTimer().Stop();
 }
