@@ -12,6 +12,9 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
   const int separator = wxID_SEPARATOR;
   // Each line: place, identifier, menu text, accelerator, what it does.
   static const std::vector<Command> commands = {
+    {Command::FileMenu, wxID_NEW, wxTRANSLATE("&New Project"), "Ctrl+N", [](F& f) { f.NewProject(); }, normal},
+    // A submenu of the shipped examples (BuildMenus fills it).
+    {Command::FileMenu, ID_MENUEXAMPLES, wxTRANSLATE("New from &Example"), "", nullptr, normal},
     {Command::FileMenu, wxID_OPEN, wxTRANSLATE("&Open Settings"), "Ctrl+O", [](F& f) { f.OpenSettingsWithDialog(); }, normal},
     {Command::FileMenu, wxID_SAVE, wxTRANSLATE("&Save Settings"), "Ctrl+S", [](F& f) { f.SaveProject(); }, normal},
     {Command::FileMenu, wxID_SAVEAS, wxTRANSLATE("S&ave Settings As..."), "Ctrl+A", [](F& f) { f.SaveSettingsAs(); }, normal},
@@ -44,11 +47,15 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ViewMenu, ID_MENUZOOMHALF, wxTRANSLATE("Zoom 1:&2"), "Alt+3", [](F& f) { f.GetPreviewPanel().SetZoom(0.5f); }, normal},
     {Command::ViewMenu, ID_MENUZOOMONE, wxTRANSLATE("Zoom 1:&1"), "Alt+2", [](F& f) { f.GetPreviewPanel().SetZoom(1.0f); }, normal},
     {Command::ViewMenu, ID_MENUZOOMDOUBLE, wxTRANSLATE("&Zoom 2:1"), "Alt+1", [](F& f) { f.GetPreviewPanel().SetZoom(2.0f); }, normal},
+    {Command::ViewMenu, ID_MENUZOOMFIT, wxTRANSLATE("Zoom to &Fit"), "Alt+0", [](F& f) { f.GetPreviewPanel().SetZoomToFit(); }, normal},
+    {Command::ViewMenu, separator, "", "", nullptr, normal},
+    {Command::ViewMenu, ID_MENUPINPREVIEW, wxTRANSLATE("&Pin Preview to This Module"), "", [](F& f) { f.PinPreview(); }, normal},
+    {Command::ViewMenu, ID_MENUUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.UnpinPreview(); }, normal},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
     {Command::ViewMenu, ID_MENUMAPSTATISTICS, wxTRANSLATE("Map &Statistics..."), "", [](F& f) { f.ShowMapStatistics(); }, normal},
     {Command::ViewMenu, ID_MENUTERRAINVIEW, wxTRANSLATE("3D &View"), "F7", [](F& f) { f.ShowTerrainView(); }, normal},
 
-    {Command::AboutMenu, wxID_ABOUT, wxTRANSLATE("About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
+    {Command::HelpMenu, wxID_ABOUT, wxTRANSLATE("&About Texmill"), "F1", [](F& f) { f.ShowAbout(); }, normal},
 
     {Command::ContextMenu, ID_CONTEXTADDMODULE, wxTRANSLATE("&Add Noise Module"), "", [](F& f) { f.AddModule(); }, normal},
     {Command::ContextMenu, ID_CONTEXTDELETEMODULE, wxTRANSLATE("&Delete Module"), "", [](F& f) { f.DeleteModule(); }, normal},
@@ -60,6 +67,9 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ContextMenu, separator, "", "", nullptr, normal},
     {Command::ContextMenu, ID_CONTEXTRENDER, wxTRANSLATE("&Render to Node"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Texture); }, normal},
     {Command::ContextMenu, ID_CONTEXTSAVEIMAGEAS, wxTRANSLATE("Save Rendered I&mage As..."), "", [](F& f) { f.SaveImageAs(); }, normal},
+    {Command::ContextMenu, separator, "", "", nullptr, normal},
+    {Command::ContextMenu, ID_CONTEXTPINPREVIEW, wxTRANSLATE("&Pin Preview to This Module"), "", [](F& f) { f.PinPreview(); }, normal},
+    {Command::ContextMenu, ID_CONTEXTUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.UnpinPreview(); }, normal},
   };
   return commands;
 }

@@ -2,6 +2,8 @@
 
 #include "app/texmill_frame.h"
 
+#include "app/parameter_values.h"
+#include "project/pinned_tree.h"
 #include "render/render_job.h"
 
 #include <wx/button.h>
@@ -17,9 +19,19 @@ namespace
 class FrameRenderView : public texmill::RenderView
 {
 public:
-  explicit FrameRenderView(TexmillFrame& frame) : m_frame(frame), m_preview(frame.GetPreviewPanel()) {}
+  explicit FrameRenderView(TexmillFrame& frame)
+    : m_frame(frame), m_preview(frame.GetPreviewPanel()), m_pinned(frame.GetProject(), frame.GetPinnedModule())
+  {
+  }
 
-  texmill::ProjectTree& GetProjectTree() override { return m_frame.GetProject(); }
+  // While pinned, the render's target is the pinned module.
+  texmill::ProjectTree& GetProjectTree() override
+  {
+    if (m_frame.GetPinnedModule().IsOk()) {
+      return m_pinned;
+    }
+    return m_frame.GetProject();
+  }
   texmill::StatusSink& GetStatusSink() override { return m_frame.GetStatus(); }
   texmill::ColourListView& GetColourList() override { return m_frame.GetColourList(); }
   noise::utils::Progress& GetProgress() override { return m_preview.GetGaugeProgress(); }
@@ -29,6 +41,7 @@ public:
   bool IsSeamless() const override { return m_frame.GetColourPanel().IsSeamless(); }
 
   void UncheckAutoRender() override { m_frame.GetMenuBar()->Check(ID_MENUAUTORENDER, false); }
+  bool IsAutoRenderOn() const override { return m_frame.GetMenuBar()->IsChecked(ID_MENUAUTORENDER); }
   void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
   void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 
@@ -42,6 +55,7 @@ public:
 private:
   TexmillFrame& m_frame;
   texmill::PreviewPanel& m_preview;
+  texmill::PinnedTree m_pinned;
 };
 
 } // namespace
@@ -98,8 +112,13 @@ void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
   // The job works on the window's own state, so the handlers that run
   // during its yields see the render guard set, and it sees what they change.
   FrameRenderView view(*this);
+  const bool turnedAway = m_state.rendering;
   texmill::RenderSelectedNode(mode, m_state, view);
   progress.Flush();
+  if (!turnedAway && texmill::IsPictureMode(mode)) {
+    // A picture that did not come: the one shown is no longer current.
+    m_previewPanel->SetStopReason(m_state.stopReason);
+  }
   if (m_statisticsWindow) {
     m_statisticsWindow->ShowReport(m_state.lastMap.get());
   }
@@ -111,6 +130,38 @@ void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
     m_closeAfterRender = false;
     Destroy();
   }
+}
+
+void TexmillFrame::PinPreview()
+{
+  const texmill::TreeItem module = texmill::ModuleOf(GetProject(), GetProject().GetSelection());
+  if (!module.IsOk()) {
+    m_status->SetStatusText(_("Select a module to pin the preview to."));
+    return;
+  }
+  if (module == m_pinned) {
+    return;
+  }
+  UnpinPreview();
+  m_pinned = module;
+  m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), PinnedItemColour());
+  // The preview now shows another module: Auto Render follows.
+  ProjectChanged();
+}
+
+void TexmillFrame::UnpinPreview()
+{
+  if (!m_pinned.IsOk()) {
+    return;
+  }
+  m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), wxNullColour);
+  m_pinned = texmill::TreeItem();
+  ProjectChanged();
+}
+
+wxColour TexmillFrame::PinnedItemColour()
+{
+  return wxColour(255, 224, 128);
 }
 
 void TexmillFrame::CancelRender()

@@ -1,7 +1,10 @@
 // The settings file: saving and loading the project.
 
 #include "app/texmill_frame.h"
+#include "project/default_project.h"
+#include "project/examples.h"
 #include "project/settings_file.h"
+#include "render/colour_list.h"
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -67,6 +70,11 @@ void TexmillFrame::SaveSettingsFile(const wxString& fileName)
 
 bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
 {
+  return LoadProjectFile(fileName, false);
+}
+
+bool TexmillFrame::LoadProjectFile(const wxString& fileName, bool example)
+{
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
   std::optional<texmill::RenderSurface> surface;
   wxString refusal;
@@ -89,12 +97,63 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
   if (surface) {
     m_colourPanel->SetSurface(*surface);
   }
-  // A new project, a new history, standing where it was saved.
+  if (example) {
+    // Not the user's file: a save asks for a name, and the example's
+    // changes, once made, are kept like any others.
+    m_saved = SavedFiles();
+    m_history->Restart(false);
+    SetModified(true);
+  } else {
+    // A new project, a new history, standing where it was saved.
+    m_history->Restart(true);
+    SetModified(false);
+  }
+  // Renders the loaded project on the next tick when Auto Render is on.
+  RenderFirstPicture();
+  return true;
+}
+
+bool TexmillFrame::NewProject()
+{
+  if (!AskToSaveChanges()) {
+    return false;
+  }
+  texmill::ProjectTree& tree = GetProject();
+  tree.DeleteAllItems();
+  texmill::FillDefaultProject(tree, m_decimalComma);
+  texmill::ExpandRootAndSections(tree);
+  texmill::ResetColourList(GetColourList(), m_decimalComma);
+  m_colourPanel->SetSurface(texmill::RenderSurface::Plane);
+  m_colourPanel->SetSeamless(false);
+  // Size and name from the default label; the title as at start.
+  ParseProjectLabel(texmill::kDefaultProjectLabel);
+  m_saved = SavedFiles();
   m_history->Restart(true);
   SetModified(false);
-  // Renders the loaded project on the next tick when Auto Render is on.
-  ProjectChanged();
+  ShowTitle(_("Texmill"));
+  GetStatus().SetStatusText(wxEmptyString);
+  RenderFirstPicture();
   return true;
+}
+
+bool TexmillFrame::OpenExample(std::size_t n)
+{
+  if (n >= texmill::ExampleCount() || !AskToSaveChanges()) {
+    return false;
+  }
+  const wxString fileName = texmill::ExampleFile(ExamplesFolder(), n);
+  if (!wxFileName::FileExists(fileName)) {
+    ShowSettingsMessage(_("Settings file not found: ") + fileName);
+    return false;
+  }
+  return LoadProjectFile(fileName, true);
+}
+
+void TexmillFrame::RenderFirstPicture()
+{
+  // The preview shows the project from the start, not only after the
+  // first edit; with Auto Render off it waits for the user's render.
+  ProjectChanged();
 }
 
 bool TexmillFrame::OpenSettingsFile(const wxString& fileName)

@@ -37,6 +37,40 @@ wxArrayString ModuleNames(const ProjectTree& tree)
   return names;
 }
 
+/// The source a value names among the first count modules: an index alone,
+/// a label alone (the nearest with it), or "index label"; -1 when none,
+/// with why.
+int FindSource(const wxArrayString& names, int count, const wxString& typed, wxString& why)
+{
+  const wxString value = wxString(typed).Trim(true).Trim(false);
+  if (count <= 0) {
+    why = _("The first module has no module above it to take as a source.");
+    return -1;
+  }
+  long index = -1;
+  if (!value.empty() && value.find_first_not_of("0123456789") == wxString::npos) {
+    if (value.ToLong(&index) && index >= 0 && index < count) {
+      return static_cast<int>(index);
+    }
+    why = wxString::Format(_("No module above this one has the index %s: the sources are modules 0 to %d."), value,
+                           count - 1);
+    return -1;
+  }
+  for (int n = count - 1; n >= 0; --n) {
+    if (names[static_cast<size_t>(n)] == value) {
+      return n;
+    }
+  }
+  const wxString indexText = value.BeforeFirst(' ');
+  if (value.Find(' ') != wxNOT_FOUND && indexText.ToLong(&index) && index >= 0 && index < count) {
+    why = wxString::Format(_("Module %ld is \"%s\", not \"%s\"."), index, names[static_cast<size_t>(index)],
+                           value.AfterFirst(' '));
+  } else {
+    why = wxString::Format(_("No module above this one has the label \"%s\"."), value);
+  }
+  return -1;
+}
+
 /// Reads text (a whole label) as the row's kind; the line when it fails.
 bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names, int builtCount, wxString& why)
 {
@@ -48,6 +82,13 @@ bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names
     const Reading<int> r = readers.ParseSourceModule(label, names, builtCount);
     row.integer = r.value;
     ok = r.ok;
+    if (!ok) {
+      // What the render would say, and what the value fails to match.
+      wxString reason;
+      FindSource(names, builtCount, ValueReaders::ValueOf(label), reason);
+      why = lines.GetStatusText() + (reason.empty() ? "" : " " + reason);
+      return false;
+    }
     break;
   }
   case ParamKind::Real:
@@ -196,6 +237,46 @@ bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices
   default:
     return true;
   }
+}
+
+wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxString& label, wxString* why)
+{
+  const TreeItem module = tree.GetParent(item);
+  if (!item.IsOk() || ModuleOf(tree, item) != module) {
+    return label;
+  }
+  const ModuleType* type = FindModuleType(tree.GetLabel(module));
+  std::size_t position = 0;
+  for (TreeItem p = tree.GetFirstChild(module); p.IsOk() && p != item; p = tree.GetNextSibling(p)) {
+    ++position;
+  }
+  if (type == nullptr || position >= static_cast<std::size_t>(type->sourceCount)) {
+    return label;
+  }
+  const wxArrayString names = ModuleNames(tree);
+  int count = 0;
+  for (TreeItem m = tree.GetFirstChild(ModulesSection(tree)); m.IsOk() && m != module; m = tree.GetNextSibling(m)) {
+    ++count;
+  }
+  LineKeeper lines;
+  ValueReaders readers(lines);
+  // The full form stands; a label alone may read (as module 0) yet mean
+  // the nearest module with it.
+  const wxString value = ValueReaders::ValueOf(label);
+  if (value.Find(' ') != wxNOT_FOUND && readers.ParseSourceModule(label, names, count).ok) {
+    return label;
+  }
+  wxString reason;
+  const int found = FindSource(names, count, value, reason);
+  if (found < 0) {
+    if (why != nullptr) {
+      *why = reason;
+    }
+    return label;
+  }
+  const int equals = label.Find('=');
+  const wxString key = equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString("SourceModule");
+  return wxString::Format("%s=%d %s", key, found, names[static_cast<size_t>(found)]);
 }
 
 } // namespace texmill

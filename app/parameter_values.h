@@ -73,6 +73,14 @@ wxString ParameterLabel(const ParameterRow& row, const wxString& value);
 /// is wrong. sourceChoices as ReadModuleParameters lists them.
 bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices, const wxString& text, wxString& why);
 
+/// A source link typed as an index alone ("SourceModule=3") or a label
+/// alone ("SourceModule=Voronoi": the nearest module above with that label)
+/// completed to the "index label" form the render reads. label is the text
+/// typed for item; returns it completed, or unchanged when item is no
+/// source link, when it reads already, or when it matches no module above;
+/// in the last case why says so.
+wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxString& label, wxString* why = nullptr);
+
 } // namespace texmill
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "app/app_icons.h"
 #include "project/default_project.h"
+#include "project/examples.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 
@@ -13,6 +14,7 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/textentry.h>
 
 #include <algorithm>
@@ -79,6 +81,8 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
 
   m_state.projectName = "Default";
   m_state.decimalComma = m_decimalComma;
+  // Renders are timed on this machine's clock: how long the next takes.
+  m_state.timeEstimate = texmill::RenderTimeEstimate(texmill::kFirstCellsPerSecond, texmill::RenderTimeEstimate::SteadySeconds);
   m_baseTitle = _("Texmill");
   m_status.reset(new texmill::StatusBarSink(this));
   m_readers.reset(new texmill::ValueReaders(*m_status));
@@ -87,21 +91,14 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   BuildMenus();
   BuildStatusBar();
 
-  // The frame's size from its contents. The user may then make it smaller
-  // than the first picture: the preview scrolls.
-  wxSizer* outer = GetSizer();
-  wxWindow* source = m_treePanel->GetParent();
-  const wxSize fitted = outer->ComputeFittingClientSize(this);
-  m_previewPanel->GetPreviewArea()->SetMinSize(wxSize(texmill::kPreviewAreaMinSide, texmill::kPreviewAreaMinSide));
-  source->SetMinSize(source->ClientToWindowSize(source->GetSizer()->GetMinSize()));
-  SetMinClientSize(outer->ComputeFittingClientSize(this));
-  SetClientSize(fitted);
+  PlaceWindow();
 
   // Nobody handles the erase event of these windows: with the default
   // background style the toolkit still prepares a drawing context for one
   // on every repaint, looking the window's font and colours up in the
   // theme each time, which makes the repaints of a render's event-loop
   // passes markedly dearer. The theme draws their background as before.
+  wxWindow* source = m_splitPreview->GetParent();
   for (wxWindow* window : {static_cast<wxWindow*>(this), source, static_cast<wxWindow*>(GetStatusBar())}) {
     window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
   }
@@ -155,23 +152,47 @@ TexmillFrame::~TexmillFrame()
     m_recovery->Remove();
   }
   Unbind(wxEVT_TIMER, &TexmillFrame::OnTimer, this, ID_AUTORENDERTIMER);
+  // The tree deletes its items after this window's part is gone.
+  m_treePanel->GetTreeCtrl()->Unbind(wxEVT_TREE_DELETE_ITEM, &TexmillFrame::OnTreeItemDeleted, this);
+}
+
+void TexmillFrame::OnTreeItemDeleted(wxTreeEvent& event)
+{
+  if (m_pinned.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_pinned) {
+    m_pinned = texmill::TreeItem();
+  }
+  event.Skip();
 }
 
 void TexmillFrame::BuildPanels()
 {
-  // The tree column (tree, colours, render button) beside the preview.
+  // Splitters the user can drag: the tree column (tree over the colours and
+  // the render button), the parameters beside it, the preview on the right.
   wxPanel* source =
     new wxPanel(this, ID_PANELSRC, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANELSRC");
-  m_treePanel = new texmill::TreePanel(source, *this, m_decimalComma);
-  m_colourPanel = new texmill::ColourPanel(source, *this, *m_readers, m_decimalComma);
-  m_parameterPanel = new texmill::ParameterPanel(source, *this, m_treePanel->GetProject(), m_decimalComma);
+  const long splitterStyle = wxSP_LIVE_UPDATE | wxSP_3DSASH | wxSP_NO_XP_THEME;
+  m_splitPreview = new wxSplitterWindow(source, ID_SPLITPREVIEW, wxDefaultPosition, wxDefaultSize, splitterStyle,
+                                        "ID_SPLITPREVIEW");
+  m_splitColumns = new wxSplitterWindow(m_splitPreview, ID_SPLITCOLUMNS, wxDefaultPosition, wxDefaultSize,
+                                        splitterStyle, "ID_SPLITCOLUMNS");
+  m_splitTree = new wxSplitterWindow(m_splitColumns, ID_SPLITTREE, wxDefaultPosition, wxDefaultSize, splitterStyle,
+                                     "ID_SPLITTREE");
+  wxPanel* colourPane =
+    new wxPanel(m_splitTree, ID_COLOURPANE, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_COLOURPANE");
+
+  m_treePanel = new texmill::TreePanel(m_splitTree, *this, m_decimalComma);
+  m_colourPanel = new texmill::ColourPanel(colourPane, *this, *m_readers, m_decimalComma);
+  m_parameterPanel = new texmill::ParameterPanel(m_splitColumns, *this, m_treePanel->GetProject(), m_decimalComma);
   // The parameters follow the tree's selection.
   m_treePanel->GetTreeCtrl()->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
     m_parameterPanel->ShowSelection();
     event.Skip();
   });
+  // A deleted pinned module (deleted, undone, or a project loaded) leaves
+  // the preview to the selection again.
+  m_treePanel->GetTreeCtrl()->Bind(wxEVT_TREE_DELETE_ITEM, &TexmillFrame::OnTreeItemDeleted, this);
 
-  m_buttonRender = new RenderButton(source, ID_BUTTONRENDER, _("Render Selected Node"));
+  m_buttonRender = new RenderButton(colourPane, ID_BUTTONRENDER, _("Render Selected Node"));
   m_buttonRender->SetMinSize(wxSize(350, -1));
   m_buttonRender->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxEmptyString,
                                  wxFONTENCODING_DEFAULT));
@@ -186,19 +207,29 @@ void TexmillFrame::BuildPanels()
 
   // The gauge's row lines up with the render button's.
   const int buttonRowHeight = m_buttonRender->GetBestSize().y + 2 * 5;
-  m_previewPanel = new texmill::PreviewPanel(source, buttonRowHeight);
+  m_previewPanel = new texmill::PreviewPanel(m_splitPreview, buttonRowHeight);
 
-  wxBoxSizer* treeColumn = new wxBoxSizer(wxVERTICAL);
-  treeColumn->Add(m_treePanel, 1, wxEXPAND, 0);
-  treeColumn->Add(m_colourPanel, 0, wxRIGHT | wxEXPAND, 5);
-  treeColumn->Add(m_buttonRender, 0, wxTOP | wxBOTTOM | wxEXPAND, 5);
+  wxBoxSizer* colourColumn = new wxBoxSizer(wxVERTICAL);
+  colourColumn->Add(m_colourPanel, 1, wxLEFT | wxRIGHT | wxEXPAND, 5);
+  colourColumn->Add(m_buttonRender, 0, wxALL | wxEXPAND, 5);
+  colourPane->SetSizer(colourColumn);
+
+  // The panes keep their own least sizes; the sashes stop there.
+  for (wxSplitterWindow* splitter : {m_splitPreview, m_splitColumns, m_splitTree}) {
+    splitter->SetMinimumPaneSize(60);
+    splitter->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+  }
+  m_splitTree->SplitHorizontally(m_treePanel, colourPane);
+  m_splitColumns->SplitVertically(m_splitTree, m_parameterPanel);
+  m_splitPreview->SplitVertically(m_splitColumns, m_previewPanel);
+  // As the window grows, the preview and the tree take the room.
+  m_splitPreview->SetSashGravity(0.0);
+  m_splitColumns->SetSashGravity(0.5);
+  m_splitTree->SetSashGravity(1.0);
+
   wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(treeColumn, 0, wxLEFT | wxEXPAND, 5);
-  row->Add(m_parameterPanel, 0, wxTOP | wxBOTTOM | wxRIGHT | wxEXPAND, 5);
-  row->Add(m_previewPanel, 1, wxRIGHT | wxEXPAND, 5);
+  row->Add(m_splitPreview, 1, wxEXPAND, 0);
   source->SetSizer(row);
-  row->Fit(source);
-  row->SetSizeHints(source);
 
   wxBoxSizer* outer = new wxBoxSizer(wxVERTICAL);
   outer->Add(source, 1, wxEXPAND, 5);
@@ -237,13 +268,24 @@ void TexmillFrame::BuildMenus()
           {accel->GetFlags() & (wxACCEL_ALT | wxACCEL_CTRL | wxACCEL_SHIFT), accel->GetKeyCode(), command.id});
       }
     }
+    if (command.id == ID_MENUEXAMPLES) {
+      wxMenu* examples = new wxMenu();
+      for (std::size_t i = 0; i < texmill::ExampleCount(); ++i) {
+        examples->Append(ID_MENUEXAMPLEFIRST + static_cast<int>(i), wxGetTranslation(texmill::GetExample(i).title));
+      }
+      menu->Append(command.id, text, examples);
+      continue;
+    }
     menu->Append(command.id, text, wxEmptyString, command.kind);
     Bind(wxEVT_MENU, &TexmillFrame::OnMenuCommand, this, command.id);
   }
+  Bind(
+    wxEVT_MENU, [this](wxCommandEvent& event) { OpenExample(static_cast<std::size_t>(event.GetId() - ID_MENUEXAMPLEFIRST)); },
+    ID_MENUEXAMPLEFIRST, ID_MENUEXAMPLELAST);
   menuBar->Append(menus[Command::FileMenu], _("&File"));
   menuBar->Append(menus[Command::EditMenu], _("&Edit"));
   menuBar->Append(menus[Command::ViewMenu], _("&View"));
-  menuBar->Append(menus[Command::AboutMenu], _("About"));
+  menuBar->Append(menus[Command::HelpMenu], _("&Help"));
   m_fileMenu = menus[Command::FileMenu];
   SetMenuBar(menuBar);
   menuBar->Check(ID_MENUAUTORENDER, true);
@@ -257,7 +299,7 @@ void TexmillFrame::BuildMenus()
 void TexmillFrame::OnMenuCommand(wxCommandEvent& event)
 {
   for (const Command& command : Commands()) {
-    if (command.id == event.GetId()) {
+    if (command.id == event.GetId() && command.run != nullptr) {
       command.run(*this);
       return;
     }
@@ -340,6 +382,7 @@ void TexmillFrame::OnClose(wxCloseEvent& event)
     event.Veto();
     return;
   }
+  SaveWindowPlace();
   if (m_state.rendering) {
     // The render's steps run on other threads and the render itself further
     // up this thread's stack: it is stopped, and the window goes once it
@@ -511,6 +554,28 @@ void TexmillFrame::ToggleAutoRender()
   m_state.sizeWarning = false;
   m_state.warnedWidth = 0;
   m_state.warnedHeight = 0;
+  // The user has the last word on Auto Render.
+  m_state.autoRenderOffByWarning = false;
+}
+
+void TexmillFrame::RestoreAutoRenderIfQuick()
+{
+  if (!m_state.autoRenderOffByWarning || IsAutoRenderOn() || m_state.rendering) {
+    return;
+  }
+  texmill::MemoryStatus quiet;
+  const std::optional<texmill::ProjectLabel> label =
+    texmill::ValueReaders(quiet).ParseProjectLabel(GetProject().GetLabel(GetProject().GetRoot()));
+  if (!label || m_state.timeEstimate.IsSlow(texmill::MapCells(label->width, label->height, m_colourPanel->GetSurface()))) {
+    return;
+  }
+  // Back to a size that renders quickly: Auto Render as it was, and the
+  // next slow size warns again.
+  m_state.autoRenderOffByWarning = false;
+  m_state.sizeWarning = true;
+  m_state.warnedWidth = 0;
+  m_state.warnedHeight = 0;
+  GetMenuBar()->Check(ID_MENUAUTORENDER, true);
 }
 
 bool TexmillFrame::IsAutoRenderOn() const
@@ -553,6 +618,7 @@ void TexmillFrame::ProjectChanged()
   if (m_parameterPanel != nullptr) {
     m_parameterPanel->ShowSelection();
   }
+  RestoreAutoRenderIfQuick();
   // The change timer serves the auto-render timer: stopped, neither runs.
   if (!IsAutoRenderOn() || !m_timer.IsRunning()) {
     return;

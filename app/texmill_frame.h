@@ -25,6 +25,7 @@
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
+#include <wx/colour.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -36,11 +37,24 @@
 #include <vector>
 
 class wxButton;
+class wxSplitterWindow;
 
 /// How long after the last change an automatic render starts.
 const int kChangeDelayMs = 300;
 /// How long after the first unsaved change the recovery copy is written.
 const int kRecoveryDelayMs = 1000;
+
+/// The window's first size where the screen has room for it, and the
+/// least it can be made.
+const int kWindowWidth = 1280;
+const int kWindowHeight = 800;
+const int kWindowMinWidth = 640;
+const int kWindowMinHeight = 480;
+/// The first widths of the tree and parameter columns, and the room the
+/// colour list gets beyond its least height.
+const int kTreeColumnWidth = 360;
+const int kParameterColumnWidth = 320;
+const int kColourRowsExtra = 80;
 
 class TexmillFrame : public wxFrame, private texmill::PanelHost
 {
@@ -70,6 +84,15 @@ public:
   void RenderSelectedNode(texmill::RenderMode mode);
   /// Stops the running render, if any: it ends with "Render cancelled.".
   void CancelRender();
+  /// Pins the preview to the selected module (or the module of the selected
+  /// parameter): every render then renders it, whatever is selected, until
+  /// it is unpinned or deleted. The pinned item is marked in the tree.
+  void PinPreview();
+  void UnpinPreview();
+  /// The pinned module item; null while the preview follows the selection.
+  texmill::TreeItem GetPinnedModule() const { return m_pinned; }
+  /// The background of the pinned module's item.
+  static wxColour PinnedItemColour();
   /// The render button reads "&Cancel Render" while a render runs, and
   /// cancels it when clicked.
   void ShowRenderRunning(bool running);
@@ -100,11 +123,32 @@ public:
   /// title to "Texmill - " and the name.
   bool ParseProjectLabel(const wxString& label);
 
+  // --- Layout (frame_layout.cpp) ------------------------------------------------
+  /// Between the preview and the rest, between the tree column and the
+  /// parameters, between the tree and the colours.
+  wxSplitterWindow* GetPreviewSplitter() const { return m_splitPreview; }
+  wxSplitterWindow* GetColumnsSplitter() const { return m_splitColumns; }
+  wxSplitterWindow* GetTreeSplitter() const { return m_splitTree; }
+  /// Keeps the window's size, place and splitters in the user's
+  /// configuration (beside the recent files), if there is one.
+  void SaveWindowPlace();
+
   // --- Modules (frame_modules.cpp) -----------------------------------------------
   void AddModule();
   void DeleteModule();
+  /// Moves the selected module one place up (by -1) or down (by 1), as one
+  /// step; a refused move says why in the status line.
+  void MoveModule(int by);
 
   // --- Settings file and recent files (frame_settings.cpp) ---------------------
+  /// The default project, after asking about unsaved changes. False when
+  /// the user kept the project.
+  bool NewProject();
+  /// Opens the n-th shipped example as an unsaved project without a file
+  /// name, after asking about unsaved changes. False when it did not open.
+  bool OpenExample(std::size_t n);
+  /// The folder the examples are read from.
+  static wxString ExamplesFolder();
   void SaveSettingsFile(const wxString& fileName);
   /// Loads the file, with the Open command's messages when it is refused.
   bool LoadSettingsFile(const wxString& fileName);
@@ -175,6 +219,9 @@ public:
   bool AskToSaveChanges();
 
   void ShowAbout();
+  /// Opens the module reference at the selected module or parameter, or
+  /// raises it there when it is open.
+  void ShowModuleReference();
 
   // --- Menus, keys and timers --------------------------------------------------------
   /// The tree's context menu.
@@ -196,7 +243,7 @@ public:
       FileMenu,
       EditMenu,
       ViewMenu,
-      AboutMenu,
+      HelpMenu,
       ContextMenu
     };
     Place place;
@@ -215,6 +262,10 @@ private:
   void BuildMenus();
   void BuildStatusBar();
   void StartTimers();
+  /// Sizes the window to the screen and places the splitters, then as the
+  /// configuration remembers them.
+  void PlaceWindow();
+  void RestoreWindowPlace();
 
   // PanelHost
   void ShowContextMenu(wxWindow* window, const wxPoint& point) override;
@@ -226,6 +277,8 @@ private:
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
   void OnRecoveryTimer(wxTimerEvent& event);
+  /// Unpins the preview when its module goes.
+  void OnTreeItemDeleted(wxTreeEvent& event);
   /// After every step made, undone or redone.
   void ProjectStep();
   /// Keys of the frame's commands, before the focused control sees them.
@@ -238,6 +291,16 @@ private:
   /// The automatic render: when Auto Render is on and the project changed.
   void AutoRender();
   bool IsAutoRenderOn() const;
+  /// Turns Auto Render back on when the size warning turned it off and the
+  /// project's size now renders quickly.
+  void RestoreAutoRenderIfQuick();
+
+  /// Loads a settings file into the window; an example comes in unsaved
+  /// and unnamed, any other file as saved there.
+  bool LoadProjectFile(const wxString& fileName, bool example);
+  /// Renders the project just started or loaded once, when Auto Render is
+  /// on, so that the preview shows it.
+  void RenderFirstPicture();
 
   /// Asks for the height map's file and renders it in the mode.
   void ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode);
@@ -248,12 +311,17 @@ private:
   void SaveRecentFiles();
 
   bool m_decimalComma;
+  /// The module every render renders instead of the selection, or null.
+  texmill::TreeItem m_pinned;
 
   texmill::TreePanel* m_treePanel = nullptr;
   texmill::ColourPanel* m_colourPanel = nullptr;
   texmill::PreviewPanel* m_previewPanel = nullptr;
   texmill::ParameterPanel* m_parameterPanel = nullptr;
   wxButton* m_buttonRender = nullptr;
+  wxSplitterWindow* m_splitPreview = nullptr;
+  wxSplitterWindow* m_splitColumns = nullptr;
+  wxSplitterWindow* m_splitTree = nullptr;
 
   std::unique_ptr<texmill::StatusSink> m_status;
   std::unique_ptr<texmill::ValueReaders> m_readers;

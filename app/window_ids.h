@@ -24,11 +24,15 @@ enum ControlId : int
   ID_BUTTONRENDER,
   ID_GAUGE,
   ID_STATUSBAR,
+  ID_SPLITPREVIEW,
+  ID_SPLITCOLUMNS,
+  ID_SPLITTREE,
+  ID_COLOURPANE,
 };
 
-/// The commands without a stock identifier of the toolkit; Open, Save,
-/// Save As, Quit and About use wxID_OPEN, wxID_SAVE, wxID_SAVEAS,
-/// wxID_EXIT and wxID_ABOUT.
+/// The commands without a stock identifier of the toolkit; New, Open,
+/// Save, Save As, Quit and About use wxID_NEW, wxID_OPEN, wxID_SAVE,
+/// wxID_SAVEAS, wxID_EXIT and wxID_ABOUT.
 enum CommandId : int
 {
   ID_MENUSAVEIMAGE = wxID_HIGHEST + 100,
@@ -58,6 +62,18 @@ enum CommandId : int
   ID_CONTEXTRENDER,
   ID_CONTEXTSAVEIMAGEAS,
   ID_MENUTERRAINVIEW,
+  ID_MENUPINPREVIEW,
+  ID_MENUUNPINPREVIEW,
+  ID_CONTEXTPINPREVIEW,
+  ID_CONTEXTUNPINPREVIEW,
+  ID_MENUZOOMFIT,
+  ID_MENUEXAMPLES,
+  ID_MENUMODULEREFERENCE,
+  ID_MENUMOVEMODULEUP,
+  ID_MENUMOVEMODULEDOWN,
+  /// The examples of File > New from Example, one identifier each from here.
+  ID_MENUEXAMPLEFIRST,
+  ID_MENUEXAMPLELAST = ID_MENUEXAMPLEFIRST + 31,
 };
 
 /// The auto-render timer's fixed identifier.

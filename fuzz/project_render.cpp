@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "render/render_job.h"
+#include "render/render_time_estimate.h"
 #include "render/value_readers.h"
 #include "tests/support/memory_render_view.h"
 
@@ -48,7 +49,7 @@ std::vector<std::string> Lines(const std::uint8_t* data, std::size_t size)
 
 // Whether the render would sample more than 256 points or a side over 64:
 // such inputs are left out, so that the fuzzer tries many projects a second.
-// Sizes the render stops at before sampling (the size warning above 512, a
+// Sizes the render stops at before sampling (the warning of a render expected to be slow, a
 // side of 0) still go through.
 bool TooLargeToRender(const wxString& label, bool sphere)
 {
@@ -58,10 +59,10 @@ bool TooLargeToRender(const wxString& label, bool sphere)
   if (!parsed) {
     return false; // the size stays as it was: small
   }
-  if (parsed->width > kQuickRenderSize || parsed->height > kQuickRenderSize) {
+  const unsigned width = sphere ? parsed->width * 2 : parsed->width;
+  if (RenderTimeEstimate().IsSlow(std::uint64_t{width} * parsed->height)) {
     return false;
   }
-  const unsigned width = sphere ? parsed->width * 2 : parsed->width;
   return width > 64 || parsed->height > 64 || width * parsed->height > 256;
 }
 

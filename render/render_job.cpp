@@ -7,6 +7,7 @@
 
 #include <wx/intl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -78,7 +79,8 @@ wxString OutputFileName(RenderMode mode, const RenderState& state)
   }
 }
 
-void RunRender(RenderMode mode, RenderState& state, RenderView& view)
+// True when the render got to its end ("Done.").
+bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
 {
   ProjectTree& tree = view.GetProjectTree();
   StatusSink& status = view.GetStatusSink();
@@ -97,22 +99,30 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
     tree.SetLabel(root, kDefaultProjectLabel);
   }
 
-  const bool large = state.width > kQuickRenderSize || state.height > kQuickRenderSize;
-  // Asked again for each new large size: a user who accepted one size has
-  // not accepted a larger one. Renders of the accepted size go ahead, so
-  // that an automatic render the user turns back on keeps working.
-  if (large && !state.sizeWarning && state.warnedWidth != 0 &&
+  // Asked only about a render expected to be slow, from the speed of the
+  // renders so far; again for each new slow size: a user who accepted one
+  // size has not accepted a larger one. Renders of the accepted size go
+  // ahead, so that an automatic render the user turns back on keeps working.
+  const std::uint64_t cells = MapCells(state.width, state.height, view.GetSurface());
+  const bool slow = state.timeEstimate.IsSlow(cells);
+  if (slow && !state.sizeWarning && state.warnedWidth != 0 &&
       (state.width != state.warnedWidth || state.height != state.warnedHeight)) {
     state.sizeWarning = true;
   }
-  if (large && state.sizeWarning) {
+  if (slow && state.sizeWarning) {
+    if (view.IsAutoRenderOn()) {
+      state.autoRenderOffByWarning = true;
+    }
     view.UncheckAutoRender();
     state.sizeWarning = false;
     state.warnedWidth = state.width;
     state.warnedHeight = state.height;
-    status.SetStatusText(_("Warning: An image of this size will take some time to render. Auto-update disabled."));
-    return;
+    const long seconds = std::lround(state.timeEstimate.ExpectedSeconds(cells));
+    status.SetStatusText(
+      wxString::Format(_("Warning: An image of this size will take about %ld s to render. Auto-update disabled."), seconds));
+    return false;
   }
+  state.timeEstimate.Start();
 
   PlanRequest request;
   request.mode = mode;
@@ -125,11 +135,11 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
   case PlanResult::Empty:
     state.changed = changedBefore;
     status.SetStatusText(_("Nothing to render: the project has no modules."));
-    return;
+    return false;
   case PlanResult::NotGenerator:
   case PlanResult::ModuleFailed:
     ShowFault(tree, plan.graph.GetFault());
-    return;
+    return false;
   case PlanResult::Ready:
     break;
   }
@@ -174,7 +184,9 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
   }
 
   view.RefreshPreview(&preview);
+  state.timeEstimate.Finish(std::uint64_t{plan.width} * plan.height);
   status.SetStatusText(_("Done.") + plan.notes + written);
+  return true;
 }
 
 } // namespace
@@ -192,6 +204,12 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
   return true;
 }
 
+std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface)
+{
+  const std::uint64_t mapWidth = surface == RenderSurface::Sphere ? 2 * std::uint64_t{width} : width;
+  return mapWidth * height;
+}
+
 void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
 {
   if (state.rendering) {
@@ -200,11 +218,14 @@ void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
   RenderSession session(state, view);
   // A cancel request belongs to the render it was made for.
   view.GetRunner().GetWorkControl().Reset();
+  bool done = false;
   try {
-    RunRender(mode, state, view);
-    return;
+    done = RunRender(mode, state, view);
   } catch (...) {
     view.GetStatusSink().SetStatusText(DescribeRenderError(std::current_exception(), state.width, state.height));
+  }
+  if (IsPictureMode(mode)) {
+    state.stopReason = done ? wxString() : view.GetStatusSink().GetStatusText();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "project/status_sink.h"
 #include "render/render_plan.h"
 #include "render/render_runner.h"
+#include "render/render_time_estimate.h"
 #include "render/map_report.h"
 #include "render/terrain_map.h"
 #include "render/value_readers.h"
@@ -27,9 +28,6 @@
 namespace texmill
 {
 
-/// The largest width and height rendered without the one-time warning.
-const unsigned kQuickRenderSize = 512;
-
 /// The window's state that a render reads and writes.
 struct RenderState
 {
@@ -42,12 +40,19 @@ struct RenderState
   bool rendering = false;
   /// The project changed since the last render.
   bool changed = false;
-  /// Warn before the next render larger than 512 x 512.
+  /// Warn before the next render expected to take longer than
+  /// kSlowRenderSeconds.
   bool sizeWarning = true;
   /// The size of the last warning (0 x 0: none, or warnings turned off for
-  /// good); a render of another large size warns again.
+  /// good); a slow render of another size warns again.
   unsigned warnedWidth = 0;
   unsigned warnedHeight = 0;
+  /// The warning turned Auto Render off: it comes back on once the size
+  /// makes renders quick again.
+  bool autoRenderOffByWarning = false;
+  /// The speed of the renders so far, which tells how long the next takes;
+  /// untimed unless given a clock (the window gives it the steady clock).
+  RenderTimeEstimate timeEstimate;
   /// Label of every module item the last render visited.
   wxArrayString moduleNames;
   wxString terrainFileName;
@@ -59,6 +64,9 @@ struct RenderState
   /// The statistics of the last map a render built, with its gradient;
   /// null before the first.
   std::shared_ptr<const MapReport> lastMap;
+  /// Why the last render of a picture stopped before showing it (its status
+  /// line); empty once one has shown its picture.
+  wxString stopReason;
   /// The map and picture of the last render that made a picture, as the 3D
   /// view draws them; null before the first.
   std::shared_ptr<const TerrainMap> lastTerrain;
@@ -82,6 +90,7 @@ public:
   virtual bool IsSeamless() const = 0;
 
   virtual void UncheckAutoRender() = 0;
+  virtual bool IsAutoRenderOn() const { return false; }
   /// While a render runs, the render button is its cancel button.
   virtual void ShowRenderRunning(bool running) = 0;
   virtual void SetTitle(const wxString& title) = 0;
@@ -111,12 +120,18 @@ public:
 /// A refused label changes nothing (a size out of bounds shows its line).
 bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view);
 
+/// The cells of a map of the project's size on the surface: a sphere's map
+/// is twice as wide.
+std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface);
+
 /// Runs one render in the given mode. Returns at once while another render
 /// runs. Every outcome, including failures of the noise library, ends with
 /// one status line, the render button enabled and the guard cleared;
 /// nothing is thrown. A cancel request to the view's runner during the
 /// render ends it with "Render cancelled.", the current picture and any
-/// export file untouched.
+/// export file untouched. A render of a picture that stops before showing
+/// it keeps its status line in state.stopReason, and one that shows it
+/// clears it.
 void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view);
 
 } // namespace texmill

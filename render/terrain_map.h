@@ -92,7 +92,9 @@ struct TerrainBounds
   float radius = 1.0f;
 };
 
-/// The terrain's vertices, row after row, with the height scaled by
+/// The terrain's vertices, row after row, as the 3D view's vertex shader
+/// places and lights them (worked out here on the processor, they are
+/// what the view is checked against), with the height scaled by
 /// kTerrainRelief times the exaggeration. Plane: x across the columns, z
 /// across the rows (row 0 far from a camera in the south), y up, centred
 /// on the origin. Cylinder: the axis along y, the columns running east
@@ -103,6 +105,10 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
 
 /// A sphere that holds every vertex, from the map's range.
 TerrainBounds TerrainBoundsOf(const TerrainMap& terrain, double exaggeration);
+
+/// The longest distance between neighbouring vertices of the grid on its
+/// shape, the relief's slopes left aside.
+double TerrainGridSpacing(const TerrainMap& terrain, double exaggeration);
 
 /// The columns or rows a coarser mesh keeps of a side of count vertices:
 /// every stride-th, and the last, so that its edges stay where they are.

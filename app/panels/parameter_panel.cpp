@@ -8,7 +8,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <wx/textctrl.h>
+
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <random>
 
 namespace texmill
 {
@@ -69,15 +74,27 @@ private:
   bool m_decimalComma;
 };
 
-/// About a tenth of the value's order of magnitude: 0.1 for 1.0, 10 for
-/// 250.
-double SpinStep(double value)
+/// About a tenth of the value's order of magnitude, as a power of ten: -1
+/// (0.1) for 1.0, 1 (10) for 250.
+int SpinStepExponent(double value)
 {
   const double size = std::fabs(value);
   if (!(size > 0.0) || !std::isfinite(size)) {
-    return 0.1;
+    return -1;
   }
-  return std::pow(10.0, std::floor(std::log10(size)) - 1.0);
+  return static_cast<int>(std::floor(std::log10(size))) - 1;
+}
+
+/// value stepped by ticks steps of 10^exponent, without the binary noise
+/// of the sum (0.3, not 0.30000000000000004): twelve significant digits.
+double StepReal(double value, int ticks, int exponent)
+{
+  const double stepped = value + ticks * std::pow(10.0, exponent);
+  char buffer[64];
+  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, stepped, std::chars_format::general, 12);
+  double exact = stepped;
+  std::from_chars(buffer, end.ptr, exact);
+  return exact;
 }
 
 wxString RowName(std::size_t n) { return wxString::Format("row%zu", n); }
@@ -86,7 +103,7 @@ wxString RowName(std::size_t n) { return wxString::Format("row%zu", n); }
 
 ParameterPanel::ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& project, bool decimalComma)
   : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PARAMETERPANEL"),
-    m_host(host), m_project(project), m_decimalComma(decimalComma)
+    m_host(host), m_project(project), m_decimalComma(decimalComma), m_gestureTimer(this)
 {
   wxPropertyGrid::RegisterAdditionalEditors();
   wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
@@ -95,14 +112,25 @@ ParameterPanel::ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& p
   column->Add(m_grid, 1, wxEXPAND, 0);
   m_note = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
   column->Add(m_note, 0, wxTOP | wxEXPAND, 5);
+  // Tall enough for the parameter's meaning and range and the type's
+  // purpose, wrapped to the panel's width.
   m_help = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(260, -1), wxST_NO_AUTORESIZE);
+  m_help->SetMinSize(wxSize(260, kHelpLines * m_help->GetCharHeight()));
   column->Add(m_help, 0, wxTOP | wxEXPAND, 5);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { WrapHelp(); });
+  });
   SetSizer(column);
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
   m_grid->Bind(wxEVT_PG_CHANGING, &ParameterPanel::OnChanging, this);
   m_grid->Bind(wxEVT_PG_CHANGED, &ParameterPanel::OnChanged, this);
-  m_grid->Bind(wxEVT_PG_SELECTED, [this](wxPropertyGridEvent&) { ShowHelp(); });
+  m_grid->Bind(wxEVT_PG_SELECTED, [this](wxPropertyGridEvent&) {
+    EndGesture();
+    ShowHelp();
+  });
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndGesture(); }, m_gestureTimer.GetId());
   Rebuild();
 }
 
@@ -129,6 +157,12 @@ void ParameterPanel::ShowRefusal(const wxString& why)
 void ParameterPanel::Rebuild()
 {
   m_rebuildPending = false;
+  if (InGesture()) {
+    // The grid's editor is the one stepping: it stays until the gesture
+    // ends.
+    m_rebuildAfterGesture = true;
+    return;
+  }
   // The row the user was on stays selected when the same module shows.
   const TreeItem before = m_shown.module;
   wxPGProperty* selected = m_grid->GetSelection();
@@ -150,15 +184,16 @@ void ParameterPanel::Rebuild()
       case ParamKind::Real:
       case ParamKind::UpperBound:
         property = new RealProperty(row.key, name, row, m_decimalComma);
-        property->SetAttribute(wxPG_ATTR_SPINCTRL_STEP, SpinStep(row.real));
-        property->SetAttribute(wxPG_ATTR_SPINCTRL_MOTION, true);
-        property->SetEditor(wxPGEditor_SpinCtrl);
+        property->SetEditor(StepEditor::Get());
         break;
       case ParamKind::Int:
         property = new wxIntProperty(row.key, name, row.integer);
         property->SetAttribute(wxPG_ATTR_MIN, row.param->lower);
         property->SetAttribute(wxPG_ATTR_MAX, row.param->upper);
-        property->SetEditor(wxPGEditor_SpinCtrl);
+        property->SetEditor(StepEditor::Get());
+        if (wxString(row.param->key) == "Seed") {
+          property->SetAttribute(StepEditor::kExtraAttribute, _("New"));
+        }
         break;
       case ParamKind::Quality:
         property = new wxEnumProperty(row.key, name, QualityNames(), wxArrayInt(), row.integer);
@@ -203,16 +238,39 @@ void ParameterPanel::ShowHelp()
   if (m_shown.type != nullptr) {
     text += wxString(m_shown.type->name) + ": " + ModuleTypeHelp(m_shown.type->name);
   }
-  if (m_help->GetLabel() != text) {
-    m_help->SetLabel(text);
-    m_help->Wrap(m_help->GetClientSize().x > 0 ? m_help->GetClientSize().x : 260);
+  if (m_helpText != text) {
+    m_helpText = text;
+    m_helpWidth = 0;
+    WrapHelp();
+  }
+}
+
+void ParameterPanel::WrapHelp()
+{
+  const int width = m_help->GetClientSize().x > 0 ? m_help->GetClientSize().x : 260;
+  if (m_helpWidth == width) {
+    return;
+  }
+  m_helpWidth = width;
+  m_help->SetLabel(m_helpText);
+  m_help->Wrap(width);
+  // Grows for a text longer than the lines it keeps.
+  const int lines = static_cast<int>(m_help->GetLabel().Freq('\n')) + 1;
+  const int height = wxMax(kHelpLines, lines) * m_help->GetCharHeight();
+  if (m_help->GetMinSize().y != height) {
+    m_help->SetMinSize(wxSize(260, height));
     Layout();
   }
+  m_help->Refresh();
 }
 
 const ParameterRow* ParameterPanel::RowOf(const wxPropertyGridEvent& event) const
 {
-  wxPGProperty* property = event.GetProperty();
+  return RowOf(event.GetProperty());
+}
+
+const ParameterRow* ParameterPanel::RowOf(const wxPGProperty* property) const
+{
   if (property == nullptr) {
     return nullptr;
   }
@@ -226,6 +284,10 @@ const ParameterRow* ParameterPanel::RowOf(const wxPropertyGridEvent& event) cons
 wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& value) const
 {
   if (!row.readable || value.GetType() == "string") {
+    if (row.param->kind == ParamKind::Source) {
+      // As in the tree: an index or a label alone is completed.
+      return CompleteSourceLabel(m_project, row.item, ParameterLabel(row, value.GetString())).AfterFirst('=');
+    }
     return value.GetString();
   }
   switch (row.param->kind) {
@@ -270,6 +332,8 @@ void ParameterPanel::OnChanging(wxPropertyGridEvent& event)
 
 void ParameterPanel::OnChanged(wxPropertyGridEvent& event)
 {
+  // A typed value after steps: the steps are a step of their own.
+  EndGesture();
   const ParameterRow* row = RowOf(event);
   if (row == nullptr) {
     return;
@@ -280,6 +344,120 @@ void ParameterPanel::OnChanged(wxPropertyGridEvent& event)
   }
   // The step selects the item it changed, which shows this module again.
   m_host.RecordStep(MakeLabelEdit(m_project, row->item, label), true);
+  ShowSelection();
+}
+
+void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool held)
+{
+  const ParameterRow* row = RowOf(property);
+  if (row == nullptr || !row->readable || ticks == 0) {
+    return;
+  }
+  if (m_gesture.IsOk() && m_gesture != row->item) {
+    EndGesture();
+  }
+  // Steps go on from what the field shows, a value typed but not yet
+  // entered included.
+  wxString shown = property->GetValueAsString();
+  if (m_grid->GetSelection() == property) {
+    if (wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl)) {
+      shown = text->GetValue();
+    }
+  }
+  shown.Trim(true).Trim(false);
+  wxString value;
+  wxString why;
+  switch (row->param->kind) {
+  case ParamKind::Real:
+  case ParamKind::UpperBound: {
+    double v = 0.0;
+    if (!ConvertNumber(shown, v)) {
+      ShowRefusal(_("Enter a number first: the field holds no number."));
+      return;
+    }
+    const double stepped = StepReal(v, ticks, SpinStepExponent(v) - (fine ? 1 : 0));
+    if (!CheckNumber(*row, stepped, why)) {
+      ShowRefusal(why);
+      return;
+    }
+    value = FormatReal(stepped, m_decimalComma);
+    break;
+  }
+  case ParamKind::Int: {
+    long v = 0;
+    if (!shown.ToLong(&v)) {
+      ShowRefusal(_("Enter a number first: the field holds no number."));
+      return;
+    }
+    // Held to its bounds.
+    const long stepped =
+      wxMax(static_cast<long>(row->param->lower), wxMin(static_cast<long>(row->param->upper), v + ticks));
+    value = wxString::Format("%ld", stepped);
+    break;
+  }
+  default:
+    return;
+  }
+  if (m_grid->GetSelection() == property) {
+    if (wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl)) {
+      text->ChangeValue(value);
+    }
+  }
+  const wxString label = ParameterLabel(*row, value);
+  if (!m_gesture.IsOk()) {
+    m_gesture = row->item;
+    m_gestureBefore = m_project.GetLabel(row->item);
+  }
+  ShowRefusal(wxString());
+  if (label != m_project.GetLabel(row->item)) {
+    // Written now for the live preview; kept in the history at the end.
+    m_project.SetLabel(row->item, label);
+    m_host.ProjectChanged();
+  }
+  if (held) {
+    m_gestureTimer.Stop();
+  } else {
+    m_gestureTimer.StartOnce(kGesturePauseMs);
+  }
+}
+
+void ParameterPanel::EndSteps() { EndGesture(); }
+
+void ParameterPanel::EndGesture()
+{
+  m_gestureTimer.Stop();
+  if (!m_gesture.IsOk()) {
+    return;
+  }
+  const TreeItem item = m_gesture;
+  m_gesture = TreeItem();
+  const wxString after = m_project.GetLabel(item);
+  if (after != m_gestureBefore) {
+    // One step from the label before the gesture to the last one.
+    m_project.SetLabel(item, m_gestureBefore);
+    m_host.RecordStep(MakeLabelEdit(m_project, item, after), true);
+  }
+  if (m_rebuildAfterGesture || after != m_gestureBefore) {
+    m_rebuildAfterGesture = false;
+    ShowSelection();
+  }
+}
+
+void ParameterPanel::PressExtra(wxPGProperty* property)
+{
+  EndGesture();
+  const ParameterRow* row = RowOf(property);
+  if (row == nullptr || row->param->kind != ParamKind::Int) {
+    return;
+  }
+  // Any seed of the range, never the one it holds.
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<int> seeds(row->param->lower, row->param->upper);
+  int seed = seeds(random);
+  while (row->readable && seed == row->integer) {
+    seed = seeds(random);
+  }
+  m_host.RecordStep(MakeLabelEdit(m_project, row->item, ParameterLabel(*row, wxString::Format("%d", seed))), true);
   ShowSelection();
 }
 

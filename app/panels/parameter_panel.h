@@ -4,9 +4,11 @@
 #define TEXMILL_APP_PANELS_PARAMETER_PANEL_H
 
 #include "app/panels/panel_host.h"
+#include "app/panels/step_editor.h"
 #include "app/parameter_values.h"
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 class wxPropertyGrid;
 class wxPropertyGridEvent;
@@ -22,7 +24,7 @@ namespace texmill
 /// refuse, or one outside its range, is refused in the field and nothing is
 /// written. A label that cannot be read shows as its text, with what is
 /// wrong in the line under the grid.
-class ParameterPanel : public wxPanel
+class ParameterPanel : public wxPanel, public StepTarget
 {
 public:
   ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& project, bool decimalComma);
@@ -30,6 +32,8 @@ public:
   /// Shows the rows of the selected item's module, once the current event
   /// is handled (the grid may be the one sending it).
   void ShowSelection();
+  /// Whether the grid waits to show the selection again.
+  bool IsShowPending() const { return m_rebuildPending || m_rebuildAfterGesture; }
 
   wxPropertyGrid* GetGrid() const { return m_grid; }
   /// The line under the grid: what is wrong with a row or a refused value.
@@ -43,13 +47,29 @@ public:
   /// The grid's refusals go to the line under it.
   void ShowRefusal(const wxString& why);
 
+  /// A step of a number row: written to the label at once, so that the
+  /// live preview follows; the gesture's steps make one step of the
+  /// history when it ends.
+  void Step(wxPGProperty* property, int ticks, bool fine, bool held) override;
+  void EndSteps() override;
+  /// Seed's button: a new seed, one step of the history.
+  void PressExtra(wxPGProperty* property) override;
+  /// Whether a gesture's steps wait to become a step of the history.
+  bool InGesture() const { return m_gesture.IsOk(); }
+  /// Ends the gesture now (after a pause of this long, wheel and key steps
+  /// end theirs).
+  void EndGesture();
+  static const int kGesturePauseMs = 700;
+
 private:
   void Rebuild();
   void ShowHelp();
+  void WrapHelp();
   void OnChanging(wxPropertyGridEvent& event);
   void OnChanged(wxPropertyGridEvent& event);
   /// The row the property stands for, or null.
   const ParameterRow* RowOf(const wxPropertyGridEvent& event) const;
+  const ParameterRow* RowOf(const wxPGProperty* property) const;
   /// The value the property's new value writes, in the program's format.
   wxString ValueText(const ParameterRow& row, const wxVariant& value) const;
 
@@ -63,6 +83,16 @@ private:
   /// The rows' problems, shown when no refusal is.
   wxString m_problems;
   bool m_rebuildPending = false;
+  /// The item a gesture is stepping, and its label before the gesture.
+  TreeItem m_gesture;
+  wxString m_gestureBefore;
+  bool m_rebuildAfterGesture = false;
+  wxTimer m_gestureTimer;
+  /// The help line's text before it is wrapped, and the width it was
+  /// wrapped to.
+  wxString m_helpText;
+  int m_helpWidth = 0;
+  static const int kHelpLines = 6;
 };
 
 } // namespace texmill

@@ -2,7 +2,10 @@
 
 #include "app/window_ids.h"
 
+#include <wx/control.h>
+#include <wx/dcmemory.h>
 #include <wx/gauge.h>
+#include <wx/settings.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
@@ -57,6 +60,47 @@ wxBitmap MakePreviewBitmap(const wxImage& image, float zoom)
   return wxBitmap(scaled, wxBITMAP_SCREEN_DEPTH);
 }
 
+// The picture darkened to two fifths of its brightness, the reason in one line
+// across its middle on a dark band; too long a reason is cut short with an
+// ellipsis.
+wxBitmap DimmedWithReason(const wxBitmap& bitmap, const wxString& reason)
+{
+  if (!bitmap.IsOk()) {
+    return bitmap;
+  }
+  wxImage image = bitmap.ConvertToImage();
+  if (!image.IsOk()) {
+    return bitmap;
+  }
+  unsigned char* data = image.GetData();
+  const std::size_t bytes = 3u * static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight());
+  for (std::size_t i = 0; i < bytes; ++i) {
+    data[i] = static_cast<unsigned char>(data[i] * 2 / 5);
+  }
+  if (image.HasAlpha()) {
+    image.ClearAlpha();
+  }
+  wxBitmap dimmed(image, wxBITMAP_SCREEN_DEPTH);
+  wxMemoryDC dc(dimmed);
+  if (!dc.IsOk()) {
+    return dimmed;
+  }
+  dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  const int margin = 6;
+  const wxString line = wxControl::Ellipsize(reason, dc, wxELLIPSIZE_END, std::max(1, image.GetWidth() - 2 * margin));
+  const wxSize text = dc.GetTextExtent(line);
+  const int bandHeight = text.y + 2 * margin;
+  const int bandTop = (image.GetHeight() - bandHeight) / 2;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(wxColour(24, 24, 24)));
+  dc.DrawRectangle(0, bandTop, image.GetWidth(), bandHeight);
+  dc.SetTextForeground(*wxWHITE);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  dc.DrawText(line, std::max(margin, (image.GetWidth() - text.x) / 2), bandTop + margin);
+  dc.SelectObject(wxNullBitmap);
+  return dimmed;
+}
+
 } // namespace
 
 PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
@@ -88,6 +132,8 @@ PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
   // Nobody handles its erase event: see the frame.
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
+  m_area->Bind(wxEVT_SIZE, &PreviewPanel::OnAreaSize, this);
+
   m_progress.reset(new GaugeProgress(m_gauge));
   m_gaugeLoop.reset(new GaugeLoop(*m_progress));
 }
@@ -116,13 +162,64 @@ void PreviewPanel::TakePicture(PictureBuffer&& picture)
 
 void PreviewPanel::SetZoom(float zoom)
 {
+  m_fitting = false;
   m_zoom = zoom;
   RefreshPreview();
 }
 
+float PreviewPanel::FitZoom(int width, int height) const
+{
+  const wxSize area = m_area->GetClientSize();
+  if (width <= 0 || height <= 0 || area.x <= 0 || area.y <= 0) {
+    return m_zoom;
+  }
+  const float zoom = std::min(static_cast<float>(area.x) / static_cast<float>(width),
+                              static_cast<float>(area.y) / static_cast<float>(height));
+  // At least a pixel each way.
+  return std::max(zoom, 1.0f / static_cast<float>(std::min(width, height)));
+}
+
+void PreviewPanel::SetZoomToFit()
+{
+  m_fitting = true;
+  if (m_image.IsOk()) {
+    m_zoom = FitZoom(m_image.GetWidth(), m_image.GetHeight());
+  }
+  RefreshPreview();
+}
+
+void PreviewPanel::OnAreaSize(wxSizeEvent& event)
+{
+  event.Skip();
+  if (!m_fitting || m_fitPending) {
+    return;
+  }
+  m_fitPending = true;
+  CallAfter([this] {
+    m_fitPending = false;
+    if (m_fitting && m_image.IsOk()) {
+      const float zoom = FitZoom(m_image.GetWidth(), m_image.GetHeight());
+      if (zoom != m_zoom) {
+        m_zoom = zoom;
+        RefreshPreview();
+      }
+    }
+  });
+}
+
 void PreviewPanel::RefreshPreview()
 {
-  ShowBitmap(MakePreviewBitmap(m_image, m_zoom));
+  const wxBitmap bitmap = MakePreviewBitmap(m_image, m_zoom);
+  ShowBitmap(m_stopReason.empty() ? bitmap : DimmedWithReason(bitmap, m_stopReason));
+}
+
+void PreviewPanel::SetStopReason(const wxString& reason)
+{
+  if (reason == m_stopReason) {
+    return;
+  }
+  m_stopReason = reason;
+  RefreshPreview();
 }
 
 void PreviewPanel::ShowBitmap(const wxBitmap& bitmap, bool prepared)
@@ -158,6 +255,9 @@ PreviewPixels PreviewPanel::PreparePreview(int width, int height, std::uint64_t 
 {
   PreviewPixels pixels;
   m_prepared = wxBitmap();
+  if (m_fitting) {
+    m_zoom = FitZoom(width, height);
+  }
   const PreviewSize size = ScaledPreviewSize(width, height, m_zoom);
   // Made beside the picture step's images, the preview must fit beside
   // them too; otherwise it is made afterwards from the picture, as ever.
@@ -175,6 +275,8 @@ PreviewPixels PreviewPanel::PreparePreview(int width, int height, std::uint64_t 
 
 void PreviewPanel::ShowRenderedPreview(const PreviewPixels* prepared)
 {
+  // The picture is current again.
+  m_stopReason.clear();
   const float zoom = m_zoom;
   // A zoom command handled while the render ran has shown the old picture
   // at another zoom: the prepared pixels are of the old one.

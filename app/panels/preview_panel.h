@@ -42,10 +42,21 @@ public:
   void TakePicture(PictureBuffer&& picture);
 
   float GetZoom() const { return m_zoom; }
-  /// Shows the current image at the zoom factor.
+  /// Shows the current image at the zoom factor; ends Zoom to Fit.
   void SetZoom(float zoom);
+  /// Scales every picture to fill the preview's area, whole and with its
+  /// proportions, and again whenever the area changes size, until another
+  /// zoom is chosen.
+  void SetZoomToFit();
+  bool IsZoomToFit() const { return m_fitting; }
   /// Shows the current image at the zoom factor again.
   void RefreshPreview();
+
+  /// A render stopped before showing its picture: the picture shown stays,
+  /// dimmed, with the reason written across it, until a render shows a new
+  /// one (or the reason is set empty).
+  void SetStopReason(const wxString& reason);
+  const wxString& GetStopReason() const { return m_stopReason; }
 
   /// The render's preview memory and its showing (see RenderView).
   PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes);
@@ -66,6 +77,10 @@ private:
   /// Puts the bitmap into the preview, nothing at 0 x 0 when it is
   /// invalid. A prepared bitmap is one from PrepareSurfaceBitmap.
   void ShowBitmap(const wxBitmap& bitmap, bool prepared = false);
+  /// The zoom that fits a width x height picture into the area.
+  float FitZoom(int width, int height) const;
+  /// The area changed size: a fitted picture follows.
+  void OnAreaSize(wxSizeEvent& event);
 
   wxScrolledWindow* m_area;
   PreviewBitmap* m_preview;
@@ -75,6 +90,11 @@ private:
   wxImage m_image;
   wxBitmap m_shown;
   float m_zoom = 1.0f;
+  bool m_fitting = false;
+  /// A fit to the area's new size waits for the event loop, so that a
+  /// window being resized scales the picture once, not for every step.
+  bool m_fitPending = false;
+  wxString m_stopReason;
   // The bitmap whose pixels a render fills, with the zoom they are of.
   wxBitmap m_prepared;
   float m_preparedZoom = 0.0f;

@@ -1,5 +1,7 @@
 #include "app/panels/tree_panel.h"
 
+#include "app/parameter_values.h"
+
 #include "app/window_ids.h"
 #include "project/default_project.h"
 
@@ -119,9 +121,16 @@ void TreePanel::OnEndLabelEdit(wxTreeEvent& event)
     return;
   }
   // The step sets the label, so that it can be undone; the tree must not
-  // set it a second time.
+  // set it a second time. A source link typed as an index or a label alone
+  // is written whole, as the render reads it.
   event.Veto();
-  m_host.RecordStep(MakeLabelEdit(*m_project, TreeCtrlProject::FromId(item), event.GetLabel()), true);
+  const TreeItem edited = TreeCtrlProject::FromId(item);
+  const wxString label = CompleteSourceLabel(*m_project, edited, event.GetLabel());
+  if (label == m_project->GetLabel(edited)) {
+    m_host.ProjectChanged();
+    return;
+  }
+  m_host.RecordStep(MakeLabelEdit(*m_project, edited, label), true);
 }
 
 void TreePanel::OnSelectionChanged(wxTreeEvent&)

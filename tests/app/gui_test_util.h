@@ -169,6 +169,9 @@ protected:
   {
     frame = new TexmillFrame(nullptr, wxID_ANY, DecimalComma());
     frame->GetAutoRenderTimer().Stop();
+    // Renders are not timed: whether one is asked about depends on its
+    // size alone, however busy the machine running the tests.
+    frame->GetRenderState().timeEstimate = texmill::RenderTimeEstimate();
     frame->Show();
     ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
   }

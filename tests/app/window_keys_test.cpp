@@ -51,6 +51,7 @@ struct KeyCase
 const std::vector<KeyCase>& MenuKeys()
 {
   static const std::vector<KeyCase> keys = {
+    {"Ctrl+N", 'n', wxMOD_CONTROL, wxID_NEW},
     {"Ctrl+O", 'o', wxMOD_CONTROL, wxID_OPEN},
     {"Ctrl+S", 's', wxMOD_CONTROL, wxID_SAVE},
     {"Ctrl+A", 'a', wxMOD_CONTROL, wxID_SAVEAS},

@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/statbmp.h>
+#include <wx/splitter.h>
 #include <wx/statline.h>
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
@@ -230,6 +231,10 @@ TEST_F(WindowAtStart, ControlsCarryTheirWindowNamesAndIdentifiers)
     {"ID_BUTTONRENDER", texmill_test::RenderButton(frame), ID_BUTTONRENDER, wxCLASSINFO(wxButton)},
     {"ID_GAUGE", frame->GetPreviewPanel().GetGauge(), ID_GAUGE, wxCLASSINFO(wxGauge)},
     {"ID_STATUSBAR", frame->GetStatusBar(), ID_STATUSBAR, wxCLASSINFO(wxStatusBar)},
+    {"ID_SPLITPREVIEW", frame->GetPreviewSplitter(), ID_SPLITPREVIEW, wxCLASSINFO(wxSplitterWindow)},
+    {"ID_SPLITCOLUMNS", frame->GetColumnsSplitter(), ID_SPLITCOLUMNS, wxCLASSINFO(wxSplitterWindow)},
+    {"ID_SPLITTREE", frame->GetTreeSplitter(), ID_SPLITTREE, wxCLASSINFO(wxSplitterWindow)},
+    {"ID_COLOURPANE", frame->GetColourPanel().GetParent(), ID_COLOURPANE, wxCLASSINFO(wxPanel)},
   };
   for (const Row& row : rows) {
     ASSERT_NE(row.control, nullptr) << row.name;
@@ -237,12 +242,13 @@ TEST_F(WindowAtStart, ControlsCarryTheirWindowNamesAndIdentifiers)
     EXPECT_EQ(row.control->GetId(), row.id) << row.name;
     EXPECT_TRUE(row.control->IsKindOf(row.kind)) << row.name;
   }
-  // The panels, and the render button, live on the source panel; each
-  // panel holds its own controls.
-  for (wxWindow* child : {static_cast<wxWindow*>(&frame->GetTreePanel()), static_cast<wxWindow*>(&frame->GetColourPanel()),
-                          static_cast<wxWindow*>(&frame->GetPreviewPanel()), static_cast<wxWindow*>(texmill_test::RenderButton(frame))}) {
-    EXPECT_EQ(child->GetParent(), Source()) << child->GetName();
-  }
+  // The panels live in the splitters on the source panel, the colours and
+  // the render button in one pane; each panel holds its own controls.
+  EXPECT_EQ(frame->GetPreviewSplitter()->GetParent(), Source());
+  EXPECT_EQ(frame->GetPreviewPanel().GetParent(), frame->GetPreviewSplitter());
+  EXPECT_EQ(frame->GetParameterPanel().GetParent(), frame->GetColumnsSplitter());
+  EXPECT_EQ(frame->GetTreePanel().GetParent(), frame->GetTreeSplitter());
+  EXPECT_EQ(texmill_test::RenderButton(frame)->GetParent(), frame->GetColourPanel().GetParent());
   EXPECT_EQ(frame->GetTreePanel().GetTreeCtrl()->GetParent(), &frame->GetTreePanel());
   EXPECT_EQ(frame->GetColourPanel().GetListBox()->GetParent(), &frame->GetColourPanel());
   EXPECT_EQ(frame->GetPreviewPanel().GetGauge()->GetParent(), &frame->GetPreviewPanel());
@@ -267,10 +273,11 @@ TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
     ID_MENUZOOMONE, ID_MENUZOOMDOUBLE, ID_STATUSBAR, ID_CONTEXTADDMODULE, ID_CONTEXTDELETEMODULE,
     ID_CONTEXTEDITITEM, ID_CONTEXTOPENSETTINGS, ID_CONTEXTSAVESETTINGS, ID_CONTEXTRENDER, ID_CONTEXTSAVEIMAGEAS,
     ID_MENUMAPSTATISTICS, ID_MENUEXPORTPNG16, ID_MENUEXPORTR16, ID_MENUEXPORTTIFF, ID_MENUEXPORTEXR,
-    ID_MENUTERRAINVIEW,
+    ID_MENUTERRAINVIEW, ID_SPLITPREVIEW, ID_SPLITCOLUMNS, ID_SPLITTREE, ID_COLOURPANE,
+    ID_MENUPINPREVIEW, ID_MENUUNPINPREVIEW, ID_CONTEXTPINPREVIEW, ID_CONTEXTUNPINPREVIEW, ID_MENUZOOMFIT,
   };
   const std::set<long> distinct(std::begin(ids), std::end(ids));
-  EXPECT_EQ(distinct.size(), 43u);
+  EXPECT_EQ(distinct.size(), 52u);
   for (long id : ids) {
     EXPECT_NE(id, ID_AUTORENDERTIMER);
     EXPECT_FALSE(id >= wxID_LOWEST && id <= wxID_HIGHEST) << id;
@@ -278,18 +285,18 @@ TEST_F(WindowAtStart, IdentifiersAreDistinctAndClearOfReservedOnes)
   }
 }
 
-TEST_F(WindowAtStart, PreviewStaysFixedAndTreeColumnWideWhateverTheWindowSize)
+TEST_F(WindowAtStart, PreviewStaysFixedAndTreeColumnLeftWhateverTheWindowSize)
 {
   EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetMinSize(), wxSize(512, 512));
   EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetMaxSize(), wxSize(512, 512));
+  // The tree column opens wide enough for the render button's text.
+  EXPECT_GE(frame->GetTreePanel().GetTreeCtrl()->GetSize().x, 350);
   const wxSize sizes[] = {frame->GetSize(), wxSize(1500, 1100), wxSize(200, 150)};
   for (const wxSize& size : sizes) {
     frame->SetSize(size);
     frame->Layout();
     texmill_test::PumpEvents(50);
     EXPECT_EQ(frame->GetPreviewPanel().GetPreview()->GetSize(), wxSize(512, 512)) << size.x << "x" << size.y;
-    EXPECT_GE(frame->GetTreePanel().GetTreeCtrl()->GetSize().x, 350) << size.x << "x" << size.y;
-    EXPECT_GE(texmill_test::RenderButton(frame)->GetSize().x, 350);
     // The tree column is to the left of the preview.
     EXPECT_LT(frame->GetTreePanel().GetTreeCtrl()->GetScreenPosition().x, frame->GetPreviewPanel().GetPreview()->GetScreenPosition().x);
   }
@@ -406,9 +413,11 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
   EXPECT_EQ(bar->GetMenuLabel(0), "&File");
   EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
   EXPECT_EQ(bar->GetMenuLabel(2), "&View");
-  EXPECT_EQ(bar->GetMenuLabel(3), "About");
+  EXPECT_EQ(bar->GetMenuLabel(3), "&Help");
 
   ExpectMenu(*bar->GetMenu(0), {
+    {wxID_NEW, "&New Project\tCtrl+N", wxACCEL_CTRL, 'N'},
+    {ID_MENUEXAMPLES, "New from &Example", 0, 0},
     {wxID_OPEN, "&Open Settings\tCtrl+O", wxACCEL_CTRL, 'O'},
     {wxID_SAVE, "&Save Settings\tCtrl+S", wxACCEL_CTRL, 'S'},
     {wxID_SAVEAS, "S&ave Settings As...\tCtrl+A", wxACCEL_CTRL, 'A'},
@@ -435,7 +444,7 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUADDMODULE, "Add Noise &Module\tCtrl+M", wxACCEL_CTRL, 'M'},
     {ID_MENUDELETEMODULE, "&Delete Noise Module\tCtrl+R", wxACCEL_CTRL, 'R'},
   });
-  // Alt+4 to Alt+1 select 1:4, 1:2, 1:1 and 2:1.
+  // Alt+4 to Alt+1 select 1:4, 1:2, 1:1 and 2:1; Alt+0 fits.
   ExpectMenu(*bar->GetMenu(2), {
     {ID_MENUAUTORENDER, "Auto Render\tF6", wxACCEL_NORMAL, WXK_F6},
     {kSeparator, nullptr, 0, 0},
@@ -443,12 +452,16 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {ID_MENUZOOMHALF, "Zoom 1:&2\tAlt+3", wxACCEL_ALT, '3'},
     {ID_MENUZOOMONE, "Zoom 1:&1\tAlt+2", wxACCEL_ALT, '2'},
     {ID_MENUZOOMDOUBLE, "&Zoom 2:1\tAlt+1", wxACCEL_ALT, '1'},
+    {ID_MENUZOOMFIT, "Zoom to &Fit\tAlt+0", wxACCEL_ALT, '0'},
+    {kSeparator, nullptr, 0, 0},
+    {ID_MENUPINPREVIEW, "&Pin Preview to This Module", 0, 0},
+    {ID_MENUUNPINPREVIEW, "&Unpin Preview", 0, 0},
     {kSeparator, nullptr, 0, 0},
     {ID_MENUMAPSTATISTICS, "Map &Statistics...", 0, 0},
     {ID_MENUTERRAINVIEW, "3D &View\tF7", wxACCEL_NORMAL, WXK_F7},
   });
   ExpectMenu(*bar->GetMenu(3), {
-    {wxID_ABOUT, "About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
+    {wxID_ABOUT, "&About Texmill\tF1", wxACCEL_NORMAL, WXK_F1},
   });
 }
 
@@ -493,6 +506,9 @@ TEST_F(Menus, ContextMenuHasItsOwnEntriesAndIdentifiers)
     {kSeparator, nullptr, 0, 0},
     {ID_CONTEXTRENDER, "&Render to Node", 0, 0},
     {ID_CONTEXTSAVEIMAGEAS, "Save Rendered I&mage As...", 0, 0},
+    {kSeparator, nullptr, 0, 0},
+    {ID_CONTEXTPINPREVIEW, "&Pin Preview to This Module", 0, 0},
+    {ID_CONTEXTUNPINPREVIEW, "&Unpin Preview", 0, 0},
   });
   for (const wxMenuItem* item : context.GetMenuItems()) {
     if (!item->IsSeparator()) {

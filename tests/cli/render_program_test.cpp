@@ -746,4 +746,52 @@ TEST_F(RenderProgram, ASignalStopsTheRenderExits130AndLeavesTheOutputAsItWas)
   }
 }
 
+// A signal during a step after the map's build (the picture, a height
+// map's file) stops the render as the build's does: exit
+// 130, no "Done.", nothing at OUTPUT but what was there.
+TEST_F(RenderProgram, ASignalDuringThePictureOrTheFileStopsTheRenderToo)
+{
+  Project project;
+  // Quick to sample: the map is soon built, and the steps after it take
+  // several times as long.
+  project.AddModule("Checkerboard", {});
+  const std::string file = project.Save(folder / "project.xml");
+  const struct
+  {
+    const char* output;
+    std::vector<std::string> mode;
+    const char* size;
+    const char* line; ///< the step's line, after which the signal comes
+  } cases[] = {
+    {"big.png", {}, "2000x2000", "Rendering Vedodir..."},
+    // The 16-bit PNG's compression takes seconds at this size.
+    {"height.png", {"--mode", "height"}, "4000x4000", "Exporting to Height Map File..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string name = folder / c.output;
+    std::ofstream(name) << "old";
+    std::vector<std::string> arguments = {"--module", "Checkerboard", "--size", c.size};
+    arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+    arguments.insert(arguments.end(), {file, name});
+    const pid_t child = StartRender(arguments, folder.Path());
+    bool reached = false;
+    // Bounded by far more than the build takes on a loaded machine.
+    for (int i = 0; i < 30000 && !reached; ++i) {
+      reached = ReadFile(folder / ".stderr").find(c.line) != std::string::npos;
+      if (!reached) {
+        ::usleep(10 * 1000);
+      }
+    }
+    EXPECT_TRUE(reached);
+    ::kill(child, SIGTERM);
+    const RunResult result = FinishRender(child, folder.Path());
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find("Render cancelled."), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Done."), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_EQ(Leftovers({"project.xml", "big.png", "height.png"}), std::vector<std::string>());
+  }
+}
+
 } // namespace

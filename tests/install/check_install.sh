@@ -32,6 +32,10 @@ expected+=(bin/texmill-render share/doc/texmill/copyright)
 for page in "$(dirname "$0")"/../../man/*.1; do
   expected+=("share/man/man1/$(basename "$page").gz")
 done
+# Every example project of the source tree, for File > New from Example.
+for example in "$(dirname "$0")"/../../data/examples/*.xml; do
+  expected+=("share/texmill/examples/$(basename "$example")")
+done
 for f in "${expected[@]}"; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done

@@ -52,6 +52,9 @@ for size in 16 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
 expected+=(/usr/bin/texmill-render /usr/share/man/man1/texmill-render.1.gz /usr/share/doc/texmill/copyright)
+for example in "$src"/data/examples/*.xml; do
+  expected+=("/usr/share/texmill/examples/$(basename "$example")")
+done
 for f in "${expected[@]}"; do
   echo "$files" | grep -qxF "$f" || fail "not in the package: $f"
 done

@@ -191,46 +191,59 @@ TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
   EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
 }
 
-TEST_F(RenderJobTest, LargeSizeWarnsOnceThenRenders)
+// A machine that makes 100,000 cells a second, by a clock that stands
+// still: the renders here teach the estimate nothing.
+void UseFixedSpeed(texmill::RenderState& state, double cellsPerSecond)
 {
+  state.timeEstimate = texmill::RenderTimeEstimate(cellsPerSecond, [] { return 10.0; });
+}
+
+TEST_F(RenderJobTest, SlowRenderWarnsOnceThenRenders)
+{
+  UseFixedSpeed(state, 1.0e5);
   SetSize("Project Default 1024x512");
   SetOnlyModule("Const", {"ConstValue=0.0"});
   state.changed = true;
   Render();
   EXPECT_EQ(view.status.GetStatusText(),
-            "Warning: An image of this size will take some time to render. Auto-update disabled.");
+            "Warning: An image of this size will take about 5 s to render. Auto-update disabled.");
   EXPECT_FALSE(view.autoRender);
+  EXPECT_TRUE(state.autoRenderOffByWarning);
   EXPECT_FALSE(state.sizeWarning);
   EXPECT_FALSE(state.changed);
   EXPECT_EQ(view.imageWidth, 0);
+  EXPECT_EQ(state.stopReason, view.status.GetStatusText());
   ExpectIdle();
 
   Render();
   EXPECT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.imageWidth, 1024);
   EXPECT_EQ(view.imageHeight, 512);
+  EXPECT_TRUE(state.stopReason.empty());
 }
 
-TEST_F(RenderJobTest, EachNewLargeSizeWarnsAgainAndAnAcceptedSizeRenders)
+TEST_F(RenderJobTest, EachNewSlowSizeWarnsAgainAndAnAcceptedSizeRenders)
 {
+  UseFixedSpeed(state, 1.0e5);
   SetOnlyModule("Const", {"ConstValue=0.0"});
   const struct
   {
     const char* label;
-    bool warns;
+    const char* warning; ///< null: renders
   } renders[] = {
-    {"Project Default 1024x512", true},  {"Project Default 1024x512", false}, {"Project Default 1024x512", false},
-    {"Project Default 256x256", false},  {"Project Default 1024x512", false}, {"Project Default 512x1024", true},
-    {"Project Default 512x1024", false}, {"Project Default 2048x2048", true},
+    {"Project Default 1024x512", "about 5 s"},  {"Project Default 1024x512", nullptr},
+    {"Project Default 1024x512", nullptr},      {"Project Default 256x256", nullptr},
+    {"Project Default 1024x512", nullptr},      {"Project Default 512x1024", "about 5 s"},
+    {"Project Default 512x1024", nullptr},      {"Project Default 2048x2048", "about 42 s"},
   };
   for (const auto& r : renders) {
     SCOPED_TRACE(r.label);
     SetSize(r.label);
     view.autoRender = true;
     Render();
-    if (r.warns) {
-      EXPECT_EQ(view.status.GetStatusText(),
-                "Warning: An image of this size will take some time to render. Auto-update disabled.");
+    if (r.warning != nullptr) {
+      EXPECT_EQ(view.status.GetStatusText(), wxString("Warning: An image of this size will take ") + r.warning +
+                                               " to render. Auto-update disabled.");
       EXPECT_FALSE(view.autoRender);
     } else {
       EXPECT_EQ(view.status.GetStatusText(), kDone);
@@ -245,6 +258,77 @@ TEST_F(RenderJobTest, EachNewLargeSizeWarnsAgainAndAnAcceptedSizeRenders)
   SetSize("Project Default 4096x512");
   Render();
   EXPECT_EQ(view.status.GetStatusText(), kDone);
+}
+
+TEST_F(RenderJobTest, OnlyARenderExpectedToBeSlowWarns)
+{
+  SetOnlyModule("Const", {"ConstValue=0.0"});
+  // Cells a second; the size; whether it warns (over 5 s expected).
+  const struct
+  {
+    double speed;
+    const char* label;
+    texmill::RenderSurface surface;
+    bool warns;
+  } cases[] = {
+    {1.0e7, "Project Default 2048x2048", texmill::RenderSurface::Plane, false},   // 0.4 s
+    {1.0e6, "Project Default 2048x2048", texmill::RenderSurface::Plane, false},   // 4.2 s
+    {1.0e6, "Project Default 2048x2048", texmill::RenderSurface::Sphere, true},   // 8.4 s
+    {1.0e6, "Project Default 2560x2048", texmill::RenderSurface::Plane, true},    // 5.2 s
+    {1.0e5, "Project Default 512x512", texmill::RenderSurface::Plane, false},     // 2.6 s
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.speed);
+    UseFixedSpeed(state, c.speed);
+    state.sizeWarning = true;
+    state.warnedWidth = state.warnedHeight = 0;
+    state.autoRenderOffByWarning = false;
+    view.autoRender = true;
+    view.surface = c.surface;
+    // Only whether it warns matters: a render that goes on is refused for
+    // want of memory before it builds anything.
+    view.availableMemory = 1024;
+    SetSize(c.label);
+    Render();
+    EXPECT_EQ(view.status.GetStatusText().StartsWith("Warning: "), c.warns) << view.status.GetStatusText();
+    EXPECT_EQ(view.autoRender, !c.warns);
+    EXPECT_EQ(state.autoRenderOffByWarning, c.warns);
+  }
+
+  // Auto Render already off: the warning did not turn it off.
+  UseFixedSpeed(state, 1.0e5);
+  state.sizeWarning = true;
+  state.autoRenderOffByWarning = false;
+  view.autoRender = false;
+  SetSize("Project Default 2048x2048");
+  Render();
+  EXPECT_TRUE(view.status.GetStatusText().StartsWith("Warning: "));
+  EXPECT_FALSE(state.autoRenderOffByWarning);
+}
+
+// The first render of a session is expected at the conservative speed; a
+// timed render's speed is the estimate from then on.
+TEST_F(RenderJobTest, TheEstimateLearnsFromTheRendersDone)
+{
+  // Each reading of the clock is a second on: the render took one.
+  double now = 100.0;
+  state.timeEstimate = texmill::RenderTimeEstimate(texmill::kFirstCellsPerSecond, [&] { return now += 1.0; });
+  SetOnlyModule("Const", {"ConstValue=0.0"});
+  SetSize("Project Default 512x512");
+  Render();
+  ASSERT_EQ(view.status.GetStatusText(), kDone);
+  EXPECT_DOUBLE_EQ(state.timeEstimate.GetCellsPerSecond(), 512.0 * 512.0);
+
+  // A sphere's map is twice as wide: 2 s expected at that speed.
+  EXPECT_EQ(texmill::MapCells(512, 512, texmill::RenderSurface::Sphere), 2u * 512 * 512);
+  // A render that stops teaches nothing.
+  SetSize("Project Default 4096x4096");
+  view.availableMemory = 1024;
+  state.sizeWarning = false;
+  Render();
+  ASSERT_TRUE(view.status.GetStatusText().StartsWith("Error: ")) << view.status.GetStatusText();
+  EXPECT_DOUBLE_EQ(state.timeEstimate.GetCellsPerSecond(), 512.0 * 512.0);
 }
 
 // A render that would not fit in the memory left is refused before it

@@ -37,6 +37,7 @@ public:
   RenderSurface GetSurface() const override { return surface; }
   bool IsSeamless() const override { return seamless; }
   void UncheckAutoRender() override { autoRender = false; }
+  bool IsAutoRenderOn() const override { return autoRender; }
   void ShowRenderRunning(bool running) override { shownRunning = running; }
   void SetTitle(const wxString& text) override { title = text; }
   void TakePicture(PictureBuffer&& picture) override;

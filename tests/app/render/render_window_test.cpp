@@ -163,7 +163,7 @@ wxImage OnScreen(wxWindow* window, int width, int height)
 }
 
 const char* const kSizeWarning =
-  "Warning: An image of this size will take some time to render. Auto-update disabled.";
+  "Warning: An image of this size will take about 5 s to render. Auto-update disabled.";
 
 } // namespace
 
@@ -295,15 +295,17 @@ TEST_F(WindowRender, SphereDoublesTheWidthOfPictureAndPreview)
   Click(texmill_test::RenderButton(frame));
 
   EXPECT_EQ(Status(), "Done.");
-  // Twice 512 is no reason for the size warning: it is read from the label.
+  // Twice 512 is quick at the first speed figure: no warning.
   EXPECT_TRUE(frame->GetRenderState().sizeWarning);
   EXPECT_EQ(frame->GetRenderState().width, 1024u);
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 512));
   ExpectPreviewShows(wxSize(1024, 512), "sphere");
 }
 
-TEST_F(WindowRender, FirstLargeRenderOnlyWarnsWhicheverCommandAsks)
+TEST_F(WindowRender, FirstSlowRenderOnlyWarnsWhicheverCommandAsks)
 {
+  // A slow machine: 1024 x 512 takes about 5.2 s.
+  frame->GetRenderState().timeEstimate = texmill::RenderTimeEstimate(1.0e5);
   SetRootLabel("Project Default 1024x512");
   for (const Command& command : RenderCommands()) {
     frame->GetRenderState().sizeWarning = true;
