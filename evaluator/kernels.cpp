@@ -218,12 +218,13 @@ HWY_INLINE V Coherent(D d, V x, V y, V z, std::uint32_t seed)
   // Along a map's row the lanes mostly share their lattice cell, or lie in
   // two neighbouring ones along x: then the eight corners' gradients are
   // hashed once, for lane 0's cell and the next along x, and handed to the
-  // lanes whole instead of read lane by lane.
+  // lanes whole instead of read lane by lane. Sets of one or two lanes read
+  // their gradients more cheaply than they would make the test (measured).
   const double xa = hn::GetLane(x0);
   const V dxCell = x0 - hn::Set(d, xa);
   const auto second = dxCell == one;
   const auto sameYZ = hn::And(y0 == hn::Set(d, hn::GetLane(y0)), z0 == hn::Set(d, hn::GetLane(z0)));
-  if (hn::AllTrue(d, hn::And(sameYZ, hn::Or(dxCell == hn::Zero(d), second)))) {
+  if (kLanesMax >= 4 && hn::AllTrue(d, hn::And(sameYZ, hn::Or(dxCell == hn::Zero(d), second)))) {
     const auto hashOf = [](double cell) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(cell)); };
     const std::uint32_t ix = hashOf(xa);
     const std::uint32_t iy = hashOf(hn::GetLane(y0));

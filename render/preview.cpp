@@ -105,6 +105,14 @@ bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int
         return;
       }
       unsigned char* target = preview.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(preview.stride);
+      if (blocks && xFactor == 1 && yFactor == 1) {
+        // The picture at its own size, the usual case: each pixel as it is.
+        const unsigned char* rgb = picture.rgb + static_cast<std::size_t>(row) * pictureRow;
+        for (int column = 0; column < preview.width; ++column, target += 4, rgb += 3) {
+          put(target, rgb[0], rgb[1], rgb[2]);
+        }
+        continue;
+      }
       if (blocks) {
         const BlockDivider mean(static_cast<unsigned>(xFactor * yFactor));
         for (int column = 0; column < preview.width; ++column, target += 4) {

@@ -7,7 +7,8 @@
 // BM_BareWork512: the same Perlin sampled over the same points into a noise
 //   map, then the same texture renderer, without progress or window.
 // BM_WindowOverBare512: both of the above in turn, under the same load;
-//   ratio is the window's time over the bare time.
+//   ratio is the window's time over the bare time, cpu_ratio the same for
+//   the processor time of all threads.
 // BM_AnswerDuringRender2048: a 2048 x 2048 render while another thread posts
 //   an event every 10 ms; worst_ms is the longest wait from posting to
 //   handling, late the events that waited over 100 ms, loop_runs the
@@ -169,20 +170,34 @@ void BM_WindowOverBare512(benchmark::State& state)
   BareWork work;
   Clock::duration window(0);
   Clock::duration bare(0);
+  double windowCpuMs = 0.0;
+  double bareCpuMs = 0.0;
   for (auto _ : state) {
+    const double c0 = ProcessCpuMs();
     const Clock::time_point t0 = Clock::now();
     frame->RenderSelectedNode(texmill::RenderMode::Texture);
     const Clock::time_point t1 = Clock::now();
+    const double c1 = ProcessCpuMs();
     work.Run();
     const Clock::time_point t2 = Clock::now();
+    const double c2 = ProcessCpuMs();
     window += t1 - t0;
     bare += t2 - t1;
+    windowCpuMs += c1 - c0;
+    bareCpuMs += c2 - c1;
   }
   const double windowMs = std::chrono::duration<double, std::milli>(window).count();
   const double bareMs = std::chrono::duration<double, std::milli>(bare).count();
   state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
   state.counters["bare_ms"] = benchmark::Counter(bareMs, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = bareMs > 0.0 ? windowMs / bareMs : 0.0;
+  // The processor time of every thread: on a machine busy with other work
+  // the wall-clock ratio says more about the load than about the window;
+  // this one does not, and on two free cores the wall-clock ratio can come
+  // down to about half of it.
+  state.counters["window_cpu_ms"] = benchmark::Counter(windowCpuMs, benchmark::Counter::kAvgIterations);
+  state.counters["bare_cpu_ms"] = benchmark::Counter(bareCpuMs, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_ratio"] = bareCpuMs > 0.0 ? windowCpuMs / bareCpuMs : 0.0;
 }
 
 void BM_AnswerDuringRender2048(benchmark::State& state)
