@@ -2,7 +2,7 @@
 
 #include "app/texmill_frame.h"
 #include "project/file_replace.h"
-#include "render/picture_type.h"
+#include "render/output_formats.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -125,7 +125,7 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapTyp
 void SaveImageWithDialog(TexmillFrame& frame, long style)
 {
   const wxString path =
-    texmill::AskFileName(&frame, _("Save File As"), "*.bmp;*.gif;*.png;*.jpeg;*.tif", style);
+    texmill::AskFileName(&frame, _("Save File As"), texmill::kPictureWildcard, style);
   if (path.empty()) {
     return;
   }
@@ -174,52 +174,13 @@ void TexmillFrame::SaveImageAs()
   SaveImageWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 
-void TexmillFrame::ExportTerrain()
+void TexmillFrame::ExportHeightField(texmill::RenderMode mode)
 {
-  const wxString path = AskExportFileName(*this, _("Ter Files (*.ter)|*.ter"), "ter");
+  const texmill::OutputFormat& format = *texmill::OutputFormatOfMode(mode);
+  const wxString path = AskExportFileName(*this, wxGetTranslation(format.wildcard), format.extensions[0]);
   if (path.empty()) {
     return;
   }
-  m_state.terrainFileName = path;
-  RenderSelectedNode(texmill::RenderMode::Terrain);
-}
-
-void TexmillFrame::ExportRaw()
-{
-  const wxString path = AskExportFileName(*this, _("Raw Files (*.raw)|*.raw"), "raw");
-  if (path.empty()) {
-    return;
-  }
-  m_state.rawFileName = path;
-  RenderSelectedNode(texmill::RenderMode::Raw);
-}
-
-void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode)
-{
-  const wxString path = AskExportFileName(*this, wildcard, extension);
-  if (path.empty()) {
-    return;
-  }
-  m_state.heightFileName = path;
+  m_state.OutputFileName(mode) = path;
   RenderSelectedNode(mode);
-}
-
-void TexmillFrame::ExportHeightPng16()
-{
-  ExportHeightMap(_("PNG Files (*.png)|*.png"), "png", texmill::RenderMode::HeightPng);
-}
-
-void TexmillFrame::ExportHeightR16()
-{
-  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), "r16", texmill::RenderMode::HeightR16);
-}
-
-void TexmillFrame::ExportHeightTiff()
-{
-  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), "tif", texmill::RenderMode::HeightTiff);
-}
-
-void TexmillFrame::ExportHeightExr()
-{
-  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), "exr", texmill::RenderMode::HeightExr);
 }

@@ -206,7 +206,7 @@ bool WriteMosaic(const CliOptions& options, const RenderPlan& plan, std::vector<
     tile.fileName = Utf8(name.GetFullPath());
   }
   MosaicSamples samples;
-  samples.floats = options.heightForm == HeightMapForm::FloatTiff;
+  samples.floats = options.mode == RenderMode::HeightTiff;
   samples.low = plan.heightRange.low;
   samples.high = plan.heightRange.high;
   const std::string xml =
@@ -315,22 +315,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   }
 
   PlanRequest request;
-  switch (options.outputKind) {
-  case OutputKind::Picture:
-    request.mode = options.pictureMode;
-    break;
-  case OutputKind::Terrain:
-    request.mode = RenderMode::Terrain;
-    break;
-  case OutputKind::HeightMap:
-    request.mode = HeightMapMode(options.heightForm);
-    break;
-  case OutputKind::Raw:
-  case OutputKind::None:
-    // Statistics alone need no colours.
-    request.mode = RenderMode::Raw;
-    break;
-  }
+  request.mode = options.mode;
   // The surface saved with the project, plane when it names none.
   request.surface = options.surfaceGiven ? options.surface : surface.value_or(RenderSurface::Plane);
   request.seamless = options.seamless >= 0 ? options.seamless == 1 : seamless == SeamlessSetting::Checked;
@@ -345,8 +330,8 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     options.tiled ? TileName(options.output, options.allTiles ? 0u : options.tileI, options.allTiles ? 0u : options.tileJ)
                       .c_str()
                   : options.output.c_str());
-  if (options.outputKind != OutputKind::None && !CanCreateFile(firstOutput)) {
-    return fail(kExitWriteFailed, options.outputKind == OutputKind::Picture
+  if (options.format != nullptr && !CanCreateFile(firstOutput)) {
+    return fail(kExitWriteFailed, options.format->IsPicture()
                                     ? _("Error: Could not write the image file ") + firstOutput + "."
                                     : HeightFieldWriteFailedLine(request.mode, firstOutput));
   }
@@ -433,25 +418,19 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
         }
       }
 
-      switch (options.outputKind) {
-      case OutputKind::None:
-        break;
-      case OutputKind::Terrain:
-      case OutputKind::Raw:
-      case OutputKind::HeightMap:
+      if (options.format == nullptr) {
+        // Statistics alone.
+      } else if (!options.format->IsPicture()) {
         written = WriteHeightFieldOutput(plan, map, fileName, runner, steps);
-        break;
-      case OutputKind::Picture: {
+      } else {
         const PictureBuffer picture = RenderPictureOutput(plan, map, runner, steps);
         status.ClearBar();
-        if (!WritePictureFile(fileName, options.pictureType, picture, &work)) {
+        if (!WritePictureFile(fileName, options.format->picture, picture, &work)) {
           if (work.IsCancelled()) {
             throw RenderCancelled();
           }
           return fail(kExitWriteFailed, _("Error: Could not write the image file ") + fileName + ".");
         }
-        break;
-      }
       }
       if (options.allTiles) {
         status.SetStatusText(wxString::Format(_("Tile %zu of %zu: %s."), k + 1, tiles.size(), fileName) + written);

@@ -65,19 +65,6 @@ std::uint64_t SpareForPreview(const RenderMap& map, std::uint64_t available)
   return available > needed ? available - needed : 0;
 }
 
-// The file a height-field mode writes to.
-wxString OutputFileName(RenderMode mode, const RenderState& state)
-{
-  switch (mode) {
-  case RenderMode::Terrain:
-    return state.terrainFileName;
-  case RenderMode::Raw:
-    return state.rawFileName;
-  default:
-    return state.heightFileName;
-  }
-}
-
 void RunRender(RenderMode mode, RenderState& state, RenderView& view)
 {
   ProjectTree& tree = view.GetProjectTree();
@@ -140,7 +127,7 @@ void RunRender(RenderMode mode, RenderState& state, RenderView& view)
   // steps work may change the state, but only for the next render.
   CheckPlanSize(plan);
   CheckPlanMemory(plan, view.GetAvailableMemory());
-  const wxString fileName = OutputFileName(plan.mode, state);
+  const wxString fileName = state.OutputFileName(plan.mode);
 
   // The long steps run through the runner, which in the window keeps the
   // event loop going meanwhile; they touch nothing but what this function

@@ -5,6 +5,7 @@
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "render/colour_list.h"
+#include "render/output_formats.h"
 
 #include <wx/intl.h>
 
@@ -287,7 +288,7 @@ wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wx
     break;
   }
   HeightMapRequest request;
-  request.form = HeightMapFormOf(plan.mode);
+  request.form = OutputFormatOfMode(plan.mode)->heightMap;
   request.fixedRange = plan.fixedHeightRange;
   request.range = plan.heightRange;
   return WriteHeightMap(map.map, map.statistics, request, writtenName);
@@ -307,70 +308,6 @@ void NotingStatus::SetStatusText(const wxString& text)
     note += _(" Value ignored.");
   }
   m_notes += " " + note;
-}
-
-const char* RenderModeName(RenderMode mode)
-{
-  switch (mode) {
-  case RenderMode::Texture:
-    return "Texture";
-  case RenderMode::Grayscale:
-    return "Grayscale";
-  case RenderMode::Normals:
-    return "Normals";
-  case RenderMode::Terrain:
-    return "Terrain";
-  case RenderMode::Raw:
-    return "Raw";
-  case RenderMode::HeightPng:
-    return "HeightPng";
-  case RenderMode::HeightR16:
-    return "HeightR16";
-  case RenderMode::HeightTiff:
-    return "HeightTiff";
-  case RenderMode::HeightExr:
-    break;
-  }
-  return "HeightExr";
-}
-
-std::ostream& operator<<(std::ostream& out, RenderMode mode)
-{
-  return out << RenderModeName(mode);
-}
-
-bool IsPictureMode(RenderMode mode)
-{
-  return mode == RenderMode::Texture || mode == RenderMode::Grayscale || mode == RenderMode::Normals;
-}
-
-bool IsHeightMapMode(RenderMode mode)
-{
-  return mode == RenderMode::HeightPng || mode == RenderMode::HeightR16 || mode == RenderMode::HeightTiff ||
-         mode == RenderMode::HeightExr;
-}
-
-RenderMode HeightMapMode(HeightMapForm form)
-{
-  switch (form) {
-  case HeightMapForm::Png16:
-    return RenderMode::HeightPng;
-  case HeightMapForm::R16:
-    return RenderMode::HeightR16;
-  case HeightMapForm::FloatExr:
-    return RenderMode::HeightExr;
-  case HeightMapForm::FloatTiff:
-    break;
-  }
-  return RenderMode::HeightTiff;
-}
-
-HeightMapForm HeightMapFormOf(RenderMode mode)
-{
-  return mode == RenderMode::HeightPng   ? HeightMapForm::Png16
-         : mode == RenderMode::HeightR16 ? HeightMapForm::R16
-         : mode == RenderMode::HeightExr ? HeightMapForm::FloatExr
-                                         : HeightMapForm::FloatTiff;
 }
 
 RenderTile RenderPlan::Part() const
@@ -677,35 +614,13 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
 
 wxString HeightFieldWriteFailedLine(RenderMode mode, const wxString& fileName)
 {
-  wxString failed;
-  switch (mode) {
-  case RenderMode::Terrain:
-    failed = _("Error: Could not write the terrain file ");
-    break;
-  case RenderMode::Raw:
-    failed = _("Error: Could not write the raw heightfield file ");
-    break;
-  default:
-    failed = _("Error: Could not write the height map file ");
-    break;
-  }
-  return failed + Quoted(fileName) + _(". Export stopped.");
+  return wxGetTranslation(OutputFormatOfMode(mode)->writeFailed) + Quoted(fileName) + _(". Export stopped.");
 }
 
 wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
                                 RenderRunner& runner, StatusSink& status)
 {
-  switch (plan.mode) {
-  case RenderMode::Terrain:
-    status.SetStatusText(_("Exporting to Terrain File..."));
-    break;
-  case RenderMode::Raw:
-    status.SetStatusText(_("Exporting to Raw Heightfield File..."));
-    break;
-  default:
-    status.SetStatusText(_("Exporting to Height Map File..."));
-    break;
-  }
+  status.SetStatusText(wxGetTranslation(OutputFormatOfMode(plan.mode)->exportingLine));
   const noise::utils::WorkControl& work = runner.GetWorkControl();
   wxString written;
   bool replaced = false;
