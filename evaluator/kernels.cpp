@@ -48,7 +48,8 @@ using VI = hn::Vec<DI>;
 constexpr std::size_t kLanesMax = HWY_LANES(double);
 
 /// Calls f(x, y, z) on every vector of the n points and stores what it
-/// gives; the last, partial vector goes through padded copies.
+/// gives; the last, partial vector goes through copies padded with its last
+/// point, so that the padding lies where the points do.
 template <class F>
 HWY_INLINE void Drive(const double* x, const double* y, const double* z, double* out, int n, const F& f)
 {
@@ -60,14 +61,17 @@ HWY_INLINE void Drive(const double* x, const double* y, const double* z, double*
     hn::StoreU(f(hn::LoadU(d, x + i), hn::LoadU(d, y + i), hn::LoadU(d, z + i)), d, out + i);
   }
   if (i < count) {
-    HWY_ALIGN double bx[kLanesMax] = {};
-    HWY_ALIGN double by[kLanesMax] = {};
-    HWY_ALIGN double bz[kLanesMax] = {};
-    HWY_ALIGN double bo[kLanesMax] = {};
+    HWY_ALIGN double bx[kLanesMax];
+    HWY_ALIGN double by[kLanesMax];
+    HWY_ALIGN double bz[kLanesMax];
+    HWY_ALIGN double bo[kLanesMax];
     const std::size_t rest = count - i;
-    std::copy(x + i, x + count, bx);
-    std::copy(y + i, y + count, by);
-    std::copy(z + i, z + count, bz);
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const std::size_t from = k < rest ? i + k : count - 1;
+      bx[k] = x[from];
+      by[k] = y[from];
+      bz[k] = z[from];
+    }
     hn::Store(f(hn::Load(d, bx), hn::Load(d, by), hn::Load(d, bz)), d, bo);
     std::copy(bo, bo + rest, out + i);
   }
@@ -338,12 +342,124 @@ HWY_INLINE V ValueNoise(D d, VI base, std::uint32_t seed)
   // compiler took the product for non-negative and dropped the mask), and
   // the library's values are the ones to give.
   v = v * (v * v * hn::Set(di, 60493) + hn::Set(di, 19990303)) + hn::Set(di, 1376312589);
-  return hn::Set(d, 1.0) - (hn::PromoteTo(d, v) / hn::Set(d, 1073741824.0));
+  // Dividing by 2^30 and multiplying by 2^-30 give the same bits; the
+  // product costs a fraction of the quotient.
+  return hn::Set(d, 1.0) - (hn::PromoteTo(d, v) * hn::Set(d, 1.0 / 1073741824.0));
 }
 
 HWY_INLINE VI LatticeHash(DI di, VI x, VI y, VI z)
 {
   return x * hn::Set(di, 1619) + y * hn::Set(di, 31337) + z * hn::Set(di, 6971);
+}
+
+/// The most cells a vector's shared search covers; beyond it the lanes lie
+/// so far apart that searching each lane's own cells is cheaper.
+constexpr int kVoronoiTableMax = 400;
+
+/// The seed points of a box of cells, in libnoise's search order (z, then
+/// y, then x, each ascending).
+struct VoronoiTable
+{
+  bool valid = false;
+  int x0 = 0, y0 = 0, z0 = 0;
+  int nx = 0, ny = 0, nz = 0;
+  HWY_ALIGN double px[kVoronoiTableMax + kLanesMax];
+  HWY_ALIGN double py[kVoronoiTableMax + kLanesMax];
+  HWY_ALIGN double pz[kVoronoiTableMax + kLanesMax];
+};
+
+HWY_INLINE void FillVoronoiTable(D d, VoronoiTable& t, std::uint32_t seed)
+{
+  const DI di;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  int k = 0;
+  for (int z = 0; z < t.nz; ++z) {
+    const VI zCur = hn::Set(di, t.z0 + z);
+    const V zCurD = hn::PromoteTo(d, zCur);
+    for (int y = 0; y < t.ny; ++y) {
+      const VI yCur = hn::Set(di, t.y0 + y);
+      const V yCurD = hn::PromoteTo(d, yCur);
+      // A row's last vector runs into the next row's entries, which that
+      // row then writes over; the table's tail takes the last overrun.
+      for (int x = 0; x < t.nx; x += lanes) {
+        const VI xCur = hn::Iota(di, t.x0 + x);
+        const VI base = LatticeHash(di, xCur, yCur, zCur);
+        hn::StoreU(hn::PromoteTo(d, xCur) + ValueNoise(d, base, seed), d, t.px + k + x);
+        hn::StoreU(yCurD + ValueNoise(d, base, seed + 1u), d, t.py + k + x);
+        hn::StoreU(zCurD + ValueNoise(d, base, seed + 2u), d, t.pz + k + x);
+      }
+      k += t.nx;
+    }
+  }
+  t.valid = true;
+}
+
+/// libnoise's search for the nearest seed point, over the table's cells:
+/// each cell's point is computed once for every lane. Masked: the lanes lie
+/// in different cells, and each lane takes only the cells within two of its
+/// own; the table's order keeps each lane's cells in libnoise's order, so
+/// ties go the same way. best is the table index of each lane's nearest.
+template <bool Masked>
+HWY_INLINE void SearchVoronoiTable(D d, const VoronoiTable& t, V vx, V vy, V vz, V xc, V yc, V zc, V& minDist,
+                                   V& best)
+{
+  const V one = hn::Set(d, 1.0);
+  const V two = hn::Set(d, 2.0);
+  V index = hn::Zero(d);
+  int k = 0;
+  for (int z = 0; z < t.nz; ++z) {
+    const auto zNear = hn::Abs(hn::Set(d, static_cast<double>(t.z0 + z)) - zc) <= two;
+    for (int y = 0; y < t.ny; ++y) {
+      const auto yzNear = hn::And(zNear, hn::Abs(hn::Set(d, static_cast<double>(t.y0 + y)) - yc) <= two);
+      for (int x = 0; x < t.nx; ++x, ++k) {
+        const V xDist = hn::Set(d, t.px[k]) - vx;
+        const V yDist = hn::Set(d, t.py[k]) - vy;
+        const V zDist = hn::Set(d, t.pz[k]) - vz;
+        const V dist = xDist * xDist + yDist * yDist + zDist * zDist;
+        auto nearer = dist < minDist;
+        if (Masked) {
+          const auto xNear = hn::Abs(hn::Set(d, static_cast<double>(t.x0 + x)) - xc) <= two;
+          nearer = hn::And(nearer, hn::And(yzNear, xNear));
+        }
+        minDist = hn::IfThenElse(nearer, dist, minDist);
+        best = hn::IfThenElse(nearer, index, best);
+        index = index + one;
+      }
+    }
+  }
+}
+
+/// libnoise's search, each lane over its own 5 x 5 x 5 cells.
+HWY_INLINE void SearchVoronoiLanes(D d, V vx, V vy, V vz, V xc, V yc, V zc, std::uint32_t seed, V& xCandidate,
+                                   V& yCandidate, V& zCandidate)
+{
+  const DI di;
+  const VI base0 = LatticeHash(di, hn::DemoteTo(di, xc), hn::DemoteTo(di, yc), hn::DemoteTo(di, zc));
+  V minDist = hn::Set(d, 2147483647.0);
+  for (int dz = -2; dz <= 2; ++dz) {
+    const V zCurD = zc + hn::Set(d, static_cast<double>(dz));
+    for (int dy = -2; dy <= 2; ++dy) {
+      const V yCurD = yc + hn::Set(d, static_cast<double>(dy));
+      for (int dx = -2; dx <= 2; ++dx) {
+        const V xCurD = xc + hn::Set(d, static_cast<double>(dx));
+        // The neighbour's hash from the cell's: 32-bit wrapping sums give
+        // the same bits in any order.
+        const VI base = base0 + hn::Set(di, dx * 1619 + dy * 31337 + dz * 6971);
+        const V xPos = xCurD + ValueNoise(d, base, seed);
+        const V yPos = yCurD + ValueNoise(d, base, seed + 1u);
+        const V zPos = zCurD + ValueNoise(d, base, seed + 2u);
+        const V xDist = xPos - vx;
+        const V yDist = yPos - vy;
+        const V zDist = zPos - vz;
+        const V dist = xDist * xDist + yDist * yDist + zDist * zDist;
+        const auto nearer = dist < minDist;
+        minDist = hn::IfThenElse(nearer, dist, minDist);
+        xCandidate = hn::IfThenElse(nearer, xPos, xCandidate);
+        yCandidate = hn::IfThenElse(nearer, yPos, yCandidate);
+        zCandidate = hn::IfThenElse(nearer, zPos, zCandidate);
+      }
+    }
+  }
 }
 
 void VoronoiImpl(const VoronoiParams& p, const double* x, const double* y, const double* z, double* out,
@@ -353,6 +469,11 @@ void VoronoiImpl(const VoronoiParams& p, const double* x, const double* y, const
   const DI di;
   const V frequency = hn::Set(d, p.frequency);
   const std::uint32_t seed = static_cast<std::uint32_t>(p.seed);
+  const double limit = 1073741824.0;
+  // Neighbouring points mostly share their cells: the seed points of the
+  // cells around a vector's lanes are kept while the next vectors need
+  // the same ones.
+  VoronoiTable table;
   Drive(x, y, z, out, n, [&](V vx, V vy, V vz) {
     vx = vx * frequency;
     vy = vy * frequency;
@@ -360,37 +481,62 @@ void VoronoiImpl(const VoronoiParams& p, const double* x, const double* y, const
     const V xc = CellBelow(d, vx);
     const V yc = CellBelow(d, vy);
     const V zc = CellBelow(d, vz);
-    const VI xi = hn::DemoteTo(di, xc);
-    const VI yi = hn::DemoteTo(di, yc);
-    const VI zi = hn::DemoteTo(di, zc);
-    V minDist = hn::Set(d, 2147483647.0);
     V xCandidate = hn::Zero(d);
     V yCandidate = hn::Zero(d);
     V zCandidate = hn::Zero(d);
-    for (int dz = -2; dz <= 2; ++dz) {
-      const VI zCur = zi + hn::Set(di, dz);
-      const V zCurD = zc + hn::Set(d, static_cast<double>(dz));
-      for (int dy = -2; dy <= 2; ++dy) {
-        const VI yCur = yi + hn::Set(di, dy);
-        const V yCurD = yc + hn::Set(d, static_cast<double>(dy));
-        for (int dx = -2; dx <= 2; ++dx) {
-          const VI xCur = xi + hn::Set(di, dx);
-          const V xCurD = xc + hn::Set(d, static_cast<double>(dx));
-          const VI base = LatticeHash(di, xCur, yCur, zCur);
-          const V xPos = xCurD + ValueNoise(d, base, seed);
-          const V yPos = yCurD + ValueNoise(d, base, seed + 1u);
-          const V zPos = zCurD + ValueNoise(d, base, seed + 2u);
-          const V xDist = xPos - vx;
-          const V yDist = yPos - vy;
-          const V zDist = zPos - vz;
-          const V dist = xDist * xDist + yDist * yDist + zDist * zDist;
-          const auto nearer = dist < minDist;
-          minDist = hn::IfThenElse(nearer, dist, minDist);
-          xCandidate = hn::IfThenElse(nearer, xPos, xCandidate);
-          yCandidate = hn::IfThenElse(nearer, yPos, yCandidate);
-          zCandidate = hn::IfThenElse(nearer, zPos, zCandidate);
+    const V vlimit = hn::Set(d, limit);
+    bool shared = false;
+    if (hn::AllTrue(d, hn::And(hn::And(hn::Abs(vx) < vlimit, hn::Abs(vy) < vlimit), hn::Abs(vz) < vlimit))) {
+      // Cell numbers lie within +-2^30 here; their differences are exact
+      // doubles.
+      const double xLowD = hn::GetLane(hn::MinOfLanes(d, xc));
+      const double yLowD = hn::GetLane(hn::MinOfLanes(d, yc));
+      const double zLowD = hn::GetLane(hn::MinOfLanes(d, zc));
+      const double nxD = hn::GetLane(hn::MaxOfLanes(d, xc)) - xLowD + 5.0;
+      const double nyD = hn::GetLane(hn::MaxOfLanes(d, yc)) - yLowD + 5.0;
+      const double nzD = hn::GetLane(hn::MaxOfLanes(d, zc)) - zLowD + 5.0;
+      if (nxD * nyD * nzD <= kVoronoiTableMax) {
+        shared = true;
+        const int xLow = static_cast<int>(xLowD);
+        const int yLow = static_cast<int>(yLowD);
+        const int zLow = static_cast<int>(zLowD);
+        const int nx = static_cast<int>(nxD);
+        const int ny = static_cast<int>(nyD);
+        const int nz = static_cast<int>(nzD);
+        if (!table.valid || table.x0 != xLow - 2 || table.y0 != yLow - 2 || table.z0 != zLow - 2 ||
+            table.nx != nx || table.ny != ny || table.nz != nz) {
+          table.x0 = xLow - 2;
+          table.y0 = yLow - 2;
+          table.z0 = zLow - 2;
+          table.nx = nx;
+          table.ny = ny;
+          table.nz = nz;
+          FillVoronoiTable(d, table, seed);
         }
+        V minDist = hn::Set(d, 2147483647.0);
+        V best = hn::Set(d, -1.0);
+        if (nx == 5 && ny == 5 && nz == 5) {
+          SearchVoronoiTable<false>(d, table, vx, vy, vz, xc, yc, zc, minDist, best);
+        } else {
+          SearchVoronoiTable<true>(d, table, vx, vy, vz, xc, yc, zc, minDist, best);
+        }
+        HWY_ALIGN double index[kLanesMax];
+        HWY_ALIGN double cx[kLanesMax], cy[kLanesMax], cz[kLanesMax];
+        hn::Store(best, d, index);
+        for (std::size_t i = 0; i < hn::Lanes(d); ++i) {
+          // No nearer point than the start's: libnoise keeps (0, 0, 0).
+          const int k = static_cast<int>(index[i]);
+          cx[i] = k < 0 ? 0.0 : table.px[k];
+          cy[i] = k < 0 ? 0.0 : table.py[k];
+          cz[i] = k < 0 ? 0.0 : table.pz[k];
+        }
+        xCandidate = hn::Load(d, cx);
+        yCandidate = hn::Load(d, cy);
+        zCandidate = hn::Load(d, cz);
       }
+    }
+    if (!shared) {
+      SearchVoronoiLanes(d, vx, vy, vz, xc, yc, zc, seed, xCandidate, yCandidate, zCandidate);
     }
     V value = hn::Zero(d);
     if (p.distance) {
@@ -406,7 +552,6 @@ void VoronoiImpl(const VoronoiParams& p, const double* x, const double* y, const
   });
   // Lanes whose cell numbers would leave the 32-bit range are the
   // caller's to compute.
-  const double limit = 1073741824.0;
   for (int i = 0; i < n; ++i) {
     const double fx = x[i] * p.frequency;
     const double fy = y[i] * p.frequency;

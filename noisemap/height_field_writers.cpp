@@ -124,7 +124,7 @@ TerrainWriter::TerrainWriter()
 {
 }
 
-void TerrainWriter::Write()
+void TerrainWriter::Write(const WorkControl* work)
 {
   if (m_pSourceNoiseMap == nullptr) {
     throw noise::ExceptionInvalidParam();
@@ -135,6 +135,7 @@ void TerrainWriter::Write()
 
   std::vector<unsigned char> buffer = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(width) * 2);
 
+  detail::StopIfCancelled(work);
   std::ofstream file;
   OpenForWriting(file, m_destFilename);
 
@@ -144,6 +145,7 @@ void TerrainWriter::Write()
 
   SampleTally tally;
   for (int y = 0; y < height; ++y) {
+    detail::StopIfCancelled(work);
     const float* row = source.Row(y);
     for (int x = 0; x < width; ++x) {
       const std::int16_t elevation = detail::FloorToSample(static_cast<double>(row[x]) * 2.0);
@@ -159,7 +161,8 @@ void TerrainWriter::Write()
 
 // ---------------------------------------------------- WriteRawHeightField
 
-WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height)
+WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height,
+                                   const WorkControl* work)
 {
   if (width < 0 || height < 0) {
     throw noise::ExceptionInvalidParam();
@@ -168,11 +171,13 @@ WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& 
   // leaves no file behind.
   std::vector<unsigned char> buffer = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(width) * 2);
 
+  detail::StopIfCancelled(work);
   std::ofstream file;
   OpenForWriting(file, filename);
 
   SampleTally tally;
   for (int y = 0; y < height; ++y) {
+    detail::StopIfCancelled(work);
     for (int x = 0; x < width; ++x) {
       // GetValue answers the border value outside the map, so a caller's
       // size larger than the map never reads beyond it.

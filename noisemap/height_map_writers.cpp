@@ -107,11 +107,19 @@ void PngError(png_structp png, png_const_charp)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-/// Writes the PNG through libpng. Returns false when libpng failed. Only
+enum class PngRows
+{
+  Written,
+  Failed,
+  Cancelled
+};
+
+/// Writes the PNG through libpng, looking at work before each row. Only
 /// plain data lives in this frame across the long jump: the row buffer and
-/// the file belong to the caller.
-bool WritePngRows(std::FILE* file, const NoiseMap& map, const HeightRange& range, const HeightScale& scale,
-                  unsigned char* rowBytes, HeightWriteReport& report)
+/// the file belong to the caller, and no exception leaves it (it would skip
+/// libpng's clean-up).
+PngRows WritePngRows(std::FILE* file, const NoiseMap& map, const HeightRange& range, const HeightScale& scale,
+                     unsigned char* rowBytes, HeightWriteReport& report, const WorkControl* work)
 {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (png == nullptr) {
@@ -124,7 +132,7 @@ bool WritePngRows(std::FILE* file, const NoiseMap& map, const HeightRange& range
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return PngRows::Failed;
   }
   const int width = map.GetWidth();
   const int height = map.GetHeight();
@@ -133,6 +141,10 @@ bool WritePngRows(std::FILE* file, const NoiseMap& map, const HeightRange& range
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
+    if (work != nullptr && work->IsCancelled()) {
+      png_destroy_write_struct(&png, &info);
+      return PngRows::Cancelled;
+    }
     // PNG keeps 16-bit samples high byte first.
     ScaleRow(map.Row(y), width, range, scale, report, [rowBytes](int x, std::uint16_t h) {
       rowBytes[2 * x] = static_cast<unsigned char>(h >> 8);
@@ -142,7 +154,7 @@ bool WritePngRows(std::FILE* file, const NoiseMap& map, const HeightRange& range
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return PngRows::Written;
 }
 
 int SilentTiffHandler(TIFF*, void*, const char*, const char*, va_list)
@@ -241,31 +253,39 @@ HeightScale::HeightScale(const HeightRange& range) : m_low(range.low), m_factor(
 // ------------------------------------------------------------ The writers
 
 HeightWriteReport WriteHeightMapPng16(const NoiseMap& noiseMap, const std::string& filename,
-                                      const HeightRange& range)
+                                      const HeightRange& range, const WorkControl* work)
 {
   CheckMap(noiseMap);
   const HeightScale scale(range);
   std::vector<unsigned char> rowBytes = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(noiseMap.GetWidth()) * 2);
+  detail::StopIfCancelled(work);
   OutputFile file(filename);
   HeightWriteReport report;
-  if (!WritePngRows(file.Get(), noiseMap, range, scale, rowBytes.data(), report)) {
+  switch (WritePngRows(file.Get(), noiseMap, range, scale, rowBytes.data(), report, work)) {
+  case PngRows::Failed:
     throw noise::ExceptionUnknown();
+  case PngRows::Cancelled:
+    throw ExceptionCancelled();
+  case PngRows::Written:
+    break;
   }
   file.Close();
   return report;
 }
 
 HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string& filename,
-                                    const HeightRange& range)
+                                    const HeightRange& range, const WorkControl* work)
 {
   CheckMap(noiseMap);
   const HeightScale scale(range);
   const int width = noiseMap.GetWidth();
   std::vector<unsigned char> rowBytes = detail::AllocateVector<unsigned char>(static_cast<std::size_t>(width) * 2);
+  detail::StopIfCancelled(work);
   OutputFile file(filename);
   HeightWriteReport report;
   unsigned char* bytes = rowBytes.data();
   for (int y = 0; y < noiseMap.GetHeight(); ++y) {
+    detail::StopIfCancelled(work);
     ScaleRow(noiseMap.Row(y), width, range, scale, report, [bytes](int x, std::uint16_t h) {
       bytes[2 * x] = static_cast<unsigned char>(h & 0xFF);
       bytes[2 * x + 1] = static_cast<unsigned char>(h >> 8);
@@ -276,7 +296,7 @@ HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string&
   return report;
 }
 
-void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename)
+void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename, const WorkControl* work)
 {
   CheckMap(noiseMap);
   const int width = noiseMap.GetWidth();
@@ -285,6 +305,7 @@ void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filena
   std::vector<float> row = detail::AllocateVector<float>(static_cast<std::size_t>(width));
   // A classic TIFF addresses 4 GiB; leave room for its tags.
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
+  detail::StopIfCancelled(work);
   TiffFile file(filename, dataBytes > 0xFFF00000u);
   TIFF* tiff = file.Get();
   TiffFile::Check(TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)));
@@ -298,6 +319,7 @@ void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filena
   TiffFile::Check(TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT));
   TiffFile::Check(TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0)));
   for (int y = 0; y < height; ++y) {
+    detail::StopIfCancelled(work);
     std::memcpy(row.data(), noiseMap.Row(y), static_cast<std::size_t>(width) * sizeof(float));
     if (TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) != 1) {
       throw noise::ExceptionUnknown();
@@ -307,11 +329,12 @@ void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filena
   TiffFile::Check(TIFFFlush(tiff));
 }
 
-void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filename)
+void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filename, const WorkControl* work)
 {
   CheckMap(noiseMap);
   const int width = noiseMap.GetWidth();
   const int height = noiseMap.GetHeight();
+  detail::StopIfCancelled(work);
   OutputFile file(filename);
   try {
     ExrStream stream(file, filename);
@@ -327,7 +350,12 @@ void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filenam
                             static_cast<std::size_t>(noiseMap.GetStride()) * sizeof(float)));
     Imf::OutputFile exr(stream, header);
     exr.setFrameBuffer(frame);
-    exr.writePixels(height);
+    // A row at a time: OpenEXR gathers the rows of each compressed block
+    // itself, and the cancel request is looked at in between.
+    for (int y = 0; y < height; ++y) {
+      detail::StopIfCancelled(work);
+      exr.writePixels(1);
+    }
   } catch (const noise::Exception&) {
     throw;
   } catch (const std::bad_alloc&) {

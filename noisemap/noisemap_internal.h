@@ -135,6 +135,15 @@ private:
   int m_threads;
 };
 
+/// For the writers: throws ExceptionCancelled once work, when there is
+/// one, is cancelled.
+inline void StopIfCancelled(const WorkControl* work)
+{
+  if (work != nullptr && work->IsCancelled()) {
+    throw ExceptionCancelled();
+  }
+}
+
 /// Allocates count cells, turning any allocation failure into libnoise's
 /// out-of-memory exception.
 template <typename T>

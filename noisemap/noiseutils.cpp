@@ -5,10 +5,34 @@
 #include "noisemap/noiseutils.h"
 #include "noisemap/noisemap_internal.h"
 
+#include <new>
+#include <type_traits>
+
 namespace noise
 {
 namespace utils
 {
+
+namespace
+{
+
+// The cells are left as they come, as a float map's always were: setting
+// every cell of a picture-sized grid to a default colour took seconds at
+// the largest sizes, where no cancel request is looked at, and whoever
+// fills a grid writes each cell before it is read.
+template <typename T>
+T* AllocateRawCells(std::size_t count)
+{
+  static_assert(std::is_trivially_copyable<T>::value && std::is_trivially_destructible<T>::value,
+                "cells that are never constructed must need no construction");
+  void* cells = ::operator new[](count * sizeof(T), std::nothrow);
+  if (cells == nullptr) {
+    throw noise::ExceptionOutOfMemory();
+  }
+  return static_cast<T*>(cells);
+}
+
+} // namespace
 
 template <typename T>
 Raster<T>::Raster() : m_borderValue(), m_height(0), m_capacity(0), m_pCells(nullptr), m_stride(0), m_width(0)
@@ -18,13 +42,13 @@ Raster<T>::Raster() : m_borderValue(), m_height(0), m_capacity(0), m_pCells(null
 template <typename T>
 Raster<T>::~Raster()
 {
-  delete[] m_pCells;
+  ::operator delete[](m_pCells);
 }
 
 template <typename T>
 void Raster<T>::Reset()
 {
-  delete[] m_pCells;
+  ::operator delete[](m_pCells);
   m_pCells = nullptr;
   m_borderValue = T();
   m_height = 0;
@@ -47,7 +71,7 @@ void Raster<T>::Resize(int width, int height)
   const int need = stride * height; // at most 32768 * 32767: fits
   if (m_capacity < need) {
     Reset();
-    m_pCells = detail::AllocateCells<T>(static_cast<std::size_t>(need));
+    m_pCells = AllocateRawCells<T>(static_cast<std::size_t>(need));
     m_capacity = need;
   }
   m_stride = stride;

@@ -5,7 +5,8 @@
 // Depends on libnoise, and in its sources only on libpng, libtiff and
 // OpenEXR for the 16-bit PNG, float TIFF and EXR height maps. Errors are reported only by throwing libnoise's
 // exception classes (noise::ExceptionInvalidParam, noise::ExceptionOutOfMemory,
-// noise::ExceptionUnknown). Objects of this layer never own what they are
+// noise::ExceptionUnknown), and a cancelled writer by ExceptionCancelled,
+// one of them too. Objects of this layer never own what they are
 // given: modules, maps and images stay with their creator.
 
 #ifndef TEXMILL_NOISEMAP_NOISEUTILS_H
@@ -59,10 +60,16 @@ public:
 class WorkControl
 {
 public:
+  virtual ~WorkControl() = default;
+
   /// Asks the running loop, and every later one, to stop: each worker
   /// finishes the span of cells it is on and takes no other.
   void Cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
-  bool IsCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+  /// Looked at once per span of cells, band of rows or written row, so
+  /// that a cancel is seen within milliseconds whatever the map's size.
+  /// Virtual so that a test can stand in a request that comes at a chosen
+  /// point of a loop.
+  virtual bool IsCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
   /// Clears the cancel request and the counts, for the next piece of work.
   void Reset();
 
@@ -78,6 +85,14 @@ private:
   std::atomic<bool> m_cancelled{false};
   std::atomic<int> m_done{0};
   std::atomic<int> m_total{0};
+};
+
+/// Thrown by a writer given a WorkControl that was cancelled before the
+/// file was complete: the file then holds a part of the map only, and the
+/// caller must not keep it. The writer leaves it where it is, as it cannot
+/// tell a file it may remove from a device or pipe it was handed.
+class ExceptionCancelled : public noise::Exception
+{
 };
 
 /// The number of threads the processor runs at once; at least 1.
@@ -152,7 +167,7 @@ public:
   /// Throws ExceptionInvalidParam for a side below 0 or above 32767 (grid
   /// unchanged), ExceptionOutOfMemory when the cells cannot be allocated
   /// (grid left empty). A side of 0 empties the grid. A buffer that is large
-  /// enough is kept, contents and all.
+  /// enough is kept, contents and all; the cells of a new one are not set.
   void Resize(int width, int height);
 
   int GetWidth() const { return m_width; }
@@ -545,8 +560,10 @@ public:
 
   /// Throws ExceptionInvalidParam without a source, ExceptionOutOfMemory when
   /// the row buffer cannot be allocated, ExceptionUnknown when the file
-  /// cannot be opened or written.
-  void Write();
+  /// cannot be opened or written, ExceptionCancelled when work (if given)
+  /// is cancelled before the last row is written; it is looked at before
+  /// each row.
+  void Write(const WorkControl* work = nullptr);
   /// The elevations the last successful Write stored.
   const WrittenSamples& GetWrittenSamples() const { return m_written; }
 
@@ -562,9 +579,10 @@ private:
 /// Cells beyond the map's own size give its border value. Throws
 /// ExceptionInvalidParam for a negative width or height (no file is touched),
 /// ExceptionOutOfMemory when the row buffer cannot be allocated,
-/// ExceptionUnknown when the file cannot be opened or written. Returns the
-/// samples it stored.
-WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height);
+/// ExceptionUnknown when the file cannot be opened or written,
+/// ExceptionCancelled as TerrainWriter::Write. Returns the samples it stored.
+WrittenSamples WriteRawHeightField(const NoiseMap& noiseMap, const std::string& filename, int width, int height,
+                                   const WorkControl* work = nullptr);
 
 // ------------------------------------------------------------ Statistics
 
@@ -697,19 +715,22 @@ struct HeightWriteReport
 /// Writes the map as a grayscale PNG of 16 bits a pixel, one channel, row 0
 /// at the top. Throws ExceptionInvalidParam for an empty map or a bad range
 /// (no file is touched), ExceptionOutOfMemory when buffers cannot be had,
-/// ExceptionUnknown when the file cannot be opened or written.
+/// ExceptionUnknown when the file cannot be opened or written,
+/// ExceptionCancelled when work (if given) is cancelled before the last row
+/// is written; it is looked at before each row.
 HeightWriteReport WriteHeightMapPng16(const NoiseMap& noiseMap, const std::string& filename,
-                                      const HeightRange& range);
+                                      const HeightRange& range, const WorkControl* work = nullptr);
 
 /// Writes the map as bare unsigned 16-bit little-endian samples, width per
 /// row, row 0 first, no header. Errors as WriteHeightMapPng16.
 HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string& filename,
-                                    const HeightRange& range);
+                                    const HeightRange& range, const WorkControl* work = nullptr);
 
 /// Writes the map's values unchanged as a TIFF of one 32-bit IEEE float
 /// sample a pixel, row 0 at the top, uncompressed; BigTIFF where the data
 /// would not fit in a classic TIFF. Errors as WriteHeightMapPng16.
-void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename);
+void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename,
+                             const WorkControl* work = nullptr);
 
 /// The channel of an OpenEXR height map: a single luminance channel, which
 /// image tools show as grey.
@@ -718,7 +739,8 @@ const char* const kExrHeightChannel = "Y";
 /// Writes the map's values unchanged as an OpenEXR image of one 32-bit
 /// float channel (kExrHeightChannel), row 0 at the top, compressed
 /// losslessly (ZIP). Errors as WriteHeightMapPng16.
-void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filename);
+void WriteHeightMapFloatExr(const NoiseMap& noiseMap, const std::string& filename,
+                            const WorkControl* work = nullptr);
 
 } // namespace utils
 } // namespace noise

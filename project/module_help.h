@@ -1,5 +1,6 @@
-// module_help.h: one-line help texts of the module-type table: what each
-// type does and what each parameter key means.
+// module_help.h: the one-line help texts of the module-type table's
+// entries: what each type does, and what each parameter does and the values
+// it takes.
 
 #ifndef TEXMILL_PROJECT_MODULE_HELP_H
 #define TEXMILL_PROJECT_MODULE_HELP_H

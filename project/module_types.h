@@ -1,8 +1,10 @@
-// module_types.h: what Texmill knows about each module type, in one table:
-// its list text, category, parameter items in order (sources first) with
-// their readers and default values. The catalogue, the default project and
-// the module-graph builder all read it; the graph builder adds the noise
-// library's setters, one per parameter, keyed by the same type names.
+// module_types.h: what Texmill knows about each module type: its list
+// text, category, help line and parameter items in order (sources first)
+// with their readers, bounds, default values and help lines. The entries
+// themselves are in module_type_table.h; the catalogue, the default project,
+// the parameter panel and the module-graph builder all read them, the graph
+// builder adding the noise library's setters (render/module_binding.cpp),
+// which the compiler checks against the entries.
 
 #ifndef TEXMILL_PROJECT_MODULE_TYPES_H
 #define TEXMILL_PROJECT_MODULE_TYPES_H
@@ -10,6 +12,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <array>
 #include <cstddef>
 
 namespace texmill
@@ -41,12 +44,16 @@ enum class ParamKind
 /// One parameter item of a module type.
 struct ParamSpec
 {
-  ParamKind kind;
-  const char* key;          ///< key of the default line; "SourceModule" for sources
-  const char* defaultValue; ///< written with decimal points; null for sources
-  int lower = 0;            ///< Int: lower bound; points: the fewest values
-  int upper = 0;            ///< Int: upper bound
+  ParamKind kind = ParamKind::Real;
+  const char* key = "";               ///< key of the default line; "SourceModule" for sources
+  const char* defaultValue = nullptr; ///< written with decimal points; null for sources
+  int lower = 0;                      ///< Int: lower bound; points: the fewest values
+  int upper = 0;                      ///< Int: upper bound
+  const char* help = "";              ///< one line: what the parameter does
 };
+
+/// Most parameter items a type has (Billow, Perlin and Select have six).
+constexpr std::size_t kMaxParams = 6;
 
 /// One module type. The texts are plain ASCII.
 struct ModuleType
@@ -54,16 +61,17 @@ struct ModuleType
   const char* listText; ///< entry of the type list, e.g. "Generator: Billow"
   const char* name;     ///< type name and module item label, e.g. "Billow"
   ModuleCategory category;
-  const ParamSpec* params; ///< the parameter items in tree order
-  std::size_t paramCount;
-  int sourceCount;              ///< 0 to 4: the leading Source parameters
-  std::size_t defaultLineCount; ///< the parameters after the sources
-  bool offered;                 ///< in the type list, and may start a project
+  const char* help;                          ///< one line: what a module of the type does
+  std::array<ParamSpec, kMaxParams> params;  ///< the parameter items in tree order
+  std::size_t paramCount;                    ///< how many of params are the type's
+  int sourceCount;                           ///< 0 to 4: the leading Source parameters
+  std::size_t defaultLineCount;              ///< the parameters after the sources
+  bool offered;                              ///< in the type list, and may start a project
 };
 
 /// The largest octave count (and Turbulence roughness) the noise library
 /// takes.
-const int kMaxOctaves = 30;
+constexpr int kMaxOctaves = 30;
 
 /// Number of types the type list offers.
 std::size_t ModuleTypeCount();

@@ -76,13 +76,14 @@ bool ParseHeightRange(const wxString& text, HeightRange& range)
 }
 
 wxString WriteHeightMap(const noise::utils::NoiseMap& map, const MapStatistics& statistics,
-                        const HeightMapRequest& request, const std::string& fileName)
+                        const HeightMapRequest& request, const std::string& fileName,
+                        const noise::utils::WorkControl* work)
 {
   if (IsFloatHeightMap(request.form)) {
     if (request.form == HeightMapForm::FloatTiff) {
-      noise::utils::WriteHeightMapFloatTiff(map, fileName);
+      noise::utils::WriteHeightMapFloatTiff(map, fileName, work);
     } else {
-      noise::utils::WriteHeightMapFloatExr(map, fileName);
+      noise::utils::WriteHeightMapFloatExr(map, fileName, work);
     }
     wxString line;
     if (statistics.IsEmpty()) {
@@ -106,8 +107,8 @@ wxString WriteHeightMap(const noise::utils::NoiseMap& map, const MapStatistics& 
     range.high = statistics.maximum;
   }
   const noise::utils::HeightWriteReport report =
-    request.form == HeightMapForm::Png16 ? noise::utils::WriteHeightMapPng16(map, fileName, range)
-                                         : noise::utils::WriteHeightMapR16(map, fileName, range);
+    request.form == HeightMapForm::Png16 ? noise::utils::WriteHeightMapPng16(map, fileName, range, work)
+                                         : noise::utils::WriteHeightMapR16(map, fileName, range, work);
   wxString line;
   if (!request.fixedRange && statistics.IsEmpty()) {
     line = _(" The map holds no finite height: every height stored as 0.");

@@ -45,9 +45,11 @@ struct HeightMapRequest
 /// Writes the map to the file (its name as bytes) in the request's form and
 /// returns what the status line adds after "Done.", such as " Heights -0.93
 /// to 1.04 stored as 0 to 65535.". The statistics are the map's, for its
-/// range. Throws what the writers throw.
+/// range. Throws what the writers throw, noise::utils::ExceptionCancelled
+/// included when work (if given) is cancelled before the file is complete.
 wxString WriteHeightMap(const noise::utils::NoiseMap& map, const noise::utils::MapStatistics& statistics,
-                        const HeightMapRequest& request, const std::string& fileName);
+                        const HeightMapRequest& request, const std::string& fileName,
+                        const noise::utils::WorkControl* work = nullptr);
 
 /// What the status line adds after "Done." for a TerraGen terrain file
 /// written with this spacing (heights in metres) and for a raw height-field

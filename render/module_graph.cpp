@@ -1,10 +1,11 @@
 #include "render/module_graph.h"
 
+#include "render/module_binding.h"
+
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 namespace texmill
@@ -31,17 +32,6 @@ const Module* ModuleGraph::GetTarget() const
 
 namespace
 {
-
-// What one parameter item gave, in the field its kind fills.
-struct ParamValue
-{
-  double real = 0.0;              // Real, UpperBound
-  double lower = 0.0;             // UpperBound: the lower bound read just before
-  int integer = 0;                // Int, Quality
-  bool flag = false;              // Bool
-  const Module* source = nullptr; // Source
-  std::vector<double> points;     // CurvePoints, TerracePoints
-};
 
 // Reads the parameter items of one module item strictly in order, as its
 // type's table entry lists them; a child that is not there reads as an
@@ -249,174 +239,11 @@ private:
   bool m_lowerOk = false;
 };
 
-// The noise library's side of the module type table: how to make each
-// type's object and what each of its parameters sets, in the order of the
-// type's parameters there. A parameter that failed sets nothing.
-using ModulePtr = std::unique_ptr<Module>;
-using Setter = void (*)(Module&, const ParamValue&);
-
-struct TypeSetters
-{
-  ModulePtr (*make)();
-  std::vector<Setter> setters;
-};
-
-template <class T, class A>
-T ClassOf(void (T::*)(A));
-
-template <auto F>
-using ClassOfSetter = decltype(ClassOf(F));
-
-template <class T>
-ModulePtr Make()
-{
-  return std::make_unique<T>();
-}
-
-template <auto F>
-void Real(Module& m, const ParamValue& v)
-{
-  (static_cast<ClassOfSetter<F>&>(m).*F)(v.real);
-}
-
-template <auto F>
-void Integer(Module& m, const ParamValue& v)
-{
-  (static_cast<ClassOfSetter<F>&>(m).*F)(v.integer);
-}
-
-template <auto F>
-void Quality(Module& m, const ParamValue& v)
-{
-  (static_cast<ClassOfSetter<F>&>(m).*F)(static_cast<noise::NoiseQuality>(v.integer));
-}
-
-template <auto F>
-void Flag(Module& m, const ParamValue& v)
-{
-  (static_cast<ClassOfSetter<F>&>(m).*F)(v.flag);
-}
-
-template <int I>
-void Source(Module& m, const ParamValue& v)
-{
-  m.SetSourceModule(I, *v.source);
-}
-
-void Control(Module& m, const ParamValue& v)
-{
-  static_cast<noise::module::Select&>(m).SetControlModule(*v.source);
-}
-
-// The lower bound is set together with the upper one.
-void Nothing(Module&, const ParamValue&) {}
-
-template <class T>
-void Bounds(Module& m, const ParamValue& v)
-{
-  static_cast<T&>(m).SetBounds(v.lower, v.real);
-}
-
-void CurvePoints(Module& m, const ParamValue& v)
-{
-  for (std::size_t i = 0; i + 1 < v.points.size(); i += 2) {
-    static_cast<noise::module::Curve&>(m).AddControlPoint(v.points[i], v.points[i + 1]);
-  }
-}
-
-void TerracePoints(Module& m, const ParamValue& v)
-{
-  for (double point : v.points) {
-    static_cast<noise::module::Terrace&>(m).AddControlPoint(point);
-  }
-}
-
-template <class T>
-TypeSetters Fractal()
-{
-  return {Make<T>, {Real<&T::SetFrequency>, Real<&T::SetLacunarity>, Integer<&T::SetOctaveCount>,
-                    Real<&T::SetPersistence>, Quality<&T::SetNoiseQuality>, Integer<&T::SetSeed>}};
-}
-
-template <class T>
-TypeSetters WithSources(int count)
-{
-  static const Setter sources[] = {Source<0>, Source<1>, Source<2>, Source<3>};
-  return {Make<T>, std::vector<Setter>(sources, sources + count)};
-}
-
-const std::map<wxString, TypeSetters>& Setters()
-{
-  using namespace noise::module;
-  static_assert(BILLOW_MAX_OCTAVE == kMaxOctaves && PERLIN_MAX_OCTAVE == kMaxOctaves &&
-                    RIDGED_MAX_OCTAVE == kMaxOctaves,
-                "octave bounds of the module type table");
-  static const std::map<wxString, TypeSetters> setters = {
-      {"Billow", Fractal<Billow>()},
-      {"Checkerboard", {Make<Checkerboard>, {}}},
-      {"Const", {Make<Const>, {Real<&Const::SetConstValue>}}},
-      {"Cylinders", {Make<Cylinders>, {Real<&Cylinders::SetFrequency>}}},
-      {"Perlin", Fractal<Perlin>()},
-      {"RidgedMulti",
-       {Make<RidgedMulti>,
-        {Real<&RidgedMulti::SetFrequency>, Real<&RidgedMulti::SetLacunarity>, Integer<&RidgedMulti::SetOctaveCount>,
-         Quality<&RidgedMulti::SetNoiseQuality>, Integer<&RidgedMulti::SetSeed>}}},
-      {"Spheres", {Make<Spheres>, {Real<&Spheres::SetFrequency>}}},
-      {"Voronoi",
-       {Make<Voronoi>,
-        {Flag<&Voronoi::EnableDistance>, Real<&Voronoi::SetDisplacement>, Real<&Voronoi::SetFrequency>,
-         Integer<&Voronoi::SetSeed>}}},
-      {"Displace", WithSources<Displace>(4)},
-      {"RotatePoint",
-       {Make<RotatePoint>,
-        {Source<0>, Real<&RotatePoint::SetXAngle>, Real<&RotatePoint::SetYAngle>, Real<&RotatePoint::SetZAngle>}}},
-      {"ScalePoint",
-       {Make<ScalePoint>,
-        {Source<0>, Real<&ScalePoint::SetXScale>, Real<&ScalePoint::SetYScale>, Real<&ScalePoint::SetZScale>}}},
-      {"TranslatePoint",
-       {Make<TranslatePoint>,
-        {Source<0>, Real<&TranslatePoint::SetXTranslation>, Real<&TranslatePoint::SetYTranslation>,
-         Real<&TranslatePoint::SetZTranslation>}}},
-      {"Turbulence",
-       {Make<Turbulence>,
-        {Source<0>, Real<&Turbulence::SetFrequency>, Real<&Turbulence::SetPower>,
-         Integer<&Turbulence::SetRoughness>, Integer<&Turbulence::SetSeed>}}},
-      {"Abs", WithSources<Abs>(1)},
-      {"Clamp", {Make<Clamp>, {Source<0>, Nothing, Bounds<Clamp>}}},
-      {"Curve", {Make<Curve>, {Source<0>, CurvePoints}}},
-      {"Exponent", {Make<Exponent>, {Source<0>, Real<&Exponent::SetExponent>}}},
-      {"Invert", WithSources<Invert>(1)},
-      {"ScaleBias", {Make<ScaleBias>, {Source<0>, Real<&ScaleBias::SetBias>, Real<&ScaleBias::SetScale>}}},
-      {"Terrace", {Make<Terrace>, {Source<0>, TerracePoints, Flag<&Terrace::InvertTerraces>}}},
-      {"Add", WithSources<Add>(2)},
-      {"Max", WithSources<Max>(2)},
-      {"Min", WithSources<Min>(2)},
-      {"Multiply", WithSources<Multiply>(2)},
-      {"Power", WithSources<Power>(2)},
-      {"Blend", WithSources<Blend>(3)},
-      {"Select",
-       {Make<Select>, {Source<0>, Source<1>, Control, Real<&Select::SetEdgeFalloff>, Nothing, Bounds<Select>}}},
-      {"Cache", WithSources<Cache>(1)},
-  };
-  return setters;
-}
-
-// The setters of a type, or null when it has none or they do not match its
-// parameters.
-const TypeSetters* FindSetters(const ModuleType& type)
-{
-  const auto found = Setters().find(type.name);
-  if (found == Setters().end() || found->second.setters.size() != type.paramCount) {
-    return nullptr;
-  }
-  return &found->second;
-}
-
 } // namespace
 
 bool CanBuild(const ModuleType& type)
 {
-  return FindSetters(type) != nullptr;
+  return FindBinding(type) != nullptr;
 }
 
 GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
@@ -449,19 +276,20 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
 
     // An unknown label keeps an empty slot, so that every later source
     // index, a tree position, still names the same slot as name.
-    ModulePtr module;
+    std::unique_ptr<Module> module;
     bool failed = false;
     TreeItem fault = item;
     const ModuleType* type = FindModuleType(label);
-    const TypeSetters* setters = type != nullptr ? FindSetters(*type) : nullptr;
-    if (setters != nullptr) {
+    const ModuleBinding* binding = type != nullptr ? FindBinding(*type) : nullptr;
+    if (binding != nullptr) {
       ModuleReader reader(tree, item, readers, moduleNames, graph);
       try {
-        module = setters->make();
+        module = binding->make();
+        // A parameter that failed sets nothing.
         ParamValue value;
         for (std::size_t i = 0; i < type->paramCount; ++i) {
           if (reader.Read(type->params[i], value)) {
-            setters->setters[i](*module, value);
+            binding->setters[i](*module, value);
           }
         }
         if (reader.GetFault().IsOk()) {

@@ -59,8 +59,8 @@ enum class GraphResult
 GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
                              ModuleGraph& graph);
 
-/// Whether the graph builder knows the noise library's setter of every
-/// parameter of this type.
+/// Whether the graph builder binds this type to the noise library: every
+/// type of the table, as the compiler checks.
 bool CanBuild(const ModuleType& type);
 
 /// Takes the fault marks of the last render off the Modules section.

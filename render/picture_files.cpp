@@ -26,6 +26,22 @@ namespace
 const unsigned char kAlphaThreshold = 0x80;
 const int kJpegQuality = 75;
 
+using noise::utils::WorkControl;
+
+bool Cancelled(const WorkControl* work)
+{
+  return work != nullptr && work->IsCancelled();
+}
+
+// Loops over single pixels look at the cancel request once per this many:
+// a fraction of a millisecond of their slowest work.
+const std::size_t kPixelsPerLook = 1 << 16;
+
+bool TimeToLook(std::size_t i)
+{
+  return (i & (kPixelsPerLook - 1)) == 0;
+}
+
 struct FileCloser
 {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -65,7 +81,7 @@ struct PngWrite
   ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
-bool WritePng(std::FILE* file, const PictureBuffer& picture)
+bool WritePng(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
 {
   PngWrite w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -90,6 +106,9 @@ bool WritePng(std::FILE* file, const PictureBuffer& picture)
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(w.png, w.info);
   for (int y = 0; y < picture.height; ++y) {
+    if (Cancelled(work)) {
+      return false;
+    }
     const std::size_t start = static_cast<std::size_t>(y) * picture.width;
     for (int x = 0; x < picture.width; ++x) {
       std::memcpy(&row[static_cast<std::size_t>(x) * 4], &picture.rgb[(start + x) * 3], 3);
@@ -116,7 +135,7 @@ void JpegFailed(j_common_ptr info)
 
 void JpegQuiet(j_common_ptr, int) {}
 
-bool WriteJpeg(std::FILE* file, const PictureBuffer& picture)
+bool WriteJpeg(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
 {
   jpeg_compress_struct info;
   JpegErrors errors;
@@ -137,6 +156,10 @@ bool WriteJpeg(std::FILE* file, const PictureBuffer& picture)
   jpeg_set_quality(&info, kJpegQuality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
+    if (Cancelled(work)) {
+      jpeg_destroy_compress(&info);
+      return false;
+    }
     JSAMPROW row = const_cast<JSAMPROW>(&picture.rgb[static_cast<std::size_t>(info.next_scanline) * picture.width * 3]);
     jpeg_write_scanlines(&info, &row, 1);
   }
@@ -147,7 +170,7 @@ bool WriteJpeg(std::FILE* file, const PictureBuffer& picture)
 
 // ------------------------------------------------------------------ BMP
 
-bool WriteBmp(std::FILE* file, const PictureBuffer& picture)
+bool WriteBmp(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
 {
   const std::uint64_t rowBytes = (static_cast<std::uint64_t>(picture.width) * 3 + 3) & ~std::uint64_t(3);
   const std::uint64_t imageBytes = rowBytes * static_cast<std::uint64_t>(picture.height);
@@ -177,6 +200,9 @@ bool WriteBmp(std::FILE* file, const PictureBuffer& picture)
   // Bottom row first, blue green red.
   std::vector<unsigned char> row(rowBytes, 0);
   for (int y = picture.height - 1; y >= 0; --y) {
+    if (Cancelled(work)) {
+      return false;
+    }
     const unsigned char* rgb = &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3];
     for (int x = 0; x < picture.width; ++x) {
       row[x * 3] = rgb[x * 3 + 2];
@@ -207,7 +233,7 @@ void PutTiffEntry(std::vector<unsigned char>& out, unsigned tag, unsigned type, 
 }
 
 // Baseline little-endian TIFF: one uncompressed strip of RGBA.
-bool WriteTiff(std::FILE* file, const PictureBuffer& picture)
+bool WriteTiff(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
 {
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(picture.width) * picture.height * 4;
   const unsigned entries = 10;
@@ -241,6 +267,9 @@ bool WriteTiff(std::FILE* file, const PictureBuffer& picture)
   }
   std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 4);
   for (int y = 0; y < picture.height; ++y) {
+    if (Cancelled(work)) {
+      return false;
+    }
     const std::size_t start = static_cast<std::size_t>(y) * picture.width;
     for (int x = 0; x < picture.width; ++x) {
       std::memcpy(&row[static_cast<std::size_t>(x) * 4], &picture.rgb[(start + x) * 3], 3);
@@ -275,7 +304,7 @@ int Channel(std::uint32_t colour, int channel)
 // median pixel of that channel until there are enough boxes. Returns the
 // palette; index receives each colour's entry.
 std::vector<std::uint32_t> MedianCut(std::vector<ColourCount> colours, std::size_t entries,
-                                     std::unordered_map<std::uint32_t, int>& index)
+                                     std::unordered_map<std::uint32_t, int>& index, const WorkControl* work)
 {
   struct Box
   {
@@ -300,6 +329,9 @@ std::vector<std::uint32_t> MedianCut(std::vector<ColourCount> colours, std::size
 
   std::vector<Box> boxes = {{0, colours.size()}};
   while (boxes.size() < entries) {
+    if (Cancelled(work)) {
+      return {};
+    }
     std::size_t chosen = boxes.size();
     int chosenChannel = 0;
     int chosenRange = 0;
@@ -409,7 +441,9 @@ private:
   int m_blockSize = 0;
 };
 
-void CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize, std::vector<unsigned char>& out)
+// False when cancelled, out then incomplete.
+bool CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize, std::vector<unsigned char>& out,
+                 const WorkControl* work)
 {
   const int clearCode = 1 << minCodeSize;
   const int endCode = clearCode + 1;
@@ -425,10 +459,13 @@ void CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize, std:
   if (indices.empty()) {
     writer.Put(endCode, codeSize);
     writer.Finish();
-    return;
+    return true;
   }
   int prefix = indices[0];
   for (std::size_t i = 1; i < indices.size(); ++i) {
+    if (TimeToLook(i) && Cancelled(work)) {
+      return false;
+    }
     const std::uint8_t byte = indices[i];
     const std::size_t slot = static_cast<std::size_t>(prefix) * 256 + byte;
     if (next[slot] != 0) {
@@ -458,14 +495,22 @@ void CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize, std:
   writer.Put(prefix, codeSize);
   writer.Put(endCode, codeSize);
   writer.Finish();
+  return true;
 }
 
-bool WriteGif(std::FILE* file, const PictureBuffer& picture)
+// MakeGifImage, looking at the cancel request as it goes: false when it
+// came, gif then incomplete.
+bool MakeGif(const PictureBuffer& picture, GifImage& gif, const WorkControl* work);
+
+bool WriteGif(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
 {
   if (picture.width > 0xFFFF || picture.height > 0xFFFF) {
     return false;
   }
-  const GifImage gif = MakeGifImage(picture);
+  GifImage gif;
+  if (!MakeGif(picture, gif, work)) {
+    return false;
+  }
   // The colour table holds a power of two entries, at least 2.
   int tableBits = 1;
   while ((1 << tableBits) < static_cast<int>(gif.palette.size() / 3)) {
@@ -492,19 +537,22 @@ bool WriteGif(std::FILE* file, const PictureBuffer& picture)
   out.push_back(0); // no local table, not interlaced
   const int minCodeSize = std::max(2, tableBits);
   out.push_back(static_cast<unsigned char>(minCodeSize));
-  CompressLzw(gif.indices, minCodeSize, out);
+  if (!CompressLzw(gif.indices, minCodeSize, out, work)) {
+    return false;
+  }
   out.push_back(0x3B);
   return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }
 
-} // namespace
-
-GifImage MakeGifImage(const PictureBuffer& picture)
+bool MakeGif(const PictureBuffer& picture, GifImage& gif, const WorkControl* work)
 {
   const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
   bool transparent = false;
   std::unordered_map<std::uint32_t, std::uint64_t> counts;
   for (std::size_t i = 0; i < pixels; ++i) {
+    if (TimeToLook(i) && Cancelled(work)) {
+      return false;
+    }
     if (picture.alpha[i] < kAlphaThreshold) {
       transparent = true;
       continue;
@@ -529,10 +577,13 @@ GifImage MakeGifImage(const PictureBuffer& picture)
       palette.push_back(c.colour);
     }
   } else {
-    palette = MedianCut(colours, entries, index);
+    palette = MedianCut(colours, entries, index, work);
+    if (Cancelled(work)) {
+      return false;
+    }
   }
 
-  GifImage gif;
+  gif = GifImage();
   if (transparent) {
     gif.transparentIndex = static_cast<int>(palette.size());
     palette.push_back(0);
@@ -547,10 +598,22 @@ GifImage MakeGifImage(const PictureBuffer& picture)
   }
   gif.indices.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
+    if (TimeToLook(i) && Cancelled(work)) {
+      return false;
+    }
     gif.indices[i] = picture.alpha[i] < kAlphaThreshold
                        ? static_cast<std::uint8_t>(gif.transparentIndex)
                        : static_cast<std::uint8_t>(index[PackRgb(&picture.rgb[i * 3])]);
   }
+  return true;
+}
+
+} // namespace
+
+GifImage MakeGifImage(const PictureBuffer& picture)
+{
+  GifImage gif;
+  MakeGif(picture, gif, nullptr);
   return gif;
 }
 
@@ -568,19 +631,19 @@ bool WritePictureFile(const wxString& fileName, PictureType type, const PictureB
     bool written = false;
     switch (type) {
     case PictureType::Png:
-      written = WritePng(file.get(), picture);
+      written = WritePng(file.get(), picture, work);
       break;
     case PictureType::Jpeg:
-      written = WriteJpeg(file.get(), picture);
+      written = WriteJpeg(file.get(), picture, work);
       break;
     case PictureType::Bmp:
-      written = WriteBmp(file.get(), picture);
+      written = WriteBmp(file.get(), picture, work);
       break;
     case PictureType::Tif:
-      written = WriteTiff(file.get(), picture);
+      written = WriteTiff(file.get(), picture, work);
       break;
     case PictureType::Gif:
-      written = WriteGif(file.get(), picture);
+      written = WriteGif(file.get(), picture, work);
       break;
     }
     // A cancel during the write keeps the file that was there.

@@ -1,6 +1,7 @@
 #include "render/preview.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,10 @@ namespace texmill
 
 namespace
 {
+
+// Rows of the picture whose alpha is read between two looks at the cancel
+// request: at the widest, a few milliseconds.
+const int kAlphaBandRows = 64;
 
 int ScaleSide(int side, float zoom)
 {
@@ -33,16 +38,27 @@ PreviewSize ScaledPreviewSize(int width, int height, float zoom)
   return size;
 }
 
-bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int threads)
+bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int threads,
+                       const noise::utils::WorkControl* work)
 {
   preview.filled = false;
   if (preview.data == nullptr || preview.width <= 0 || preview.height <= 0 || picture.width <= 0 ||
       picture.height <= 0) {
     return false;
   }
-  const unsigned char* alpha = picture.alpha;
-  if (!std::all_of(alpha, alpha + picture.GetPixelCount(), [](unsigned char a) { return a == 255; })) {
-    return false;
+  const auto cancelled = [work] { return work != nullptr && work->IsCancelled(); };
+  // In bands of rows, so that a cancel is seen while a large picture's
+  // alpha is read.
+  const std::size_t bandPixels = static_cast<std::size_t>(picture.width) * kAlphaBandRows;
+  for (std::size_t at = 0; at < picture.GetPixelCount(); at += bandPixels) {
+    if (cancelled()) {
+      return false;
+    }
+    const unsigned char* alpha = picture.alpha + at;
+    const std::size_t count = std::min(bandPixels, picture.GetPixelCount() - at);
+    if (!std::all_of(alpha, alpha + count, [](unsigned char a) { return a == 255; })) {
+      return false;
+    }
   }
   const std::size_t pictureRow = static_cast<std::size_t>(picture.width) * 3;
   const auto put = [](unsigned char* target, unsigned red, unsigned green, unsigned blue) {
@@ -60,8 +76,13 @@ bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int
     (static_cast<std::uint64_t>(picture.width) << 16) / static_cast<std::uint64_t>(preview.width);
   const std::uint64_t yDelta =
     (static_cast<std::uint64_t>(picture.height) << 16) / static_cast<std::uint64_t>(preview.height);
+  std::atomic<bool> stopped{false};
   ForEachRowBand(preview.height, threads, [&](int first, int end) {
     for (int row = first; row < end; ++row) {
+      if (cancelled()) {
+        stopped.store(true, std::memory_order_relaxed);
+        return;
+      }
       unsigned char* target = preview.data + static_cast<std::size_t>(row) * static_cast<std::size_t>(preview.stride);
       if (blocks) {
         const unsigned count = static_cast<unsigned>(xFactor * yFactor);
@@ -89,6 +110,9 @@ bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int
       }
     }
   });
+  if (stopped.load()) {
+    return false;
+  }
   preview.filled = true;
   return true;
 }

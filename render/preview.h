@@ -4,6 +4,7 @@
 #ifndef TEXMILL_RENDER_PREVIEW_H
 #define TEXMILL_RENDER_PREVIEW_H
 
+#include "noisemap/noiseutils.h"
 #include "render/picture_buffer.h"
 
 namespace texmill
@@ -39,8 +40,11 @@ struct PreviewPixels
 /// the window would have made. Leaves it unfilled and
 /// returns false when the picture has a pixel that is not fully opaque
 /// (such a preview keeps its alpha, which these pixels have no room for)
-/// or when either is empty. Works on up to threads threads.
-bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int threads = 1);
+/// or when either is empty, and when work (if given) is cancelled before
+/// it is done; it is looked at for every row of the preview and every few
+/// rows of the picture. Works on up to threads threads.
+bool FillPreviewPixels(const PictureBuffer& picture, PreviewPixels& preview, int threads = 1,
+                       const noise::utils::WorkControl* work = nullptr);
 
 } // namespace texmill
 

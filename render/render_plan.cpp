@@ -215,13 +215,17 @@ std::unique_ptr<noise::utils::NoiseMapBuilder> MakeBuilder(const RenderPlan& pla
 
 // Copies rows firstRow up to endRow of the part of the image at (left,
 // top) into the picture: the texture's colours and alpha, in grey if asked,
-// or the normal map's colours, opaque.
+// or the normal map's colours, opaque. Stops at the first row that finds
+// work cancelled.
 void CopyToPicture(const ColorImage& image, int left, int top, PictureBuffer& picture, RenderMode mode,
-                   int firstRow, int endRow)
+                   int firstRow, int endRow, const noise::utils::WorkControl& work)
 {
   const int width = std::min(image.GetWidth() - left, picture.width);
   const int height = std::min({image.GetHeight() - top, picture.height, endRow});
   for (int y = firstRow; y < height; ++y) {
+    if (work.IsCancelled()) {
+      return;
+    }
     const Color* cells = image.Row(y + top) + left;
     const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
     unsigned char* rgb = picture.rgb + rowStart * 3;
@@ -269,8 +273,9 @@ wxString MemoryText(std::uint64_t bytes)
 }
 
 // Writes the height field to a file name (as bytes) and says what it holds.
+// A cancel of work stops it with ExceptionCancelled.
 wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
-                          const std::string& writtenName)
+                          const std::string& writtenName, const noise::utils::WorkControl& work)
 {
   switch (plan.mode) {
   case RenderMode::Terrain: {
@@ -278,12 +283,12 @@ wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wx
     writer.SetSource(map.map);
     writer.SetFileName(writtenName);
     writer.SetSpacing(kTerrainSpacing);
-    writer.Write();
+    writer.Write(&work);
     return DescribeTerrainFile(fileName, writer.GetWrittenSamples(), kTerrainSpacing);
   }
   case RenderMode::Raw:
     return DescribeRawFile(fileName,
-                           noise::utils::WriteRawHeightField(map.map, writtenName, map.width, map.height));
+                           noise::utils::WriteRawHeightField(map.map, writtenName, map.width, map.height, &work));
   default:
     break;
   }
@@ -291,7 +296,7 @@ wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wx
   request.form = OutputFormatOfMode(plan.mode)->heightMap;
   request.fixedRange = plan.fixedHeightRange;
   request.range = plan.heightRange;
-  return WriteHeightMap(map.map, map.statistics, request, writtenName);
+  return WriteHeightMap(map.map, map.statistics, request, writtenName, &work);
 }
 
 } // namespace
@@ -474,6 +479,8 @@ wxString DescribeRenderError(const std::exception_ptr& error, unsigned width, un
     std::rethrow_exception(error);
   } catch (const RenderCancelled&) {
     return _("Render cancelled.");
+  } catch (const noise::utils::ExceptionCancelled&) {
+    return _("Render cancelled.");
   } catch (const RenderFailure& failure) {
     return failure.line;
   } catch (const noise::ExceptionOutOfMemory&) {
@@ -575,15 +582,14 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
         picture.Reset(map.width, map.height);
       }
       ForEachRowBand(picture.height, threads, [&](int first, int end) {
-        CopyToPicture(colours, map.left, map.top, picture, plan.mode, first, end);
+        CopyToPicture(colours, map.left, map.top, picture, plan.mode, first, end, work);
       });
       if (preview != nullptr) {
-        FillPreviewPixels(picture, *preview, threads);
+        FillPreviewPixels(picture, *preview, threads, &work);
       }
     }
   };
   if (plan.mode == RenderMode::Normals) {
-    colours.Resize(map.map.GetWidth(), map.map.GetHeight());
     noise::utils::NormalMapRenderer normalRenderer;
     normalRenderer.SetSource(map.map);
     // A part's map holds its neighbours already, wrapped where they must be.
@@ -595,6 +601,7 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
     status.SetStatusText(_("Rendering Normal Map..."));
     noise::utils::RgbPicture none;
     runner.Run([&] {
+      colours.Resize(map.map.GetWidth(), map.map.GetHeight());
       normalRenderer.Render(work, threads, none);
       fill();
     });
@@ -630,10 +637,14 @@ wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, co
     runner.Run([&] {
       try {
         replaced = ReplaceFile(fileName, [&](const wxString& temporaryName) {
-          written = WriteHeightField(plan, map, fileName, FileNameBytes(temporaryName));
+          written = WriteHeightField(plan, map, fileName, FileNameBytes(temporaryName), work);
           // A cancel during the write keeps the file that was there.
           return !work.IsCancelled();
         });
+      } catch (const noise::utils::ExceptionCancelled&) {
+        // The part written is gone with the temporary file; the runner
+        // reports the cancel.
+        replaced = false;
       } catch (const noise::ExceptionUnknown&) {
         replaced = false;
       }

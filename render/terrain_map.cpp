@@ -394,6 +394,28 @@ TerrainBounds TerrainBoundsOf(const TerrainMap& terrain, double exaggeration)
   return bounds;
 }
 
+double TerrainGridSpacing(const TerrainMap& terrain, double exaggeration)
+{
+  const TerrainAxis& columns = terrain.columns;
+  const TerrainAxis& rows = terrain.rows;
+  if (terrain.surface == RenderSurface::Plane) {
+    return PlaneCell(terrain) * std::max(columns.step, rows.step);
+  }
+  const GridBounds b = BoundsOf(terrain);
+  const double scale = kTerrainRelief * exaggeration;
+  const double radius = std::max({0.0, 1.0 + terrain.low * scale, 1.0 + terrain.high * scale});
+  const auto along = [](const TerrainAxis& axis, double lower, double upper) {
+    return std::fabs(upper - lower) * axis.step / std::max(axis.cells, 1);
+  };
+  // Along a circle of the radius: the columns' angle, and the rows' angle
+  // on a sphere or their height on a cylinder.
+  const double acrossColumns = radius * along(columns, b.columnLower, b.columnUpper) * kDegrees;
+  const double acrossRows = terrain.surface == RenderSurface::Sphere
+                              ? radius * along(rows, b.rowLower, b.rowUpper) * kDegrees
+                              : along(rows, b.rowLower, b.rowUpper);
+  return std::max(acrossColumns, acrossRows);
+}
+
 std::vector<int> TerrainStrideLines(int count, int stride)
 {
   std::vector<int> lines;

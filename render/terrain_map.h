@@ -104,6 +104,10 @@ std::vector<TerrainVertex> BuildTerrainVertices(const TerrainMap& terrain, doubl
 /// A sphere that holds every vertex, from the map's range.
 TerrainBounds TerrainBoundsOf(const TerrainMap& terrain, double exaggeration);
 
+/// The longest distance between neighbouring vertices of the grid on its
+/// shape, the relief's slopes left aside.
+double TerrainGridSpacing(const TerrainMap& terrain, double exaggeration);
+
 /// The columns or rows a coarser mesh keeps of a side of count vertices:
 /// every stride-th, and the last, so that its edges stay where they are.
 std::vector<int> TerrainStrideLines(int count, int stride);

@@ -166,6 +166,14 @@ bool OrbitCamera::Project(const Vec3f& point, int width, int height, double& x, 
   return true;
 }
 
+double OrbitCamera::PixelsPerUnitNearest(const TerrainBounds& bounds, int viewportHeight) const
+{
+  const Vec3f eye = Eye();
+  const Vec3f centre{bounds.centre[0], bounds.centre[1], bounds.centre[2]};
+  const double nearest = std::max(Length(eye, centre) - bounds.radius, 0.1 * bounds.radius);
+  return 0.5 * std::max(1, viewportHeight) / (std::tan(0.5 * kFieldOfView * kDegrees) * nearest);
+}
+
 Mat4f Multiply(const Mat4f& a, const Mat4f& b)
 {
   Mat4f m{};

@@ -66,6 +66,11 @@ public:
   /// Projection() times View().
   Mat4f ViewProjection(double aspect) const;
 
+  /// How many pixels of a view viewportHeight pixels high a unit facing
+  /// the camera covers at the bounds' point nearest to it (as many as at
+  /// a tenth of the bounds' radius when the camera is closer or inside).
+  double PixelsPerUnitNearest(const TerrainBounds& bounds, int viewportHeight) const;
+
   /// Window pixel (x right, y down from the top left) of a point in a
   /// width x height view; false when it lies behind the camera.
   bool Project(const Vec3f& point, int width, int height, double& x, double& y) const;

@@ -1,7 +1,6 @@
 #include "app/view3d/terrain_view_window.h"
 
 #include "app/view3d/terrain_renderer.h"
-#include "noisemap/noiseutils.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -327,9 +326,7 @@ void TerrainViewWindow::UploadMesh()
   if (!m_terrain) {
     renderer.ClearMesh();
   } else {
-    const std::vector<TerrainVertex> vertices =
-      BuildTerrainVertices(*m_terrain, GetExaggeration(), noise::utils::HardwareThreadCount());
-    renderer.Upload(vertices, m_terrain->columns.vertices, m_terrain->rows.vertices);
+    renderer.Upload(*m_terrain);
     ++m_uploads;
   }
   m_canvas->Refresh(false);
@@ -348,8 +345,7 @@ void TerrainViewWindow::Draw(int width, int height)
     return;
   }
   UploadMesh();
-  const int moving = m_moving ? std::max(20000, width * height / 4) : 0;
-  m_canvas->GetRenderer().Draw(m_camera, width, height, IsWireframe(), moving);
+  m_canvas->GetRenderer().Draw(m_camera, width, height, IsWireframe(), GetExaggeration(), GetLevelStride(height, m_moving));
   ++m_frames;
   m_canvas->SwapBuffers();
 }
@@ -372,12 +368,31 @@ void TerrainViewWindow::CameraSettled()
   }
 }
 
+int TerrainViewWindow::GetLevelStride(int viewportHeight, bool moving) const
+{
+  if (!m_terrain) {
+    return 1;
+  }
+  // Quads smaller than a pixel or two add nothing to see but their cost,
+  // which on a software renderer is per triangle; while the camera moves
+  // larger ones keep the frames coming.
+  const double exaggeration = GetExaggeration();
+  const double quad = TerrainGridSpacing(*m_terrain, exaggeration) *
+                      m_camera.PixelsPerUnitNearest(TerrainBoundsOf(*m_terrain, exaggeration), viewportHeight);
+  const double most = moving ? kMovingQuadPixels : kRestingQuadPixels;
+  int stride = 1;
+  while (stride < 1024 && quad * stride * 2 <= most) {
+    stride *= 2;
+  }
+  return stride;
+}
+
 int TerrainViewWindow::GetDrawnTriangles() const
 {
   return m_canvas != nullptr ? m_canvas->GetRenderer().GetDrawnTriangles() : 0;
 }
 
-wxImage TerrainViewWindow::CaptureFrame()
+wxImage TerrainViewWindow::CaptureFrame(bool moving)
 {
   if (m_canvas == nullptr) {
     return wxImage();
@@ -389,7 +404,7 @@ wxImage TerrainViewWindow::CaptureFrame()
   UploadMesh();
   const wxSize size = m_canvas->PixelSize();
   TerrainRenderer& renderer = m_canvas->GetRenderer();
-  renderer.Draw(m_camera, size.x, size.y, IsWireframe());
+  renderer.Draw(m_camera, size.x, size.y, IsWireframe(), GetExaggeration(), GetLevelStride(size.y, moving));
   ++m_frames;
   std::vector<std::uint8_t> pixels = renderer.ReadPixels(size.x, size.y);
   if (pixels.empty()) {
@@ -399,6 +414,16 @@ wxImage TerrainViewWindow::CaptureFrame()
   std::copy(pixels.begin(), pixels.end(), image.GetData());
   m_canvas->SwapBuffers();
   return image;
+}
+
+std::vector<TerrainVertex> TerrainViewWindow::CaptureVertices()
+{
+  std::string error;
+  if (m_canvas == nullptr || !m_canvas->Prepare(error)) {
+    return {};
+  }
+  UploadMesh();
+  return m_canvas->GetRenderer().CaptureVertices(GetExaggeration());
 }
 
 bool TerrainViewWindow::DrawFrameNow()
@@ -463,9 +488,8 @@ void TerrainViewWindow::OnExaggeration()
   if (!m_terrain) {
     return;
   }
+  // The relief is raised in the vertex shader: nothing to upload again.
   FrameTerrain(false);
-  m_uploadPending = true;
-  UploadMesh();
   // While the slider moves, frames come as quickly as while the camera does.
   CameraMoved();
 }

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <vector>
 
 class wxCheckBox;
 class wxSlider;
@@ -34,9 +35,9 @@ public:
   explicit TerrainViewWindow(wxWindow* parent);
   ~TerrainViewWindow() override;
 
-  /// Shows the terrain (null: nothing rendered yet). The vertices are made
-  /// and uploaded here, once; a terrain already shown is not uploaded
-  /// again. The camera keeps its place unless the surface changes.
+  /// Shows the terrain (null: nothing rendered yet). Its heights and
+  /// picture are uploaded here, once; a terrain already shown is not
+  /// uploaded again. The camera keeps its place unless the surface changes.
   void ShowTerrain(std::shared_ptr<const TerrainMap> terrain);
   const TerrainMap* GetTerrain() const { return m_terrain.get(); }
 
@@ -50,13 +51,21 @@ public:
 
   OrbitCamera& GetCamera() { return m_camera; }
   /// The camera moved: until it has rested for kSettleMs, frames draw a
-  /// coarser level of the mesh (at most a triangle for every four pixels),
-  /// then one frame the whole of it.
+  /// coarser level of the mesh (quads of up to kMovingQuadPixels), then
+  /// one frame the finest that shows (quads of up to kRestingQuadPixels).
+  /// The picture's colours are drawn per pixel on every level.
   void CameraMoved();
   /// The camera has rested: the next frame draws the whole mesh.
   void CameraSettled();
   bool IsMoving() const { return m_moving; }
   static const int kSettleMs = 250;
+  static constexpr double kMovingQuadPixels = 16.0;
+  static constexpr double kRestingQuadPixels = 2.0;
+  /// The level a frame draws while the camera moves or rests: every
+  /// stride-th column and row of the grid, the largest power of two whose
+  /// quads at the shape's nearest point stay within the pixels above (1:
+  /// every vertex).
+  int GetLevelStride(int viewportHeight, bool moving) const;
   /// Triangles the last frame drew.
   int GetDrawnTriangles() const;
   /// Home: the camera frames the whole shape again.
@@ -67,12 +76,15 @@ public:
   wxCheckBox* GetWireframeCheckBox() const { return m_wireframe; }
   wxSlider* GetExaggerationSlider() const { return m_exaggeration; }
   double GetExaggeration() const;
-  /// As the slider does: the vertices are made again at that height.
+  /// As the slider does: the next frames raise the relief to that height.
   void SetExaggeration(double exaggeration);
 
-  /// Draws a frame now and returns what it drew; an invalid image without
-  /// OpenGL.
-  wxImage CaptureFrame();
+  /// Draws a frame now, as the camera at rest or moving draws it, and
+  /// returns what it drew; an invalid image without OpenGL.
+  wxImage CaptureFrame(bool moving = false);
+  /// The whole grid's positions and normals as OpenGL places them at the
+  /// current exaggeration; empty without OpenGL or a terrain.
+  std::vector<TerrainVertex> CaptureVertices();
   /// Draws a frame now, shows it and waits until OpenGL is done with it
   /// and with any upload before it; false without OpenGL.
   bool DrawFrameNow();
@@ -88,8 +100,7 @@ private:
 
   /// Replaces the canvas with the line.
   void ShowUnavailable(const wxString& reason);
-  /// Makes the vertices at the current exaggeration and uploads them with
-  /// the context current; false when OpenGL failed.
+  /// Uploads the terrain with the context current.
   void UploadMesh();
   void Draw(int width, int height);
   /// The camera's home for the terrain at the current exaggeration.

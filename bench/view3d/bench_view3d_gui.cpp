@@ -2,14 +2,14 @@
 // the time from a finished render to a view ready to draw it.
 //
 // BM_OrbitFrames/N/M: an N x N plane map (Perlin, its picture a gradient)
-//   in the 3D view's window at its default size; each iteration turns the
-//   camera 2 degrees and draws, shows and finishes one frame. M = 1: as
-//   the mouse turns it, with the coarser mesh of a moving camera; M = 0:
-//   the whole mesh every frame. fps is frames a second, triangles those
+//   in the 3D view's window at its default size (width and height, in
+//   pixels, are among the figures); each iteration turns the camera 2
+//   degrees and draws, shows and finishes one frame. M = 1: as the mouse
+//   turns it, with the coarser mesh of a moving camera; M = 0: the mesh of
+//   a camera at rest every frame. fps is frames a second, triangles those
 //   of one frame.
 // BM_UploadAfterRender/N: what the view does when a render of an N x N map
-//   ends: makes the vertices at the current exaggeration and uploads them,
-//   until OpenGL is done.
+//   ends: uploads its heights and picture, until OpenGL is done.
 // BM_SampleForView/N: what the render job adds to every picture render for
 //   the view: the map and picture sampled onto the grid (no OpenGL).
 

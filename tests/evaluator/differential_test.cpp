@@ -188,6 +188,75 @@ TEST(VectorEvaluator, LongRunsAcrossSpansGiveLibnoisesBits)
   }
 }
 
+// Voronoi over the points maps give: neighbouring points share their
+// cells, or lie a few cells apart, or far apart, depending on the
+// frequency; rows along one axis and curves through all three, near the
+// origin and near the largest cell numbers the vector code takes.
+TEST(VectorEvaluator, VoronoiOverMapRowsGivesLibnoisesBitsOnEveryInstructionSet)
+{
+  struct Row
+  {
+    const char* what;
+    double x0, y0, z0;    // start
+    double dx, dy, dz;    // step
+    double curve;         // the step turns by this angle (radians) each point
+  };
+  const Row rows[] = {
+    {"plane row", -1.0, 0.0, 0.25, 2.0 / 512.0, 0.0, 0.0, 0.0},
+    {"plane row below zero", -7.0, 0.0, -3.0, 3.0 / 700.0, 0.0, 0.0, 0.0},
+    {"on integers", -4.0, 1.0, -2.0, 0.5, 0.0, 0.0, 0.0},
+    {"cylinder ring", 0.8, -0.3, 0.0, 0.01, 0.002, 0.0, 0.004},
+    {"sphere path", 0.3, 0.9, -0.2, 0.004, -0.003, 0.005, 0.01},
+    {"near the largest cells", 1073741800.0, -1073741790.0, 5.0, 0.04, 0.0, 0.0, 0.0},
+  };
+  const double frequencies[] = {0.5, 1.0, 3.7, 20.0, 150.0, 3000.0};
+  const std::vector<std::int64_t> targets = texmill::evaluator::UsableTargets();
+  int differences = 0;
+  int seed = -3;
+  for (const double frequency : frequencies) {
+    for (const bool distance : {false, true}) {
+      noise::module::Voronoi voronoi;
+      voronoi.SetFrequency(frequency);
+      voronoi.SetSeed(seed);
+      voronoi.SetDisplacement(distance ? 1.0 : -0.75);
+      voronoi.EnableDistance(distance);
+      seed += 7;
+      for (const Row& row : rows) {
+        Points points;
+        double x = row.x0 / frequency, y = row.y0 / frequency, z = row.z0 / frequency;
+        double dx = row.dx, dz = row.dz;
+        for (int i = 0; i < 203; ++i) {
+          points.Add(x, y, z);
+          x += dx;
+          y += row.dy;
+          z += dz;
+          const double turned = dx * std::cos(row.curve) - dz * std::sin(row.curve);
+          dz = dx * std::sin(row.curve) + dz * std::cos(row.curve);
+          dx = turned;
+        }
+        std::vector<double> expected(points.x.size());
+        for (int i = 0; i < points.Count(); ++i) {
+          expected[i] = voronoi.GetValue(points.x[i], points.y[i], points.z[i]);
+        }
+        for (std::int64_t target : targets) {
+          ForcedTarget forced(target);
+          VectorEvaluator evaluator(voronoi);
+          std::vector<double> out(points.x.size());
+          evaluator.GetValues(points.x.data(), points.y.data(), points.z.data(), out.data(), points.Count());
+          for (int i = 0; i < points.Count(); ++i) {
+            if (!SameBits(expected[i], out[i]) && ++differences <= 3) {
+              ADD_FAILURE() << texmill::evaluator::TargetName(target) << " " << row.what << " at frequency "
+                            << frequency << " at (" << points.x[i] << ", " << points.y[i] << ", " << points.z[i]
+                            << "): libnoise " << Bits(expected[i]) << ", vector " << Bits(out[i]);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 TEST(VectorEvaluator, EveryTypeHasAVectorForm)
 {
   std::mt19937 random(3);

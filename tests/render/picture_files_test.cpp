@@ -1,6 +1,7 @@
 // The picture writers, read back by the toolkit's own image readers.
 
 #include "render/picture_files.h"
+#include "tests/support/cancel_after_looks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <wx/log.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -179,3 +183,57 @@ TEST_F(PictureFiles, GifOfManyColoursIsQuantisedToAPaletteCloseToThePicture)
 }
 
 } // namespace
+
+namespace
+{
+
+std::string Contents(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Each writer looks at the cancel request at least once a row (the GIF's
+// pixel loops every 64K pixels), writes the same file when it never comes,
+// and when it comes stops at once: false, the file that was there kept,
+// nothing left beside it.
+TEST_F(PictureFiles, EveryFormatLooksAtTheCancelAsItGoesAndACancelledWriteKeepsTheOldFile)
+{
+  // Over 64K pixels, so that the GIF's pixel loops look several times; few
+  // enough colours for its palette, which keeps the test quick.
+  const PictureBuffer picture = Pattern(300, 400, 6);
+  const struct
+  {
+    PictureType type;
+    const char* name;
+    long looks; ///< at least, when never cancelled
+  } cases[] = {{PictureType::Png, "c.png", 400}, {PictureType::Jpeg, "c.jpg", 400}, {PictureType::Bmp, "c.bmp", 400},
+               {PictureType::Tif, "c.tif", 400}, {PictureType::Gif, "c.gif", 3 * (300 * 400 / 65536)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plainPath = folder + "/plain-" + c.name;
+    ASSERT_TRUE(WritePictureFile(plainPath, c.type, picture));
+    const std::string path = folder + "/" + c.name;
+    texmill_test::CancelAfterLooks never;
+    ASSERT_TRUE(WritePictureFile(path, c.type, picture, &never));
+    EXPECT_GE(never.Looks(), c.looks);
+    EXPECT_EQ(Contents(path), Contents(plainPath));
+
+    for (long allowed : {0L, 3L, never.Looks() / 2}) {
+      SCOPED_TRACE("cancelled after " + std::to_string(allowed) + " looks");
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << "old";
+      texmill_test::CancelAfterLooks work(allowed);
+      EXPECT_FALSE(WritePictureFile(path, c.type, picture, &work));
+      // At most one more look after the one that found the request.
+      EXPECT_LE(work.Looks(), allowed + 2);
+      EXPECT_EQ(Contents(path), "old");
+      std::size_t files = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files += entry.path().filename().string().find(c.name) != std::string::npos ? 1 : 0;
+      }
+      EXPECT_EQ(files, 2u) << "the file and the one written plainly, no temporary";
+    }
+  }
+}

@@ -2,6 +2,7 @@
 // toolkit's scaling of the same picture.
 
 #include "render/preview.h"
+#include "tests/support/cancel_after_looks.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,33 @@ TEST(PreviewPixels, APictureNotFullyOpaqueOrNoMemoryLeavesThePreviewUnfilled)
   PreviewPixels none;
   EXPECT_FALSE(FillPreviewPixels(picture, none));
   EXPECT_FALSE(none.filled);
+}
+
+// The fill looks at the cancel request for each row of the preview and
+// every few rows of the picture's alpha; a cancelled one stops there and
+// leaves the preview unfilled.
+TEST(PreviewPixels, ACancelledFillStopsAtOnceAndLeavesThePreviewUnfilled)
+{
+  PictureBuffer picture = Pattern(50, 600);
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    PreviewMemory plain(25, 300);
+    ASSERT_TRUE(FillPreviewPixels(picture, plain.pixels, threads));
+    PreviewMemory watched(25, 300);
+    texmill_test::CancelAfterLooks never;
+    ASSERT_TRUE(FillPreviewPixels(picture, watched.pixels, threads, &never));
+    EXPECT_TRUE(watched.bytes == plain.bytes);
+    // The alpha in bands of 64 rows, then every preview row.
+    EXPECT_GE(never.Looks(), 600 / 64 + 300);
+
+    for (long allowed : {0L, 4L, 100L}) {
+      SCOPED_TRACE("cancelled after " + std::to_string(allowed) + " looks");
+      PreviewMemory memory(25, 300);
+      texmill_test::CancelAfterLooks work(allowed);
+      EXPECT_FALSE(FillPreviewPixels(picture, memory.pixels, threads, &work));
+      EXPECT_FALSE(memory.pixels.filled);
+      // Each band of rows stops at its first look that finds the request.
+      EXPECT_LE(work.Looks(), allowed + threads);
+    }
+  }
 }

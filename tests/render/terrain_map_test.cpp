@@ -281,6 +281,36 @@ TEST(TerrainVertices, ARadiusNeverTurnsInsideOut)
   EXPECT_FLOAT_EQ(TerrainBoundsOf(*terrain, 10.0).radius, 2.0f);
 }
 
+// The grid's spacing sets how coarse a level the view may draw: the
+// longest step between neighbouring vertices, on the shape.
+TEST(TerrainGridSpacing, TheLongestStepBetweenNeighboursOnTheShape)
+{
+  const double degree = 3.14159265358979323846 / 180.0;
+  const double relief = 0.5 * kTerrainRelief * 2.0;
+  struct Case
+  {
+    RenderSurface surface;
+    int width, height;
+    double spacing;
+  };
+  const Case cases[] = {
+    {RenderSurface::Plane, 48, 24, 2.0 / 48.0},
+    // Beyond the most vertices a side, the vertices spread over the cells.
+    {RenderSurface::Plane, 2048, 16, 2.0 / 2048.0 * 2047.0 / 1023.0},
+    // 360 degrees over 16 columns outruns the height of 2 over 8 rows.
+    {RenderSurface::Cylinder, 16, 8, (1.0 + relief) * 22.5 * degree},
+    {RenderSurface::Cylinder, 64, 4, 2.0 / 4.0},
+    // 180 degrees of latitude over 4 rows outrun 360 of longitude over 16.
+    {RenderSurface::Sphere, 16, 4, (1.0 + relief) * 45.0 * degree},
+  };
+  for (const Case& c : cases) {
+    const Fixture f(c.surface, c.width, c.height, [](int, int) { return 0.5f; });
+    const auto terrain = f.Terrain();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_NEAR(TerrainGridSpacing(*terrain, 2.0), c.spacing, 1e-9) << c.width << "x" << c.height;
+  }
+}
+
 TEST(TerrainTriangles, TwoPerQuadOfTheKeptLinesWhoseEdgesStay)
 {
   EXPECT_EQ(TerrainTriangleIndices(3, 2, 1),

@@ -128,6 +128,30 @@ TEST(OrbitCamera, DragsTurnTiltPanAndTheWheelZooms)
   EXPECT_EQ(camera.GetTarget(), (Vec3f{0.0f, 0.0f, 0.0f}));
 }
 
+TEST(OrbitCamera, PixelsPerUnitAreThoseAtTheNearestPointOfTheBounds)
+{
+  OrbitCamera camera;
+  const TerrainBounds bounds = Bounds(0.0f, 0.0f, 0.0f, 1.0f);
+  camera.Frame(bounds, 0.0, 640.0 / 480.0);
+  // A short stretch across the view at the bounds' front, facing the camera.
+  const float front = 1.0f;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_TRUE(camera.Project({-0.005f, 0.0f, front}, 640, 480, x0, y0));
+  ASSERT_TRUE(camera.Project({0.005f, 0.0f, front}, 640, 480, x1, y1));
+  EXPECT_NEAR(camera.PixelsPerUnitNearest(bounds, 480) * 0.01, x1 - x0, 1e-3 * (x1 - x0));
+  // Twice the view's height, twice the pixels.
+  EXPECT_NEAR(camera.PixelsPerUnitNearest(bounds, 960), 2.0 * camera.PixelsPerUnitNearest(bounds, 480), 1e-9);
+  // Zoomed in, nearer; inside the bounds, as near as a tenth of the radius.
+  const double framed = camera.PixelsPerUnitNearest(bounds, 480);
+  camera.Zoom(2.0);
+  EXPECT_GT(camera.PixelsPerUnitNearest(bounds, 480), framed);
+  camera.Zoom(40.0);
+  ASSERT_LT(camera.GetDistance(), 1.0);
+  const double inside = camera.PixelsPerUnitNearest(bounds, 480);
+  EXPECT_TRUE(std::isfinite(inside));
+  EXPECT_NEAR(inside, 240.0 / (std::tan(0.5 * OrbitCamera::kFieldOfView * kPi / 180.0) * 0.1), 1e-6);
+}
+
 TEST(OrbitCamera, SetHomeLeavesTheCameraWhereItIs)
 {
   OrbitCamera camera;

@@ -382,9 +382,81 @@ TEST_F(TerrainView, WireframeAndHeightExaggerationChangeThePicture)
   slide.SetInt(80);
   slider->ProcessWindowEvent(slide);
   EXPECT_DOUBLE_EQ(view->GetExaggeration(), 8.0);
-  EXPECT_EQ(view->GetUploadCount(), uploads + 1);
+  // The relief is raised as the vertices are drawn: nothing is uploaded.
+  EXPECT_EQ(view->GetUploadCount(), uploads);
   const wxImage tall = view->CaptureFrame();
   EXPECT_LT(CountBackground(tall), CountBackground(flat) - 2000);
+}
+
+// OpenGL places the grid and lights it from the heights alone: what its
+// vertex shader gives back matches the shapes worked out on the processor.
+TEST_F(TerrainView, OpenGLPlacesEveryVertexWhereTheProcessorDoes)
+{
+  texmill::TerrainViewWindow* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetCanvas(), nullptr) << view->GetUnavailableText();
+  view->SetExaggeration(4.0);
+  for (int surface = 0; surface < 3; ++surface) {
+    SetRootLabel("Project Hills 40x24");
+    SetOnlyModule("Perlin", {"Frequency=2.0"});
+    SetSurface(surface);
+    Render();
+    const texmill::TerrainMap* terrain = view->GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(static_cast<int>(terrain->surface), surface);
+    const std::vector<texmill::TerrainVertex> expected = texmill::BuildTerrainVertices(*terrain, 4.0);
+    const std::vector<texmill::TerrainVertex> drawn = view->CaptureVertices();
+    ASSERT_EQ(drawn.size(), expected.size()) << surface;
+    int wrongPlace = 0;
+    int wrongNormal = 0;
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      const float* p = drawn[k].position;
+      const float* q = expected[k].position;
+      wrongPlace += std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) > 1e-4f;
+      const float* n = drawn[k].normal;
+      const float* m = expected[k].normal;
+      wrongNormal += n[0] * m[0] + n[1] * m[1] + n[2] * m[2] < 0.9999f;
+    }
+    EXPECT_EQ(wrongPlace, 0) << surface;
+    EXPECT_EQ(wrongNormal, 0) << surface;
+  }
+}
+
+// While the camera moves a coarser level is drawn; the picture's colours
+// stay whole on it, and coming close draws every vertex again.
+TEST_F(TerrainView, AMovingCameraDrawsFewerTrianglesAndTheSamePicture)
+{
+  SetRootLabel("Project Rings 256x256");
+  SetOnlyModule("Spheres", {"Frequency=3.0"});
+  Render();
+  texmill::TerrainViewWindow* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetCanvas(), nullptr) << view->GetUnavailableText();
+  // Flat, from above: every level draws the same square.
+  view->SetExaggeration(0.0);
+  view->GetCamera().SetAngles(0.0, 90.0);
+  const wxImage resting = view->CaptureFrame();
+  const int restingTriangles = view->GetDrawnTriangles();
+  const wxImage moving = view->CaptureFrame(true);
+  const int movingTriangles = view->GetDrawnTriangles();
+  ASSERT_TRUE(resting.IsOk() && moving.IsOk());
+  EXPECT_LT(movingTriangles * 16, restingTriangles);
+  int far = 0;
+  for (int y = 0; y < resting.GetHeight(); ++y) {
+    for (int x = 0; x < resting.GetWidth(); ++x) {
+      far += !Near(resting.GetRed(x, y), moving.GetRed(x, y), 2) ||
+             !Near(resting.GetGreen(x, y), moving.GetGreen(x, y), 2) ||
+             !Near(resting.GetBlue(x, y), moving.GetBlue(x, y), 2);
+    }
+  }
+  // A pixel or so along the square's edges may fall the other way.
+  EXPECT_LT(far, 2 * (resting.GetWidth() + resting.GetHeight())) << far;
+
+  // Close up, every vertex is drawn, even while moving.
+  view->GetCamera().Zoom(12.0);
+  view->CaptureFrame();
+  EXPECT_EQ(view->GetDrawnTriangles(), 2 * 255 * 255);
+  EXPECT_EQ(view->GetLevelStride(view->GetCanvas()->GetClientSize().y, true), 1);
 }
 
 TEST_F(TerrainView, FollowsEveryRenderAndOpensAgainAfterClosing)
