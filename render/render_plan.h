@@ -151,6 +151,7 @@ public:
   }
 
   void SetStatusText(const wxString& text) override;
+  void SetStatusLine(const StatusLine& line) override;
   wxString GetStatusText() const override { return m_showLines ? m_status.GetStatusText() : m_last; }
 
 private:
