@@ -3,7 +3,22 @@
 
 #include "app/texmill_frame.h"
 
+#include "render/output_formats.h"
+
 #include <wx/intl.h>
+
+namespace
+{
+
+// A height-field export: its menu text is the output format's.
+template <texmill::RenderMode mode>
+TexmillFrame::Command ExportCommand(int id)
+{
+  return {TexmillFrame::Command::FileMenu, id, texmill::OutputFormatOfMode(mode)->menuText, "",
+          [](TexmillFrame& frame) { frame.ExportHeightField(mode); }, wxITEM_NORMAL};
+}
+
+} // namespace
 
 const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
 {
@@ -25,12 +40,12 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::FileMenu, ID_MENURENDER, wxTRANSLATE("&Render Selected Node"), "F5", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Texture); }, normal},
     {Command::FileMenu, ID_MENURENDERGRAYSCALE, wxTRANSLATE("Render &Grayscale Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Grayscale); }, normal},
     {Command::FileMenu, ID_MENURENDERNORMALS, wxTRANSLATE("Render &Normal Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Normals); }, normal},
-    {Command::FileMenu, ID_MENUEXPORTTERRAIN, wxTRANSLATE("Export &TerraGen Terrain File..."), "", [](F& f) { f.ExportTerrain(); }, normal},
-    {Command::FileMenu, ID_MENUEXPORTRAW, wxTRANSLATE("Export Raw &Heightfield File..."), "", [](F& f) { f.ExportRaw(); }, normal},
-    {Command::FileMenu, ID_MENUEXPORTPNG16, wxTRANSLATE("Export 16-bit &PNG Heightmap..."), "", [](F& f) { f.ExportHeightPng16(); }, normal},
-    {Command::FileMenu, ID_MENUEXPORTR16, wxTRANSLATE("Export R&16 Heightmap..."), "", [](F& f) { f.ExportHeightR16(); }, normal},
-    {Command::FileMenu, ID_MENUEXPORTTIFF, wxTRANSLATE("Export 32-bit &Float TIFF Heightmap..."), "", [](F& f) { f.ExportHeightTiff(); }, normal},
-    {Command::FileMenu, ID_MENUEXPORTEXR, wxTRANSLATE("Export 32-bit Float &EXR Heightmap..."), "", [](F& f) { f.ExportHeightExr(); }, normal},
+    ExportCommand<texmill::RenderMode::Terrain>(ID_MENUEXPORTTERRAIN),
+    ExportCommand<texmill::RenderMode::Raw>(ID_MENUEXPORTRAW),
+    ExportCommand<texmill::RenderMode::HeightPng>(ID_MENUEXPORTPNG16),
+    ExportCommand<texmill::RenderMode::HeightR16>(ID_MENUEXPORTR16),
+    ExportCommand<texmill::RenderMode::HeightTiff>(ID_MENUEXPORTTIFF),
+    ExportCommand<texmill::RenderMode::HeightExr>(ID_MENUEXPORTEXR),
     {Command::FileMenu, separator, "", "", nullptr, normal},
     {Command::FileMenu, wxID_EXIT, wxTRANSLATE("&Quit"), "Alt-F4", [](F& f) { f.Close(); }, normal},
 

@@ -1,22 +1,18 @@
 // Saving the current image and exporting height fields.
 
 #include "app/texmill_frame.h"
-#include "project/file_replace.h"
-#include "render/picture_type.h"
+#include "render/output_formats.h"
+#include "render/picture_files.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/palette.h>
-#include <wx/quantize.h>
 
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
-// The picture types are passed on as the toolkit's bitmap types.
+// The saved picture's type is kept as the toolkit's bitmap type.
 static_assert(static_cast<int>(texmill::PictureType::Bmp) == wxBITMAP_TYPE_BMP, "BMP");
 static_assert(static_cast<int>(texmill::PictureType::Tif) == wxBITMAP_TYPE_TIF, "TIF");
 static_assert(static_cast<int>(texmill::PictureType::Gif) == wxBITMAP_TYPE_GIF, "GIF");
@@ -26,97 +22,31 @@ static_assert(static_cast<int>(texmill::PictureType::Jpeg) == wxBITMAP_TYPE_JPEG
 namespace
 {
 
-bool HasTransparentPixel(const wxImage& image)
+// Writes the image through the picture writer texmill-render uses, so that
+// both write the same bytes. Returns false when nothing usable was written.
+bool WritePicture(const wxImage& image, const wxString& fileName, texmill::PictureType type)
 {
-  if (!image.HasAlpha()) {
-    return false;
-  }
+  std::vector<unsigned char> opaque;
   const unsigned char* alpha = image.GetAlpha();
-  const long count = static_cast<long>(image.GetWidth()) * image.GetHeight();
-  for (long i = 0; i < count; ++i) {
-    if (alpha[i] < wxIMAGE_ALPHA_THRESHOLD) {
-      return true;
-    }
+  if (alpha == nullptr) {
+    opaque.assign(static_cast<std::size_t>(image.GetWidth()) * static_cast<std::size_t>(image.GetHeight()), 255);
+    alpha = opaque.data();
   }
-  return false;
-}
-
-// The GIF writer takes only an image with a palette of at most 256 colours
-// that holds every colour of the picture; a transparent area becomes a
-// mask whose colour must be in the palette too, so one entry is kept free.
-bool MakeGifReady(const wxImage& image, wxImage& out)
-{
-  const bool transparent = HasTransparentPixel(image);
-  out = wxImage(image.GetWidth(), image.GetHeight(), false);
-  if (!wxQuantize::Quantize(image, out, transparent ? 255 : 256, nullptr, wxQUANTIZE_FILL_DESTINATION_IMAGE)) {
-    return false;
-  }
-  if (transparent) {
-    // The mask colour is one the quantised picture does not use.
-    out.SetAlpha();
-    std::memcpy(out.GetAlpha(), image.GetAlpha(), static_cast<std::size_t>(image.GetWidth()) * image.GetHeight());
-    if (!out.ConvertAlphaToMask()) {
-      return false;
-    }
-  }
-  // The palette is exactly the colours the picture now has.
-  wxImageHistogram histogram;
-  if (out.ComputeHistogram(histogram) > 256) {
-    return false;
-  }
-  std::vector<unsigned char> red, green, blue;
-  for (const auto& entry : histogram) {
-    red.push_back(static_cast<unsigned char>(entry.first >> 16));
-    green.push_back(static_cast<unsigned char>(entry.first >> 8));
-    blue.push_back(static_cast<unsigned char>(entry.first));
-  }
-  const wxPalette palette(static_cast<int>(red.size()), red.data(), green.data(), blue.data());
-  if (!palette.IsOk()) {
-    return false;
-  }
-  out.SetPalette(palette);
-  return true;
-}
-
-// Writes a copy of the image fitted to what the writer of that type takes.
-// Returns false when nothing usable was written.
-bool WritePicture(const wxImage& image, const wxString& fileName, wxBitmapType type)
-{
-  // A failure is reported in the status bar; the toolkit must not pop up a
-  // dialog of its own as well.
-  wxLogNull quiet;
-  if (wxImage::FindHandler(type) == nullptr) {
-    return false;
-  }
-  wxImage copy;
-  if (type == wxBITMAP_TYPE_GIF) {
-    if (!MakeGifReady(image, copy)) {
-      return false;
-    }
-  } else {
-    copy = image.Copy();
-    if (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_BMP) {
-      // These formats keep no transparency.
-      copy.ClearAlpha();
-    }
-  }
-  // Written aside and renamed into place: a failed write must not destroy
-  // the picture that was there.
-  return texmill::ReplaceFile(fileName,
-                              [&copy, type](const wxString& temporaryName) { return copy.SaveFile(temporaryName, type); });
+  const texmill::PictureView view(image.GetWidth(), image.GetHeight(), image.GetData(), alpha);
+  return texmill::WritePictureFile(fileName, type, view);
 }
 
 // Saves the frame's current image and says how it went. The file name and
 // type are remembered only when the file was written, so that a failed
 // save is asked for again.
-void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapType type)
+void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, texmill::PictureType type)
 {
   if (!WritePicture(frame.GetPreviewPanel().GetImage(), fileName, type)) {
     frame.GetStatus().SetStatusText(_("Error: Could not write the image file ") + fileName + ".");
     return;
   }
   frame.GetSavedFiles().image = fileName;
-  frame.GetSavedFiles().imageType = type;
+  frame.GetSavedFiles().imageType = static_cast<int>(type);
   frame.GetStatus().SetStatusText(_("Image file saved to ") + fileName);
 }
 
@@ -125,7 +55,7 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, wxBitmapTyp
 void SaveImageWithDialog(TexmillFrame& frame, long style)
 {
   const wxString path =
-    texmill::AskFileName(&frame, _("Save File As"), "*.bmp;*.gif;*.png;*.jpeg;*.tif", style);
+    texmill::AskFileName(&frame, _("Save File As"), texmill::kPictureWildcard, style);
   if (path.empty()) {
     return;
   }
@@ -141,7 +71,7 @@ void SaveImageWithDialog(TexmillFrame& frame, long style)
                    _("Save File As"), wxYES_NO | wxICON_QUESTION, &frame) != wxYES) {
     return;
   }
-  SaveCurrentImage(frame, file.fileName, static_cast<wxBitmapType>(file.type));
+  SaveCurrentImage(frame, file.fileName, file.type);
 }
 
 // Every export asks anew; the stored name is not offered again. A name
@@ -160,7 +90,7 @@ void TexmillFrame::SaveImage()
     return;
   }
   if (!m_saved.image.empty()) {
-    SaveCurrentImage(*this, m_saved.image, static_cast<wxBitmapType>(m_saved.imageType));
+    SaveCurrentImage(*this, m_saved.image, static_cast<texmill::PictureType>(m_saved.imageType));
     return;
   }
   SaveImageWithDialog(*this, wxFD_SAVE);
@@ -174,52 +104,13 @@ void TexmillFrame::SaveImageAs()
   SaveImageWithDialog(*this, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }
 
-void TexmillFrame::ExportTerrain()
+void TexmillFrame::ExportHeightField(texmill::RenderMode mode)
 {
-  const wxString path = AskExportFileName(*this, _("Ter Files (*.ter)|*.ter"), "ter");
+  const texmill::OutputFormat& format = *texmill::OutputFormatOfMode(mode);
+  const wxString path = AskExportFileName(*this, wxGetTranslation(format.wildcard), format.extensions[0]);
   if (path.empty()) {
     return;
   }
-  m_state.terrainFileName = path;
-  RenderSelectedNode(texmill::RenderMode::Terrain);
-}
-
-void TexmillFrame::ExportRaw()
-{
-  const wxString path = AskExportFileName(*this, _("Raw Files (*.raw)|*.raw"), "raw");
-  if (path.empty()) {
-    return;
-  }
-  m_state.rawFileName = path;
-  RenderSelectedNode(texmill::RenderMode::Raw);
-}
-
-void TexmillFrame::ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode)
-{
-  const wxString path = AskExportFileName(*this, wildcard, extension);
-  if (path.empty()) {
-    return;
-  }
-  m_state.heightFileName = path;
+  m_state.OutputFileName(mode) = path;
   RenderSelectedNode(mode);
-}
-
-void TexmillFrame::ExportHeightPng16()
-{
-  ExportHeightMap(_("PNG Files (*.png)|*.png"), "png", texmill::RenderMode::HeightPng);
-}
-
-void TexmillFrame::ExportHeightR16()
-{
-  ExportHeightMap(_("R16 Files (*.r16)|*.r16"), "r16", texmill::RenderMode::HeightR16);
-}
-
-void TexmillFrame::ExportHeightTiff()
-{
-  ExportHeightMap(_("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), "tif", texmill::RenderMode::HeightTiff);
-}
-
-void TexmillFrame::ExportHeightExr()
-{
-  ExportHeightMap(_("OpenEXR Files (*.exr)|*.exr"), "exr", texmill::RenderMode::HeightExr);
 }

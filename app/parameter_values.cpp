@@ -1,5 +1,6 @@
 #include "app/parameter_values.h"
 
+#include "project/renderer_section.h"
 #include "render/value_readers.h"
 
 #include <wx/intl.h>
@@ -26,7 +27,7 @@ private:
   wxString m_text;
 };
 
-TreeItem ModulesSection(const ProjectTree& tree) { return tree.GetChild(tree.GetRoot(), 0); }
+TreeItem ModulesSection(const ProjectTree& tree) { return tree.GetChild(tree.GetRoot(), kModulesPosition); }
 
 /// The module names as the graph builder lists them, up to the module.
 wxArrayString ModuleNames(const ProjectTree& tree)

@@ -173,12 +173,9 @@ public:
   // --- Pictures and height fields (frame_export.cpp) ---------------------------
   void SaveImage();
   void SaveImageAs();
-  void ExportTerrain();
-  void ExportRaw();
-  void ExportHeightPng16();
-  void ExportHeightR16();
-  void ExportHeightTiff();
-  void ExportHeightExr();
+  /// Asks for the file of a height-field mode (terrain, raw or a height
+  /// map) and renders it there.
+  void ExportHeightField(texmill::RenderMode mode);
 
   /// The files the project and the picture were last saved to.
   struct SavedFiles
@@ -305,8 +302,6 @@ private:
   /// and unnamed, any other file as saved there.
   bool LoadProjectFile(const wxString& fileName, bool example);
 
-  /// Asks for the height map's file and renders it in the mode.
-  void ExportHeightMap(const wxString& wildcard, const char* extension, texmill::RenderMode mode);
   /// Lists the recent files in the File menu, between the last group of
   /// commands and Quit.
   void RefreshRecentFilesMenu();

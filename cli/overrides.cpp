@@ -96,10 +96,7 @@ const ParamSpec* FindParam(const wxString& typeName, const wxString& key)
 // A reader's line, as the reason after "refused:".
 std::string ReaderLine(const MemoryStatus& status)
 {
-  wxString line = status.GetStatusText();
-  line.StartsWith("Error: ", &line);
-  line.EndsWith(" Render stopped.", &line);
-  return Utf8(line);
+  return Utf8(status.GetStatusLine().message);
 }
 
 std::string Apply(ProjectTree& tree, const ParamOverride& change)

@@ -7,6 +7,7 @@
 #include "project/settings_file.h"
 #include "render/picture_files.h"
 #include "render/render_runner.h"
+#include "render/render_sequence.h"
 #include "render/value_readers.h"
 
 #include <wx/filename.h>
@@ -206,7 +207,7 @@ bool WriteMosaic(const CliOptions& options, const RenderPlan& plan, std::vector<
     tile.fileName = Utf8(name.GetFullPath());
   }
   MosaicSamples samples;
-  samples.floats = options.heightForm == HeightMapForm::FloatTiff;
+  samples.floats = options.mode == RenderMode::HeightTiff;
   samples.low = plan.heightRange.low;
   samples.high = plan.heightRange.high;
   const std::string xml =
@@ -225,6 +226,157 @@ bool LocaleUsesComma()
   return conventions != nullptr && conventions->decimal_point != nullptr &&
          std::string(conventions->decimal_point) == ",";
 }
+
+// A failure of the command with its exit code, thrown from between the
+// render's steps.
+struct CommandFailure
+{
+  int code;
+  wxString line;
+};
+
+// texmill-render's part of the render sequence: the options' checks, the
+// tiles one after another, the statistics, the picture into its file.
+class CommandOutputs : public RenderOutputs
+{
+public:
+  CommandOutputs(const CliOptions& options, LineStatus& status, std::ostream& out, noise::utils::WorkControl& work)
+    : m_options(options), m_status(status), m_out(out), m_work(work)
+  {
+  }
+
+  void PlanReady(RenderPlan& plan) override
+  {
+    if (m_options.strict && !plan.notes.empty()) {
+      throw CommandFailure{kExitRenderFailed, _("Error: --strict: a value of the project cannot be used:") +
+                                                plan.notes + _(" Render stopped.")};
+    }
+    plan.evaluator = m_options.evaluator;
+    plan.fixedHeightRange = m_options.fixedHeightRange;
+    plan.heightRange = m_options.heightRange;
+    width = plan.width;
+    CheckPlanSize(plan);
+    const unsigned overlap = m_options.tileOverlap;
+    if (m_options.tiled &&
+        (m_options.tilesX + overlap > plan.width || m_options.tilesY + overlap > plan.height)) {
+      if (overlap == 0) {
+        throw CommandFailure{kExitUsage, wxString::Format("Error: %ux%u tiles do not fit a picture of %ux%u pixels.",
+                                                          m_options.tilesX, m_options.tilesY, plan.width,
+                                                          plan.height)};
+      }
+      throw CommandFailure{
+        kExitUsage, wxString::Format("Error: %ux%u tiles sharing %u samples do not fit a picture of %ux%u pixels.",
+                                     m_options.tilesX, m_options.tilesY, overlap, plan.width, plan.height)};
+    }
+    // The tiles to make, row after row; the whole map is one.
+    if (m_options.allTiles) {
+      for (unsigned j = 0; j < m_options.tilesY; ++j) {
+        for (unsigned i = 0; i < m_options.tilesX; ++i) {
+          m_tiles.push_back(TileIndex{i, j});
+        }
+      }
+    } else {
+      m_tiles.push_back(TileIndex{m_options.tileI, m_options.tileJ});
+    }
+    SelectTile(plan, m_tiles.front());
+    CheckPlanMemory(plan, MachineAvailableMemory());
+  }
+
+  bool NextPart(RenderPlan& plan) override
+  {
+    if (m_next == m_tiles.size()) {
+      return false;
+    }
+    SelectTile(plan, m_tiles[m_next]);
+    CheckPlanMemory(plan, MachineAvailableMemory());
+    const TileIndex& tile = m_tiles[m_next];
+    m_name = m_options.tiled ? TileName(m_options.output, tile.i, tile.j) : m_options.output;
+    ++m_next;
+    return true;
+  }
+
+  // Of a set of tiles, each says only its name and what it holds.
+  StatusSink& StepStatus() override
+  {
+    return m_options.allTiles ? static_cast<StatusSink&>(m_tileSteps) : m_status;
+  }
+
+  void MapBuilt(const RenderPlan& /*plan*/, const RenderMap& map) override
+  {
+    m_status.ClearBar();
+    if (m_options.stats) {
+      m_out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
+      if (!m_out) {
+        throw CommandFailure{kExitWriteFailed, _("Error: Could not write the statistics to standard output.")};
+      }
+    }
+  }
+
+  bool HasOutput() const override { return m_options.format != nullptr; }
+
+  void TakePicture(const RenderPlan& /*plan*/, const RenderMap& /*map*/, PictureBuffer&& picture) override
+  {
+    m_status.ClearBar();
+    if (!WritePictureFile(OutputFile(), m_options.format->picture, picture, &m_work)) {
+      if (m_work.IsCancelled()) {
+        throw RenderCancelled();
+      }
+      throw CommandFailure{kExitWriteFailed, _("Error: Could not write the image file ") + OutputFile() + "."};
+    }
+  }
+
+  wxString OutputFile() const override { return wxString::FromUTF8(m_name.c_str()); }
+
+  void PartDone(const RenderPlan& plan, const wxString& fileHolds) override
+  {
+    written = fileHolds;
+    if (m_options.allTiles) {
+      m_status.SetStatusText(wxString::Format(_("Tile %zu of %zu: %s."), m_next, m_tiles.size(), OutputFile()) +
+                             written);
+    }
+    const RenderTile part = plan.Part();
+    m_mosaic.push_back(MosaicTile{m_name, true, part.x, part.y, part.width, part.height});
+  }
+
+  /// After the last part: the count of tiles and the mosaic.
+  void Finish(const RenderPlan& plan)
+  {
+    if (m_options.allTiles) {
+      written = wxString::Format(_(" %zu tiles written."), m_tiles.size());
+    }
+    if (!m_options.vrt.empty()) {
+      const wxString vrt = wxString::FromUTF8(m_options.vrt.c_str());
+      if (!WriteMosaic(m_options, plan, m_mosaic)) {
+        throw CommandFailure{kExitWriteFailed, _("Error: Could not write the GDAL virtual raster ") + vrt + "."};
+      }
+      written += _(" Mosaic: ") + vrt + ".";
+    }
+  }
+
+  /// The width the render was making, for its failure's line.
+  unsigned width = 0;
+  /// What the status line adds after "Done.".
+  wxString written;
+
+private:
+  void SelectTile(RenderPlan& plan, const TileIndex& tile) const
+  {
+    if (m_options.tiled) {
+      plan.tile = TileOf(plan.width, plan.height, tile.i, tile.j, m_options.tilesX, m_options.tilesY,
+                         m_options.tileOverlap);
+    }
+  }
+
+  const CliOptions& m_options;
+  LineStatus& m_status;
+  std::ostream& m_out;
+  noise::utils::WorkControl& m_work;
+  std::vector<TileIndex> m_tiles;
+  std::size_t m_next = 0;
+  std::string m_name;
+  MemoryStatus m_tileSteps;
+  std::vector<MosaicTile> m_mosaic;
+};
 
 } // namespace
 
@@ -315,22 +467,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   }
 
   PlanRequest request;
-  switch (options.outputKind) {
-  case OutputKind::Picture:
-    request.mode = options.pictureMode;
-    break;
-  case OutputKind::Terrain:
-    request.mode = RenderMode::Terrain;
-    break;
-  case OutputKind::HeightMap:
-    request.mode = HeightMapMode(options.heightForm);
-    break;
-  case OutputKind::Raw:
-  case OutputKind::None:
-    // Statistics alone need no colours.
-    request.mode = RenderMode::Raw;
-    break;
-  }
+  request.mode = options.mode;
   // The surface saved with the project, plane when it names none.
   request.surface = options.surfaceGiven ? options.surface : surface.value_or(RenderSurface::Plane);
   request.seamless = options.seamless >= 0 ? options.seamless == 1 : seamless == SeamlessSetting::Checked;
@@ -345,8 +482,8 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     options.tiled ? TileName(options.output, options.allTiles ? 0u : options.tileI, options.allTiles ? 0u : options.tileJ)
                       .c_str()
                   : options.output.c_str());
-  if (options.outputKind != OutputKind::None && !CanCreateFile(firstOutput)) {
-    return fail(kExitWriteFailed, options.outputKind == OutputKind::Picture
+  if (options.format != nullptr && !CanCreateFile(firstOutput)) {
+    return fail(kExitWriteFailed, options.format->IsPicture()
                                     ? _("Error: Could not write the image file ") + firstOutput + "."
                                     : HeightFieldWriteFailedLine(request.mode, firstOutput));
   }
@@ -356,119 +493,26 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   }
 
   RenderPlan plan;
-  unsigned width = request.width;
-  unsigned height = request.height;
-  wxString written;
+  CommandOutputs outputs(options, status, out, work);
+  outputs.width = request.width;
   try {
     // A line the render goes on past is printed once, after "Done.".
     NotingStatus noting(status, plan.notes, false);
     ValueReaders readers(noting);
     wxArrayString moduleNames;
-    switch (ReadRenderPlan(tree, colours, readers, request, moduleNames, plan)) {
+    switch (RunRenderSequence(tree, colours, readers, request, moduleNames, plan, runner, outputs)) {
     case PlanResult::Empty:
-      return fail(kExitRenderFailed, _("Error: There is no module to render. Render stopped."));
+      return fail(kExitRenderFailed, NoModuleToRenderLine().Text());
     case PlanResult::NotGenerator:
     case PlanResult::ModuleFailed:
       return fail(kExitRenderFailed, noting.GetStatusText());
     case PlanResult::Ready:
       break;
     }
-    if (options.strict && !plan.notes.empty()) {
-      return fail(kExitRenderFailed,
-                  _("Error: --strict: a value of the project cannot be used:") + plan.notes + _(" Render stopped."));
-    }
-    plan.evaluator = options.evaluator;
-    plan.fixedHeightRange = options.fixedHeightRange;
-    plan.heightRange = options.heightRange;
-    width = plan.width;
-    CheckPlanSize(plan);
-    const unsigned overlap = options.tileOverlap;
-    if (options.tiled && (options.tilesX + overlap > plan.width || options.tilesY + overlap > plan.height)) {
-      if (overlap == 0) {
-        return fail(kExitUsage, wxString::Format("Error: %ux%u tiles do not fit a picture of %ux%u pixels.",
-                                                 options.tilesX, options.tilesY, plan.width, plan.height));
-      }
-      return fail(kExitUsage,
-                  wxString::Format("Error: %ux%u tiles sharing %u samples do not fit a picture of %ux%u pixels.",
-                                   options.tilesX, options.tilesY, overlap, plan.width, plan.height));
-    }
-    // The tiles to make, row after row; the whole map is one.
-    std::vector<TileIndex> tiles;
-    if (options.allTiles) {
-      for (unsigned j = 0; j < options.tilesY; ++j) {
-        for (unsigned i = 0; i < options.tilesX; ++i) {
-          tiles.push_back(TileIndex{i, j});
-        }
-      }
-    } else {
-      tiles.push_back(TileIndex{options.tileI, options.tileJ});
-    }
-    const auto selectTile = [&](const TileIndex& tile) {
-      if (options.tiled) {
-        plan.tile = TileOf(plan.width, plan.height, tile.i, tile.j, options.tilesX, options.tilesY, overlap);
-      }
-    };
-    selectTile(tiles.front());
-    CheckPlanMemory(plan, MachineAvailableMemory());
-    // Read once for every tile.
-    AddWorkerGraphs(tree, plan, runner.GetThreadCount());
-
-    // Of a set of tiles, each says only its name and what it holds.
-    MemoryStatus tileSteps;
-    StatusSink& steps = options.allTiles ? static_cast<StatusSink&>(tileSteps) : status;
-    RenderMap map;
-    std::vector<MosaicTile> mosaic;
-    for (std::size_t k = 0; k < tiles.size(); ++k) {
-      selectTile(tiles[k]);
-      CheckPlanMemory(plan, MachineAvailableMemory());
-      const std::string name = options.tiled ? TileName(options.output, tiles[k].i, tiles[k].j) : options.output;
-      const wxString fileName = wxString::FromUTF8(name.c_str());
-      BuildNoiseMap(plan, map, runner, steps);
-      status.ClearBar();
-
-      if (options.stats) {
-        out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
-        if (!out) {
-          return fail(kExitWriteFailed, _("Error: Could not write the statistics to standard output."));
-        }
-      }
-
-      switch (options.outputKind) {
-      case OutputKind::None:
-        break;
-      case OutputKind::Terrain:
-      case OutputKind::Raw:
-      case OutputKind::HeightMap:
-        written = WriteHeightFieldOutput(plan, map, fileName, runner, steps);
-        break;
-      case OutputKind::Picture: {
-        const PictureBuffer picture = RenderPictureOutput(plan, map, runner, steps);
-        status.ClearBar();
-        if (!WritePictureFile(fileName, options.pictureType, picture, &work)) {
-          if (work.IsCancelled()) {
-            throw RenderCancelled();
-          }
-          return fail(kExitWriteFailed, _("Error: Could not write the image file ") + fileName + ".");
-        }
-        break;
-      }
-      }
-      if (options.allTiles) {
-        status.SetStatusText(wxString::Format(_("Tile %zu of %zu: %s."), k + 1, tiles.size(), fileName) + written);
-      }
-      const RenderTile part = plan.Part();
-      mosaic.push_back(MosaicTile{name, true, part.x, part.y, part.width, part.height});
-    }
-    if (options.allTiles) {
-      written = wxString::Format(_(" %zu tiles written."), tiles.size());
-    }
-    if (!options.vrt.empty()) {
-      if (!WriteMosaic(options, plan, mosaic)) {
-        return fail(kExitWriteFailed, _("Error: Could not write the GDAL virtual raster ") +
-                                        wxString::FromUTF8(options.vrt.c_str()) + ".");
-      }
-      written += _(" Mosaic: ") + wxString::FromUTF8(options.vrt.c_str()) + ".";
-    }
+    outputs.Finish(plan);
+  } catch (const CommandFailure& failure) {
+    status.ClearBar();
+    return fail(failure.code, failure.line);
   } catch (const RenderCancelled&) {
     status.ClearBar();
     return interrupted();
@@ -477,9 +521,9 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
     return fail(failure.output ? kExitWriteFailed : kExitRenderFailed, failure.line);
   } catch (...) {
     status.ClearBar();
-    return fail(kExitRenderFailed, DescribeRenderError(std::current_exception(), width, height));
+    return fail(kExitRenderFailed, DescribeRenderError(std::current_exception(), outputs.width, request.height));
   }
-  status.SetStatusText(_("Done.") + plan.notes + written);
+  status.SetStatusText(_("Done.") + plan.notes + outputs.written);
   return kExitDone;
 }
 

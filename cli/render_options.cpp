@@ -68,56 +68,25 @@ bool EndsWith(const std::string& text, const std::string& end)
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The output's kind from the extension of its last path component,
-// whatever its case.
-bool ReadOutputKind(const std::string& output, CliOptions& options)
+// The output's format from the extension of its last path component,
+// whatever its case: with --mode height among the height maps only.
+bool ReadOutputFormat(const std::string& output, bool heightMode, CliOptions& options)
 {
-  const std::size_t slash = output.rfind('/');
-  const std::string name = Lower(slash == std::string::npos ? output : output.substr(slash + 1));
-  struct Rule
-  {
-    const char* extension;
-    OutputKind kind;
-    PictureType type;
-  };
-  static const Rule rules[] = {
-    {".png", OutputKind::Picture, PictureType::Png},  {".jpg", OutputKind::Picture, PictureType::Jpeg},
-    {".jpeg", OutputKind::Picture, PictureType::Jpeg}, {".bmp", OutputKind::Picture, PictureType::Bmp},
-    {".tif", OutputKind::Picture, PictureType::Tif},  {".tiff", OutputKind::Picture, PictureType::Tif},
-    {".gif", OutputKind::Picture, PictureType::Gif},  {".ter", OutputKind::Terrain, PictureType::Png},
-    {".raw", OutputKind::Raw, PictureType::Png},
-    // Only a height map is ever written as .r16 or .exr.
-    {".r16", OutputKind::HeightMap, PictureType::Png},
-    {".exr", OutputKind::HeightMap, PictureType::Png},
-  };
-  for (const Rule& rule : rules) {
-    // A bare ".png" names no file.
-    if (EndsWith(name, rule.extension) && name.size() > std::string(rule.extension).size()) {
-      options.outputKind = rule.kind;
-      options.pictureType = rule.type;
-      if (rule.kind == OutputKind::HeightMap) {
-        options.heightForm = EndsWith(name, ".exr") ? HeightMapForm::FloatExr : HeightMapForm::R16;
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
-// With --mode height the extension picks the height map's form.
-bool ReadHeightMapKind(const std::string& output, CliOptions& options)
-{
-  if (!HeightMapFormFromFileName(wxString::FromUTF8(output.c_str()), options.heightForm)) {
+  options.format = OutputFormatOfName(output, heightMode ? FormatGroup::HeightMaps : FormatGroup::All);
+  if (options.format == nullptr) {
     return false;
   }
-  options.outputKind = OutputKind::HeightMap;
+  if (!options.format->IsPicture()) {
+    options.mode = options.format->mode;
+  }
   return true;
 }
 
 // The 16-bit forms, which stretch a range over their values.
 bool IsSixteenBit(const CliOptions& options)
 {
-  return options.outputKind == OutputKind::HeightMap && !IsFloatHeightMap(options.heightForm);
+  return options.format != nullptr && IsHeightMapMode(options.format->mode) &&
+         !IsFloatHeightMap(options.format->heightMap);
 }
 
 } // namespace
@@ -208,13 +177,13 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
       }
       heightMode = value == "height";
       if (heightMode) {
-        o.pictureMode = RenderMode::Texture;
+        o.mode = RenderMode::Texture;
       } else if (value == "texture") {
-        o.pictureMode = RenderMode::Texture;
+        o.mode = RenderMode::Texture;
       } else if (value == "grayscale") {
-        o.pictureMode = RenderMode::Grayscale;
+        o.mode = RenderMode::Grayscale;
       } else if (value == "normals") {
-        o.pictureMode = RenderMode::Normals;
+        o.mode = RenderMode::Normals;
       } else {
         return refuse("--mode must be texture, grayscale, normals or height, not '" + value + "'");
       }
@@ -323,6 +292,8 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
     if (heightRangeGiven) {
       return refuse("--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT");
     }
+    // Statistics alone need no colours.
+    o.mode = RenderMode::Raw;
     return result;
   }
   o.output = positional[1];
@@ -337,18 +308,14 @@ ParseResult ParseRenderOptions(const std::vector<std::string>& arguments)
       return refuse("--stats goes with one tile or the whole map, not with --tile all");
     }
   }
-  if (heightMode) {
-    if (!ReadHeightMapKind(o.output, o)) {
-      return refuse("with --mode height OUTPUT must end in .png, .r16, .raw, .tif, .tiff or .exr: '" + o.output + "'");
-    }
-  } else if (!ReadOutputKind(o.output, o)) {
-    return refuse("OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter, .raw, .r16 or .exr: '" +
-                  o.output + "'");
+  if (!ReadOutputFormat(o.output, heightMode, o)) {
+    return refuse(std::string(heightMode ? "with --mode height OUTPUT" : "OUTPUT") + " must end in " +
+                  ExtensionList(heightMode ? FormatGroup::HeightMaps : FormatGroup::All, " or ") + ": '" + o.output +
+                  "'");
   }
   // GDAL reads these tiles as they are; R16 holds no size, EXR has no
   // driver in Debian's GDAL.
-  if (!o.vrt.empty() && (!o.allTiles || o.outputKind != OutputKind::HeightMap ||
-                         (o.heightForm != HeightMapForm::FloatTiff && o.heightForm != HeightMapForm::Png16))) {
+  if (!o.vrt.empty() && (!o.allTiles || (o.mode != RenderMode::HeightTiff && o.mode != RenderMode::HeightPng))) {
     return refuse("--vrt goes with --tile all and float TIFF or 16-bit PNG height-map tiles (--mode height, "
                   ".tif or .png)");
   }

@@ -5,7 +5,7 @@
 #define TEXMILL_CLI_RENDER_OPTIONS_H
 
 #include "cli/overrides.h"
-#include "render/picture_type.h"
+#include "render/output_formats.h"
 #include "render/render_plan.h"
 
 #include <string>
@@ -25,28 +25,21 @@ enum ExitCode
   kExitInterrupted = 130 ///< stopped by SIGINT or SIGTERM
 };
 
-/// What OUTPUT's extension asks for.
-enum class OutputKind
-{
-  None,    ///< no OUTPUT (only with --stats)
-  Picture, ///< see CliOptions::pictureType
-  Terrain,
-  Raw,
-  HeightMap ///< see CliOptions::heightForm
-};
-
 struct CliOptions
 {
   std::string project;
   std::string output;
-  OutputKind outputKind = OutputKind::None;
-  PictureType pictureType = PictureType::Png;
+  /// What OUTPUT's extension asks for; null without OUTPUT (only with
+  /// --stats).
+  const OutputFormat* format = nullptr;
+  /// What the render makes: --mode's picture, or the format's height
+  /// field; Raw, which needs no colours, for statistics alone.
+  RenderMode mode = RenderMode::Texture;
 
   bool surfaceGiven = false;
   RenderSurface surface = RenderSurface::Plane;
   /// -1 the project's EnableSeamless item, 0 off, 1 on.
   int seamless = -1;
-  RenderMode pictureMode = RenderMode::Texture;
   bool sizeGiven = false;
   unsigned width = 0;
   unsigned height = 0;
@@ -69,8 +62,6 @@ struct CliOptions
   std::vector<ParamOverride> overrides;
   /// --seed-offset: added to every Seed item.
   long long seedOffset = 0;
-  /// --mode height: the height map's form, from OUTPUT's extension.
-  HeightMapForm heightForm = HeightMapForm::Png16;
   /// --height-range: the 16-bit forms store this range, not the map's.
   bool fixedHeightRange = false;
   noise::utils::HeightRange heightRange;

@@ -36,17 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // What the render relies on once the line is taken.
-  fuzz::Check(o.outputKind != OutputKind::None || (o.stats && o.output.empty()), "no output without --stats");
+  fuzz::Check(o.format != nullptr || (o.stats && o.output.empty()), "no output without --stats");
   fuzz::Check(!o.sizeGiven || (o.width > 0 && o.height > 0), "a size of 0 was taken");
   fuzz::Check(!o.tiled || (o.tileI < o.tilesX && o.tileJ < o.tilesY), "a tile outside the split was taken");
   fuzz::Check(o.threads <= 1024, "too many threads were taken");
   fuzz::Check(!o.fixedHeightRange || o.heightRange.low < o.heightRange.high, "an empty height range was taken");
-  fuzz::Check(!o.fixedHeightRange || (o.outputKind == OutputKind::HeightMap && !IsFloatHeightMap(o.heightForm)),
+  fuzz::Check(!o.fixedHeightRange || (IsHeightMapMode(o.mode) && !IsFloatHeightMap(o.format->heightMap)),
               "a height range was taken for an output that has none");
   fuzz::Check(!o.allTiles || (o.tiled && !o.stats && !o.output.empty()), "a set of tiles was taken without names");
   fuzz::Check(o.tileOverlap == 0 || o.tiled, "an overlap was taken without tiles");
-  fuzz::Check(o.vrt.empty() || (o.allTiles && o.outputKind == OutputKind::HeightMap &&
-                                (o.heightForm == HeightMapForm::FloatTiff || o.heightForm == HeightMapForm::Png16)),
+  fuzz::Check(o.vrt.empty() || (o.allTiles && (o.mode == RenderMode::HeightTiff || o.mode == RenderMode::HeightPng)),
               "a mosaic was taken for tiles GDAL cannot open");
   for (const ParamOverride& change : o.overrides) {
     fuzz::Check(!change.module.empty() && !change.key.empty(), "an override without module or key was taken");

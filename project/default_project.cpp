@@ -1,6 +1,7 @@
 #include "project/default_project.h"
 
 #include "project/module_types.h"
+#include "project/renderer_section.h"
 
 namespace texmill
 {
@@ -26,14 +27,6 @@ TreeItem AppendSection(ProjectTree& tree, TreeItem parent, const char* label)
   return item;
 }
 
-void AppendParameters(ProjectTree& tree, TreeItem parent, std::initializer_list<const char*> labels,
-                      bool decimalComma)
-{
-  for (const char* label : labels) {
-    tree.AppendItem(parent, DefaultText(label, decimalComma));
-  }
-}
-
 } // namespace
 
 void FillDefaultProject(ProjectTree& tree, bool decimalComma)
@@ -49,25 +42,18 @@ void FillDefaultProject(ProjectTree& tree, bool decimalComma)
   }
 
   TreeItem renderer = AppendSection(tree, root, "Renderer");
-  AppendParameters(tree, renderer,
-                   {"LightAzimuth=45.0", "LightBrightness=1.0", "LightColor=rgba(255,255,255,0)",
-                    "LightContrast=1.0", "LightElev=45.0", "LightIntensity=1.0"},
-                   decimalComma);
-
-  TreeItem planar = AppendSection(tree, renderer, "PlanarVedodir");
-  AppendParameters(tree, planar,
-                   {"EnableSeamless=false", "LowerXBound=-1.0", "UpperXBound=1.0", "LowerZBound=-1.0",
-                    "UpperZBound=1.0"},
-                   decimalComma);
-  TreeItem spherical = AppendSection(tree, renderer, "SphericalVedodir");
-  AppendParameters(tree, spherical,
-                   {"SouthLatBound=-90.0", "NorthLatBound=90.0", "WestLonBound=-180.0", "EastLonBound=180.0"},
-                   decimalComma);
-  TreeItem cylindrical = AppendSection(tree, renderer, "CylindricalVedodir");
-  AppendParameters(tree, cylindrical,
-                   {"LowerAngleBound=-180.0", "UpperAngleBound=180.0", "LowerHeightBound=-10.0",
-                    "UpperHeightBound=10.0"},
-                   decimalComma);
+  for (const RendererItem& item : kLightItems) {
+    tree.AppendItem(renderer, DefaultItemLabel(item, decimalComma));
+  }
+  for (const SurfaceSection& surface : kSurfaceSections) {
+    TreeItem section = AppendSection(tree, renderer, surface.name);
+    if (surface.seamlessFirst) {
+      tree.AppendItem(section, SeamlessLabel(false));
+    }
+    for (const BoundItem& bound : surface.bounds) {
+      tree.AppendItem(section, DefaultItemLabel(bound, decimalComma));
+    }
+  }
 }
 
 void ExpandRootAndSections(ProjectTree& tree)
@@ -75,8 +61,8 @@ void ExpandRootAndSections(ProjectTree& tree)
   tree.CollapseAll();
   const TreeItem root = tree.GetRoot();
   tree.Expand(root);
-  tree.Expand(tree.GetChild(root, 0));
-  tree.Expand(tree.GetChild(root, 1));
+  tree.Expand(tree.GetChild(root, kModulesPosition));
+  tree.Expand(tree.GetChild(root, kRendererPosition));
 }
 
 } // namespace texmill

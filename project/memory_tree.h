@@ -61,7 +61,8 @@ private:
   Node* m_selection;
 };
 
-/// A StatusSink that keeps the last line and every line shown.
+/// A StatusSink that keeps the last line and every line shown, and the
+/// last reader's line in its pieces.
 class MemoryStatus : public StatusSink
 {
 public:
@@ -70,12 +71,20 @@ public:
     m_text = text;
     m_history.push_back(text);
   }
+  void SetStatusLine(const StatusLine& line) override
+  {
+    SetStatusText(line.Text());
+    m_line = line;
+  }
   wxString GetStatusText() const override { return m_text; }
   const std::vector<wxString>& GetHistory() const { return m_history; }
+  /// Empty until a reader's line came.
+  const StatusLine& GetStatusLine() const { return m_line; }
 
 private:
   wxString m_text;
   std::vector<wxString> m_history;
+  StatusLine m_line;
 };
 
 } // namespace texmill

@@ -52,23 +52,6 @@ wxString BaseName(const wxString& fileName)
 
 } // namespace
 
-bool HeightMapFormFromFileName(const wxString& fileName, HeightMapForm& form)
-{
-  const wxString extension = wxFileName(fileName).GetExt().Lower();
-  if (extension == "png") {
-    form = HeightMapForm::Png16;
-  } else if (extension == "r16" || extension == "raw") {
-    form = HeightMapForm::R16;
-  } else if (extension == "tif" || extension == "tiff") {
-    form = HeightMapForm::FloatTiff;
-  } else if (extension == "exr") {
-    form = HeightMapForm::FloatExr;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool ParseHeightRange(const wxString& text, HeightRange& range)
 {
   const wxUniChar separator = text.Find(';') != wxNOT_FOUND ? ';' : ',';

@@ -28,12 +28,6 @@ inline bool IsFloatHeightMap(HeightMapForm form)
   return form == HeightMapForm::FloatTiff || form == HeightMapForm::FloatExr;
 }
 
-/// The form an output file's extension asks for, in any case: ".png" the
-/// 16-bit PNG, ".r16" and ".raw" R16, ".tif" and ".tiff" the float TIFF,
-/// ".exr" the OpenEXR file.
-/// False for any other name.
-bool HeightMapFormFromFileName(const wxString& fileName, HeightMapForm& form);
-
 /// Reads a fixed height range "LO,HI", or "LO;HI" so that the numbers may
 /// be written with a decimal comma. Each number takes either separator.
 /// False unless both are finite and LO < HI.

@@ -45,6 +45,28 @@ private:
   void Free();
 };
 
+/// A picture's pixels laid out as a PictureBuffer's, held by someone else:
+/// a PictureBuffer, or the toolkit's image of the window's current picture.
+struct PictureView
+{
+  PictureView() = default;
+  PictureView(int viewWidth, int viewHeight, const unsigned char* viewRgb, const unsigned char* viewAlpha)
+    : width(viewWidth), height(viewHeight), rgb(viewRgb), alpha(viewAlpha)
+  {
+  }
+  // Implicit: a buffer is read where a view is asked for.
+  PictureView(const PictureBuffer& picture) // NOLINT(google-explicit-constructor)
+    : width(picture.width), height(picture.height), rgb(picture.rgb), alpha(picture.alpha)
+  {
+  }
+
+  int width = 0;
+  int height = 0;
+  const unsigned char* rgb = nullptr;
+  /// Never null.
+  const unsigned char* alpha = nullptr;
+};
+
 /// Calls band(first, end) for rows first up to end, in bands that together
 /// cover rows 0 up to rows, on up to threads threads (the calling one
 /// among them), and returns once all are done. band must not throw.

@@ -81,7 +81,7 @@ struct PngWrite
   ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
-bool WritePng(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
+bool WritePng(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
   PngWrite w;
   w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -97,11 +97,12 @@ bool WritePng(std::FILE* file, const PictureBuffer& picture, const WorkControl* 
     return false;
   }
   png_init_io(w.png, file);
-  // Fast rather than smallest: zlib's default level with every filter tried
-  // on every row took three times the rest of a 512 x 512 render; this is
-  // about six times faster for files about 1.7 times the size.
-  png_set_compression_level(w.png, Z_BEST_SPEED);
-  png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  // zlib's default level with the Up filter alone: on the default project
+  // smaller files than every filter tried on every row (the toolkit's way)
+  // at under half its write time; level 1 with Paeth wrote about 1.6 times
+  // the bytes in about 0.6 times the time.
+  png_set_compression_level(w.png, Z_DEFAULT_COMPRESSION);
+  png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(w.png, w.info);
@@ -135,7 +136,7 @@ void JpegFailed(j_common_ptr info)
 
 void JpegQuiet(j_common_ptr, int) {}
 
-bool WriteJpeg(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
+bool WriteJpeg(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
   jpeg_compress_struct info;
   JpegErrors errors;
@@ -170,7 +171,7 @@ bool WriteJpeg(std::FILE* file, const PictureBuffer& picture, const WorkControl*
 
 // ------------------------------------------------------------------ BMP
 
-bool WriteBmp(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
+bool WriteBmp(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
   const std::uint64_t rowBytes = (static_cast<std::uint64_t>(picture.width) * 3 + 3) & ~std::uint64_t(3);
   const std::uint64_t imageBytes = rowBytes * static_cast<std::uint64_t>(picture.height);
@@ -233,7 +234,7 @@ void PutTiffEntry(std::vector<unsigned char>& out, unsigned tag, unsigned type, 
 }
 
 // Baseline little-endian TIFF: one uncompressed strip of RGBA.
-bool WriteTiff(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
+bool WriteTiff(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
   const std::uint64_t dataBytes = static_cast<std::uint64_t>(picture.width) * picture.height * 4;
   const unsigned entries = 10;
@@ -500,9 +501,9 @@ bool CompressLzw(const std::vector<std::uint8_t>& indices, int minCodeSize, std:
 
 // MakeGifImage, looking at the cancel request as it goes: false when it
 // came, gif then incomplete.
-bool MakeGif(const PictureBuffer& picture, GifImage& gif, const WorkControl* work);
+bool MakeGif(const PictureView& picture, GifImage& gif, const WorkControl* work);
 
-bool WriteGif(std::FILE* file, const PictureBuffer& picture, const WorkControl* work)
+bool WriteGif(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
   if (picture.width > 0xFFFF || picture.height > 0xFFFF) {
     return false;
@@ -544,7 +545,7 @@ bool WriteGif(std::FILE* file, const PictureBuffer& picture, const WorkControl* 
   return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }
 
-bool MakeGif(const PictureBuffer& picture, GifImage& gif, const WorkControl* work)
+bool MakeGif(const PictureView& picture, GifImage& gif, const WorkControl* work)
 {
   const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
   bool transparent = false;
@@ -610,14 +611,14 @@ bool MakeGif(const PictureBuffer& picture, GifImage& gif, const WorkControl* wor
 
 } // namespace
 
-GifImage MakeGifImage(const PictureBuffer& picture)
+GifImage MakeGifImage(const PictureView& picture)
 {
   GifImage gif;
   MakeGif(picture, gif, nullptr);
   return gif;
 }
 
-bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture,
+bool WritePictureFile(const wxString& fileName, PictureType type, const PictureView& picture,
                       const noise::utils::WorkControl* work)
 {
   if (picture.width <= 0 || picture.height <= 0) {

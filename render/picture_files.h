@@ -1,5 +1,6 @@
 // picture_files.h: writing a picture (RGB and alpha) as PNG, JPEG, BMP,
-// TIFF or GIF without the GUI toolkit, for texmill-render.
+// TIFF or GIF without the GUI toolkit: the one writer of the window and of
+// texmill-render, so both write the same bytes for the same picture.
 //
 // What each format keeps: PNG and TIFF the colours and the alpha (8 bits a
 // channel, TIFF uncompressed with unassociated alpha); JPEG (quality 75) and
@@ -27,7 +28,7 @@ namespace texmill
 /// Writes the picture through a temporary file renamed into place: false,
 /// with whatever was at fileName untouched, when it could not be written or
 /// work was cancelled before it was in place.
-bool WritePictureFile(const wxString& fileName, PictureType type, const PictureBuffer& picture,
+bool WritePictureFile(const wxString& fileName, PictureType type, const PictureView& picture,
                       const noise::utils::WorkControl* work = nullptr);
 
 /// The palette and indices a GIF of the picture holds; exposed for tests.
@@ -37,7 +38,7 @@ struct GifImage
   std::vector<std::uint8_t> indices; ///< one a pixel
   int transparentIndex = -1;         ///< -1 when no pixel is transparent
 };
-GifImage MakeGifImage(const PictureBuffer& picture);
+GifImage MakeGifImage(const PictureView& picture);
 
 } // namespace texmill
 

@@ -3,6 +3,7 @@
 #include "project/default_project.h"
 #include "render/colour_list.h"
 #include "render/module_graph.h"
+#include "render/render_sequence.h"
 #include "render/value_readers.h"
 
 #include <wx/intl.h>
@@ -66,18 +67,62 @@ std::uint64_t SpareForPreview(const RenderMap& map, std::uint64_t available)
   return available > needed ? available - needed : 0;
 }
 
-// The file a height-field mode writes to.
-wxString OutputFileName(RenderMode mode, const RenderState& state)
+// The window's part of the render sequence: one part, the picture into
+// the view (and the 3D view's map), the height field into the file chosen.
+class WindowOutputs : public RenderOutputs
 {
-  switch (mode) {
-  case RenderMode::Terrain:
-    return state.terrainFileName;
-  case RenderMode::Raw:
-    return state.rawFileName;
-  default:
-    return state.heightFileName;
+public:
+  WindowOutputs(RenderState& state, RenderView& view) : m_state(state), m_view(view) {}
+
+  void PlanReady(RenderPlan& plan) override
+  {
+    // A sphere's doubled width stays until the label is read again.
+    m_state.width = plan.width;
+    // Everything the rest needs is taken now: handlers that run while the
+    // steps work may change the state, but only for the next render.
+    CheckPlanSize(plan);
+    CheckPlanMemory(plan, m_view.GetAvailableMemory());
+    m_fileName = m_state.OutputFileName(plan.mode);
   }
-}
+  bool NextPart(RenderPlan& /*plan*/) override { return !m_made; }
+  StatusSink& StepStatus() override { return m_view.GetStatusSink(); }
+  void MapBuilt(const RenderPlan& plan, const RenderMap& map) override { m_state.lastMap = MakeMapReport(map, plan); }
+  PreviewPixels* PreparePreview(const RenderMap& map) override
+  {
+    preview = m_view.PreparePreview(map.width, map.height, SpareForPreview(map, m_view.GetAvailableMemory()));
+    return &preview;
+  }
+  void TakePicture(const RenderPlan& plan, const RenderMap& map, PictureBuffer&& picture) override
+  {
+    // Sampled before the view takes the picture over; kept only once it
+    // has. Without the memory for it the 3D view shows nothing rather than
+    // an older map, and the picture still comes.
+    std::shared_ptr<const TerrainMap> terrain;
+    try {
+      terrain = MakeTerrainMap(plan, map, picture);
+    } catch (const std::bad_alloc&) {
+      terrain = nullptr;
+    }
+    m_view.TakePicture(std::move(picture));
+    m_state.lastTerrain = std::move(terrain);
+  }
+  wxString OutputFile() const override { return m_fileName; }
+  void PartDone(const RenderPlan& /*plan*/, const wxString& fileHolds) override
+  {
+    written = fileHolds;
+    m_made = true;
+  }
+
+  PreviewPixels preview;
+  /// What a height-field file holds, for the status line.
+  wxString written;
+
+private:
+  RenderState& m_state;
+  RenderView& m_view;
+  wxString m_fileName;
+  bool m_made = false;
+};
 
 // True when the render got to its end ("Done.").
 bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
@@ -131,7 +176,9 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
   request.width = state.width;
   request.height = state.height;
   request.decimalComma = state.decimalComma;
-  switch (ReadRenderPlan(tree, view.GetColourList(), readers, request, state.moduleNames, plan)) {
+  WindowOutputs outputs(state, view);
+  switch (RunRenderSequence(tree, view.GetColourList(), readers, request, state.moduleNames, plan, view.GetRunner(),
+                            outputs)) {
   case PlanResult::Empty:
     state.changed = changedBefore;
     status.SetStatusText(_("Nothing to render: the project has no modules."));
@@ -143,49 +190,9 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
   case PlanResult::Ready:
     break;
   }
-  // A sphere's doubled width stays until the label is read again.
-  state.width = plan.width;
-
-  // Everything the rest needs is taken now: handlers that run while the
-  // steps work may change the state, but only for the next render.
-  CheckPlanSize(plan);
-  CheckPlanMemory(plan, view.GetAvailableMemory());
-  const wxString fileName = OutputFileName(plan.mode, state);
-
-  // The long steps run through the runner, which in the window keeps the
-  // event loop going meanwhile; they touch nothing but what this function
-  // owns. The current picture is replaced only once its step is done, so
-  // a cancelled render leaves it as it was.
-  RenderRunner& runner = view.GetRunner();
-  AddWorkerGraphs(tree, plan, runner.GetThreadCount());
-  RenderMap map;
-  BuildNoiseMap(plan, map, runner, status);
-  state.lastMap = MakeMapReport(map, plan);
-
-  // What a height-field file holds, for the status line.
-  wxString written;
-  PreviewPixels preview;
-  if (IsPictureMode(plan.mode)) {
-    preview = view.PreparePreview(map.width, map.height, SpareForPreview(map, view.GetAvailableMemory()));
-    PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, &preview);
-    // Sampled before the view takes the picture over; kept only once it has.
-    // Without the memory for it the 3D view shows nothing rather than an
-    // older map, and the picture still comes.
-    std::shared_ptr<const TerrainMap> terrain;
-    try {
-      terrain = MakeTerrainMap(plan, map, picture);
-    } catch (const std::bad_alloc&) {
-      terrain = nullptr;
-    }
-    view.TakePicture(std::move(picture));
-    state.lastTerrain = std::move(terrain);
-  } else {
-    written = WriteHeightFieldOutput(plan, map, fileName, runner, status);
-  }
-
-  view.RefreshPreview(&preview);
+  view.RefreshPreview(&outputs.preview);
   state.timeEstimate.Finish(std::uint64_t{plan.width} * plan.height);
-  status.SetStatusText(_("Done.") + plan.notes + written);
+  status.SetStatusText(_("Done.") + plan.notes + outputs.written);
   return true;
 }
 

@@ -57,8 +57,13 @@ struct RenderState
   wxArrayString moduleNames;
   wxString terrainFileName;
   wxString rawFileName;
-  /// The file of the 16-bit PNG, R16 and float TIFF height maps.
+  /// The file of the 16-bit PNG, R16, float TIFF and EXR height maps.
   wxString heightFileName;
+  /// The file a height-field mode writes to: one of the three above.
+  wxString& OutputFileName(RenderMode mode)
+  {
+    return mode == RenderMode::Terrain ? terrainFileName : mode == RenderMode::Raw ? rawFileName : heightFileName;
+  }
   /// Built-in texts (the reset colour list) written with a decimal comma.
   bool decimalComma = false;
   /// The statistics of the last map a render built, with its gradient;

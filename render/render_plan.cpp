@@ -4,7 +4,9 @@
 
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
+#include "project/renderer_section.h"
 #include "render/colour_list.h"
+#include "render/output_formats.h"
 
 #include <wx/intl.h>
 
@@ -81,23 +83,24 @@ bool ReadRequiredRendererNumber(const wxString& label, double& value)
   return ConvertNumber(ValueReaders::ValueOf(label), value);
 }
 
-RenderArea ReadArea(ProjectTree& tree, TreeItem section, ValueReaders& readers, bool skipFirst,
-                    const RenderArea& defaults, const char* incoherentNote, wxString& notes)
+RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface surface, ValueReaders& readers,
+                    wxString& notes)
 {
-  ChildWalk walk(tree, section);
-  if (skipFirst) {
+  const SurfaceSection& section = SurfaceSectionOf(surface);
+  ChildWalk walk(tree, tree.GetChild(rendererSection, SurfaceSectionPosition(surface)));
+  if (section.seamlessFirst) {
     walk.Next();
   }
-  RenderArea read;
-  read.lower1 = ReadRendererNumber(walk.Next(), readers);
-  read.upper1 = ReadRendererNumber(walk.Next(), readers);
-  read.lower2 = ReadRendererNumber(walk.Next(), readers);
-  read.upper2 = ReadRendererNumber(walk.Next(), readers);
-  if (Ordered(read.lower1, read.upper1) && Ordered(read.lower2, read.upper2)) {
-    return read;
+  double read[4];
+  for (double& value : read) {
+    value = ReadRendererNumber(walk.Next(), readers);
   }
-  notes += wxGetTranslation(incoherentNote);
-  return defaults;
+  if (Ordered(read[0], read[1]) && Ordered(read[2], read[3])) {
+    return RenderArea{read[0], read[1], read[2], read[3]};
+  }
+  notes += wxGetTranslation(section.incoherentNote);
+  return RenderArea{section.bounds[0].defaultValue, section.bounds[1].defaultValue, section.bounds[2].defaultValue,
+                    section.bounds[3].defaultValue};
 }
 
 void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& readers, RenderLight& light)
@@ -292,7 +295,7 @@ wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wx
     break;
   }
   HeightMapRequest request;
-  request.form = HeightMapFormOf(plan.mode);
+  request.form = OutputFormatOfMode(plan.mode)->heightMap;
   request.fixedRange = plan.fixedHeightRange;
   request.range = plan.heightRange;
   return WriteHeightMap(map.map, map.statistics, request, writtenName, &work);
@@ -306,76 +309,20 @@ void NotingStatus::SetStatusText(const wxString& text)
   if (m_showLines) {
     m_status.SetStatusText(text);
   }
-  // The render goes on past such a line, so it must not say it stopped.
-  wxString note = text;
-  if (note.EndsWith(_(" Render stopped."), &note)) {
-    note += _(" Value ignored.");
+  m_notes += " " + text;
+}
+
+void NotingStatus::SetStatusLine(const StatusLine& line)
+{
+  m_last = line.Text();
+  if (m_showLines) {
+    m_status.SetStatusLine(line);
   }
-  m_notes += " " + note;
-}
-
-const char* RenderModeName(RenderMode mode)
-{
-  switch (mode) {
-  case RenderMode::Texture:
-    return "Texture";
-  case RenderMode::Grayscale:
-    return "Grayscale";
-  case RenderMode::Normals:
-    return "Normals";
-  case RenderMode::Terrain:
-    return "Terrain";
-  case RenderMode::Raw:
-    return "Raw";
-  case RenderMode::HeightPng:
-    return "HeightPng";
-  case RenderMode::HeightR16:
-    return "HeightR16";
-  case RenderMode::HeightTiff:
-    return "HeightTiff";
-  case RenderMode::HeightExr:
-    break;
-  }
-  return "HeightExr";
-}
-
-std::ostream& operator<<(std::ostream& out, RenderMode mode)
-{
-  return out << RenderModeName(mode);
-}
-
-bool IsPictureMode(RenderMode mode)
-{
-  return mode == RenderMode::Texture || mode == RenderMode::Grayscale || mode == RenderMode::Normals;
-}
-
-bool IsHeightMapMode(RenderMode mode)
-{
-  return mode == RenderMode::HeightPng || mode == RenderMode::HeightR16 || mode == RenderMode::HeightTiff ||
-         mode == RenderMode::HeightExr;
-}
-
-RenderMode HeightMapMode(HeightMapForm form)
-{
-  switch (form) {
-  case HeightMapForm::Png16:
-    return RenderMode::HeightPng;
-  case HeightMapForm::R16:
-    return RenderMode::HeightR16;
-  case HeightMapForm::FloatExr:
-    return RenderMode::HeightExr;
-  case HeightMapForm::FloatTiff:
-    break;
-  }
-  return RenderMode::HeightTiff;
-}
-
-HeightMapForm HeightMapFormOf(RenderMode mode)
-{
-  return mode == RenderMode::HeightPng   ? HeightMapForm::Png16
-         : mode == RenderMode::HeightR16 ? HeightMapForm::R16
-         : mode == RenderMode::HeightExr ? HeightMapForm::FloatExr
-                                         : HeightMapForm::FloatTiff;
+  // The render goes on past such a line, so its note must not say it
+  // stopped.
+  StatusLine note = line;
+  note.end = StatusLine::ValueIgnored;
+  m_notes += " " + note.Text();
 }
 
 RenderTile RenderPlan::Part() const
@@ -406,12 +353,12 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
     break;
   }
   if (plan.graph.GetTarget() == nullptr) {
-    Stop(_("Error: There is no module to render. Render stopped."));
+    Stop(NoModuleToRenderLine().Text());
   }
 
   // Renderer settings, in the order of the Renderer section.
   const TreeItem root = tree.GetRoot();
-  const TreeItem rendererSection = tree.GetChild(root, 1);
+  const TreeItem rendererSection = tree.GetChild(root, kRendererPosition);
   ReadLight(tree, rendererSection, readers, plan.light);
 
   noise::utils::VedodirRenderer gradient;
@@ -426,28 +373,15 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
 
   plan.width = request.width;
   plan.height = request.height;
-  switch (plan.surface) {
-  case RenderSurface::Plane: {
-    const TreeItem planar = tree.GetChild(rendererSection, 6);
-    tree.SetLabel(tree.GetFirstChild(planar), plan.seamless ? "EnableSeamless=true" : "EnableSeamless=false");
-    plan.area = ReadArea(tree, planar, readers, true, RenderArea{-1.0, 1.0, -1.0, 1.0},
-                         " Incoherent planar bounds. Defaults used.", plan.notes);
-    break;
-  }
-  case RenderSurface::Cylinder:
-    plan.area = ReadArea(tree, tree.GetChild(rendererSection, 8), readers, false,
-                         RenderArea{-180.0, 180.0, -10.0, 10.0}, " Incoherent cylindrical bounds. Defaults used.",
-                         plan.notes);
-    break;
-  case RenderSurface::Sphere:
+  if (plan.surface == RenderSurface::Plane) {
+    const TreeItem planar = tree.GetChild(rendererSection, SurfaceSectionPosition(RenderSurface::Plane));
+    tree.SetLabel(tree.GetFirstChild(planar), SeamlessLabel(plan.seamless));
+  } else if (plan.surface == RenderSurface::Sphere) {
     // Longitude spans twice the latitude: twice as wide a picture keeps
     // the cells square.
     plan.width *= 2;
-    plan.area = ReadArea(tree, tree.GetChild(rendererSection, 7), readers, false,
-                         RenderArea{-90.0, 90.0, -180.0, 180.0}, " Incoherent spherical bounds. Defaults used.",
-                         plan.notes);
-    break;
   }
+  plan.area = ReadArea(tree, rendererSection, plan.surface, readers, plan.notes);
   return PlanResult::Ready;
 }
 
@@ -457,7 +391,7 @@ void CheckPlanSize(const RenderPlan& plan)
       plan.height <= static_cast<unsigned>(noise::utils::RASTER_MAX_HEIGHT)) {
     return;
   }
-  Stop(ImageSizeRefusedLine(wxString::Format("%u", plan.width), wxString::Format("%u", plan.height)));
+  Stop(ImageSizeRefusedLine(wxString::Format("%u", plan.width), wxString::Format("%u", plan.height)).Text());
 }
 
 std::uint64_t MachineAvailableMemory()
@@ -569,7 +503,7 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
 {
   const noise::module::Module* target = plan.graph.GetTarget();
   if (target == nullptr) {
-    Stop(_("Error: There is no module to render. Render stopped."));
+    Stop(NoModuleToRenderLine().Text());
   }
   noise::utils::NoiseMapBuilder::Sources sources{target};
   for (const ModuleGraph& copy : plan.workerGraphs) {
@@ -684,35 +618,13 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
 
 wxString HeightFieldWriteFailedLine(RenderMode mode, const wxString& fileName)
 {
-  wxString failed;
-  switch (mode) {
-  case RenderMode::Terrain:
-    failed = _("Error: Could not write the terrain file ");
-    break;
-  case RenderMode::Raw:
-    failed = _("Error: Could not write the raw heightfield file ");
-    break;
-  default:
-    failed = _("Error: Could not write the height map file ");
-    break;
-  }
-  return failed + Quoted(fileName) + _(". Export stopped.");
+  return wxGetTranslation(OutputFormatOfMode(mode)->writeFailed) + Quoted(fileName) + _(". Export stopped.");
 }
 
 wxString WriteHeightFieldOutput(const RenderPlan& plan, const RenderMap& map, const wxString& fileName,
                                 RenderRunner& runner, StatusSink& status)
 {
-  switch (plan.mode) {
-  case RenderMode::Terrain:
-    status.SetStatusText(_("Exporting to Terrain File..."));
-    break;
-  case RenderMode::Raw:
-    status.SetStatusText(_("Exporting to Raw Heightfield File..."));
-    break;
-  default:
-    status.SetStatusText(_("Exporting to Height Map File..."));
-    break;
-  }
+  status.SetStatusText(wxGetTranslation(OutputFormatOfMode(plan.mode)->exportingLine));
   const noise::utils::WorkControl& work = runner.GetWorkControl();
   wxString written;
   bool replaced = false;

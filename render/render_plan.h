@@ -23,6 +23,7 @@
 #include "render/module_graph.h"
 #include "render/picture_buffer.h"
 #include "render/preview.h"
+#include "render/render_mode.h"
 #include "render/render_runner.h"
 #include "render/value_readers.h"
 
@@ -36,30 +37,6 @@
 
 namespace texmill
 {
-
-enum class RenderMode
-{
-  Texture,    ///< coloured, lit texture
-  Grayscale,  ///< the texture in grey
-  Normals,    ///< normal map
-  Terrain,    ///< TerraGen terrain file
-  Raw,        ///< raw big-endian 16-bit height field
-  HeightPng,  ///< 16-bit grayscale PNG height map
-  HeightR16,  ///< 16-bit little-endian raw height map
-  HeightTiff, ///< 32-bit float TIFF height map
-  HeightExr   ///< 32-bit float OpenEXR height map
-};
-
-/// The mode's name in messages and test names: "Texture", "Grayscale", ...
-const char* RenderModeName(RenderMode mode);
-std::ostream& operator<<(std::ostream& out, RenderMode mode);
-/// Texture, grayscale and normal map give a picture; the others a file.
-bool IsPictureMode(RenderMode mode);
-/// The 16-bit PNG, R16, float TIFF and EXR height maps.
-bool IsHeightMapMode(RenderMode mode);
-/// The height-map mode of a form, and back.
-RenderMode HeightMapMode(HeightMapForm form);
-HeightMapForm HeightMapFormOf(RenderMode mode);
 
 /// The sampled area: plane x then z, cylinder angle then height, sphere
 /// latitude (south, north) then longitude (west, east).
@@ -174,6 +151,7 @@ public:
   }
 
   void SetStatusText(const wxString& text) override;
+  void SetStatusLine(const StatusLine& line) override;
   wxString GetStatusText() const override { return m_showLines ? m_status.GetStatusText() : m_last; }
 
 private:

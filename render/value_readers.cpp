@@ -48,13 +48,23 @@ int ConvertInt(const wxString& value)
   return static_cast<int>(n);
 }
 
+StatusLine Stopped(const wxString& message)
+{
+  return StatusLine{message, StatusLine::RenderStopped};
+}
+
+StatusLine OutOfBounds(const wxString& value)
+{
+  return Stopped(_("Bad module parameter. Value parsed from ") + Quoted(value) + _(" is out of bounds."));
+}
+
 } // namespace
 
-wxString ImageSizeRefusedLine(const wxString& width, const wxString& height)
+StatusLine ImageSizeRefusedLine(const wxString& width, const wxString& height)
 {
-  return wxString::Format(_("Error: An image of %sx%s pixels cannot be made; width and height must lie "
-                            "between 1 and %d. Render stopped."),
-                          width, height, noise::utils::RASTER_MAX_WIDTH);
+  return Stopped(wxString::Format(_("An image of %sx%s pixels cannot be made; width and height must lie "
+                                    "between 1 and %d."),
+                                  width, height, noise::utils::RASTER_MAX_WIDTH));
 }
 
 wxString Quoted(const wxString& text)
@@ -98,8 +108,7 @@ Reading<double> ValueReaders::ParseDouble(const wxString& label)
   const wxString value = ValueOf(label);
   double d = 0.0;
   if (!ConvertNumber(value, d)) {
-    m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(value) +
-                           _(". Render stopped."));
+    m_status.SetStatusLine(Stopped(_("Bad module parameter. Failed to parse double value from ") + Quoted(value) + "."));
     return {0.0, false};
   }
   return {d, true};
@@ -110,8 +119,7 @@ Reading<int> ValueReaders::ParseBoundedInt(const wxString& label, int lower, int
   const wxString value = ValueOf(label);
   const int n = ConvertInt(value);
   if (n < lower || n > upper) {
-    m_status.SetStatusText(_("Error: Bad module parameter. Value parsed from ") + Quoted(value) +
-                           _(" is out of bounds. Render stopped."));
+    m_status.SetStatusLine(OutOfBounds(value));
     return {1, false};
   }
   return {n, true};
@@ -129,8 +137,7 @@ Reading<int> ValueReaders::ParseQuality(const wxString& label)
   if (value == _("QUALITY_BEST")) {
     return {2, true};
   }
-  m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse quality from ") + Quoted(value) +
-                         _(". Render stopped."));
+  m_status.SetStatusLine(Stopped(_("Bad module parameter. Failed to parse quality from ") + Quoted(value) + "."));
   return {0, false};
 }
 
@@ -143,8 +150,7 @@ Reading<bool> ValueReaders::ParseBool(const wxString& label)
   if (value == _("false") || value == _("False")) {
     return {false, true};
   }
-  m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse boolean value from ") + Quoted(value) +
-                         _(". Render stopped."));
+  m_status.SetStatusLine(Stopped(_("Bad module parameter. Failed to parse boolean value from ") + Quoted(value) + "."));
   return {false, false};
 }
 
@@ -152,11 +158,10 @@ Reading<int> ValueReaders::ParseSourceModule(const wxString& label, const wxArra
                                              int builtCount)
 {
   const wxString value = ValueOf(label);
-  const wxString badIndex = _("Error: Bad module parameter. Failed to parse source module from ") +
-                            Quoted(value) + _(". Render stopped.");
+  const StatusLine badIndex = Stopped(_("Bad module parameter. Failed to parse source module from ") + Quoted(value) + ".");
   const Reading<int> failed{0, false};
   if (value.empty()) {
-    m_status.SetStatusText(badIndex);
+    m_status.SetStatusLine(badIndex);
     return failed;
   }
   // The index text keeps its space; with no space it is empty (index 0)
@@ -170,12 +175,12 @@ Reading<int> ValueReaders::ParseSourceModule(const wxString& label, const wxArra
   }
   const int index = ConvertInt(indexText);
   if (index < 0 || index >= builtCount || static_cast<size_t>(index) >= moduleNames.size()) {
-    m_status.SetStatusText(badIndex);
+    m_status.SetStatusLine(badIndex);
     return failed;
   }
   if (moduleNames[static_cast<size_t>(index)] != name) {
-    m_status.SetStatusText(_("Error: Bad source module setting. Could not locate correct source module for ") +
-                           Quoted(value) + _(". Render stopped."));
+    m_status.SetStatusLine(
+      Stopped(_("Bad source module setting. Could not locate correct source module for ") + Quoted(value) + "."));
     return failed;
   }
   return {index, true};
@@ -201,8 +206,7 @@ Reading<std::vector<double>> ValueReaders::ParseControlPoints(const wxString& la
         read.value.push_back(d);
       }
     } else {
-      m_status.SetStatusText(_("Error: Bad module parameter. Failed to parse double value from ") + Quoted(piece) +
-                             _(". Render stopped."));
+      m_status.SetStatusLine(Stopped(_("Bad module parameter. Failed to parse double value from ") + Quoted(piece) + "."));
       read.ok = false;
     }
     if (cut == wxString::npos) {
@@ -211,8 +215,8 @@ Reading<std::vector<double>> ValueReaders::ParseControlPoints(const wxString& la
     start = cut + 1;
   }
   if (read.value.size() < static_cast<size_t>(minCount < 0 ? 0 : minCount)) {
-    m_status.SetStatusText(wxString::Format(
-        _("Error: Bad module parameter. The control point array requires %d values. Render stopped."), minCount));
+    m_status.SetStatusLine(
+      Stopped(wxString::Format(_("Bad module parameter. The control point array requires %d values."), minCount)));
     read.ok = false;
   }
   return read;
@@ -244,22 +248,20 @@ std::optional<ProjectLabel> ValueReaders::ParseProjectLabel(const wxString& labe
   const wxString heightText = size.Mid(x + 1);
 
   // A size out of bounds rejects the label instead of becoming 1 pixel.
-  const wxString boundsPrefix = _("Error: Bad module parameter. Value parsed from ");
-  const wxString boundsSuffix = _(" is out of bounds. Render stopped.");
   const int width = ConvertInt(widthText);
   if (width < 0) {
-    m_status.SetStatusText(boundsPrefix + Quoted(widthText) + boundsSuffix);
+    m_status.SetStatusLine(OutOfBounds(widthText));
     return std::nullopt;
   }
   const int height = ConvertInt(heightText);
   if (height < 0) {
-    m_status.SetStatusText(boundsPrefix + Quoted(heightText) + boundsSuffix);
+    m_status.SetStatusLine(OutOfBounds(heightText));
     return std::nullopt;
   }
   // A number beyond what the size holds is refused as written, not as the
   // largest number it would be read as (or, on the sphere, twice that).
   if (width == INT_MAX || height == INT_MAX) {
-    m_status.SetStatusText(ImageSizeRefusedLine(widthText, heightText));
+    m_status.SetStatusLine(ImageSizeRefusedLine(widthText, heightText));
     return std::nullopt;
   }
   ProjectLabel read;

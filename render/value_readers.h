@@ -47,7 +47,7 @@ bool ConvertNumber(const wxString& text, double& result);
 
 /// The line of a picture size that cannot be made, the sides as given:
 /// "Error: An image of 40000x16 pixels cannot be made; ...".
-wxString ImageSizeRefusedLine(const wxString& width, const wxString& height);
+StatusLine ImageSizeRefusedLine(const wxString& width, const wxString& height);
 
 /// The text between double quotes, as error lines show a refused value.
 wxString Quoted(const wxString& text);

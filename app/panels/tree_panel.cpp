@@ -4,6 +4,7 @@
 
 #include "app/window_ids.h"
 #include "project/default_project.h"
+#include "project/renderer_section.h"
 
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -22,7 +23,7 @@ TreePanel::TreePanel(wxWindow* parent, PanelHost& host, bool decimalComma)
                           wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS, wxDefaultValidator, "ID_TREECTRL");
   m_project.reset(new TreeCtrlProject(m_tree));
   FillDefaultProject(*m_project, decimalComma);
-  m_tree->ScrollTo(TreeCtrlProject::ToId(m_project->GetChild(m_project->GetRoot(), 0)));
+  m_tree->ScrollTo(TreeCtrlProject::ToId(m_project->GetChild(m_project->GetRoot(), kModulesPosition)));
   m_tree->SetMinSize(wxSize(350, -1));
   // wxALIGN_CENTER is left out wherever wxEXPAND already fills that
   // direction: the toolkit refuses the combination.

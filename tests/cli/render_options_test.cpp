@@ -22,7 +22,7 @@ TEST(RenderOptions, EveryOptionIsReadInBothSpellings)
   const CliOptions& o = r.options;
   EXPECT_EQ(o.surface, RenderSurface::Sphere);
   EXPECT_EQ(o.seamless, 1);
-  EXPECT_EQ(o.pictureMode, RenderMode::Normals);
+  EXPECT_EQ(o.mode, RenderMode::Normals);
   EXPECT_TRUE(o.sizeGiven);
   EXPECT_EQ(o.width, 640u);
   EXPECT_EQ(o.height, 480u);
@@ -36,39 +36,41 @@ TEST(RenderOptions, EveryOptionIsReadInBothSpellings)
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.project, "p.xml");
   EXPECT_EQ(o.output, "o.TIFF");
-  EXPECT_EQ(o.outputKind, OutputKind::Picture);
-  EXPECT_EQ(o.pictureType, PictureType::Tif);
+  ASSERT_NE(o.format, nullptr);
+  EXPECT_TRUE(o.format->IsPicture());
+  EXPECT_EQ(o.format->picture, PictureType::Tif);
 }
 
-TEST(RenderOptions, DefaultsAndOutputKinds)
+TEST(RenderOptions, DefaultsAndOutputFormats)
 {
   const struct
   {
     const char* output;
-    OutputKind kind;
+    RenderMode mode;
     PictureType type;
   } cases[] = {
-    {"a.png", OutputKind::Picture, PictureType::Png},   {"dir.gif/a.JPG", OutputKind::Picture, PictureType::Jpeg},
-    {"a.jpeg", OutputKind::Picture, PictureType::Jpeg}, {"a.bmp", OutputKind::Picture, PictureType::Bmp},
-    {"a.tif", OutputKind::Picture, PictureType::Tif},   {"a.gif", OutputKind::Picture, PictureType::Gif},
-    {"a.ter", OutputKind::Terrain, PictureType::Png},   {"a.raw", OutputKind::Raw, PictureType::Png},
+    {"a.png", RenderMode::Texture, PictureType::Png},   {"dir.gif/a.JPG", RenderMode::Texture, PictureType::Jpeg},
+    {"a.jpeg", RenderMode::Texture, PictureType::Jpeg}, {"a.bmp", RenderMode::Texture, PictureType::Bmp},
+    {"a.tif", RenderMode::Texture, PictureType::Tif},   {"a.gif", RenderMode::Texture, PictureType::Gif},
+    {"a.ter", RenderMode::Terrain, PictureType::Png},   {"a.raw", RenderMode::Raw, PictureType::Png},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
     const ParseResult r = Parse({"p.xml", c.output});
     ASSERT_EQ(r.exitCode, kExitDone) << r.error;
-    EXPECT_EQ(r.options.outputKind, c.kind);
-    if (c.kind == OutputKind::Picture) {
-      EXPECT_EQ(r.options.pictureType, c.type);
+    ASSERT_NE(r.options.format, nullptr);
+    EXPECT_EQ(r.options.mode, c.mode);
+    EXPECT_EQ(r.options.format->IsPicture(), c.mode == RenderMode::Texture);
+    if (r.options.format->IsPicture()) {
+      EXPECT_EQ(r.options.format->picture, c.type);
     }
     EXPECT_EQ(r.options.surface, RenderSurface::Plane);
     EXPECT_EQ(r.options.seamless, -1);
-    EXPECT_EQ(r.options.pictureMode, RenderMode::Texture);
     EXPECT_FALSE(r.options.tiled);
   }
   const ParseResult statsOnly = Parse({"--stats", "p.xml"});
   EXPECT_EQ(statsOnly.exitCode, kExitDone);
-  EXPECT_EQ(statsOnly.options.outputKind, OutputKind::None);
+  EXPECT_EQ(statsOnly.options.format, nullptr);
   EXPECT_EQ(Parse({"--no-seamless", "p.xml", "a.png"}).options.seamless, 0);
   EXPECT_TRUE(Parse({"--help", "--bogus"}).exitCode == kExitUsage);
   EXPECT_TRUE(Parse({"--help"}).options.help);
@@ -159,23 +161,23 @@ TEST(RenderOptions, HeightMapsThreadsAndStrict)
   const struct
   {
     std::vector<std::string> arguments;
-    HeightMapForm form;
+    RenderMode mode;
   } cases[] = {
-    {{"--mode", "height", "p.xml", "a.PNG"}, HeightMapForm::Png16},
-    {{"--mode=height", "p.xml", "a.raw"}, HeightMapForm::R16},
-    {{"p.xml", "a.r16"}, HeightMapForm::R16},
-    {{"p.xml", "a.tiff", "--mode", "height"}, HeightMapForm::FloatTiff},
-    {{"p.xml", "a.EXR"}, HeightMapForm::FloatExr},
-    {{"--mode", "height", "p.xml", "a.exr"}, HeightMapForm::FloatExr},
-    {{"--tile", "0,0", "--tiles", "2,2", "p.xml", "a.exr"}, HeightMapForm::FloatExr},
-    {{"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.tif"}, HeightMapForm::FloatTiff},
+    {{"--mode", "height", "p.xml", "a.PNG"}, RenderMode::HeightPng},
+    {{"--mode=height", "p.xml", "a.raw"}, RenderMode::HeightR16},
+    {{"p.xml", "a.r16"}, RenderMode::HeightR16},
+    {{"p.xml", "a.tiff", "--mode", "height"}, RenderMode::HeightTiff},
+    {{"p.xml", "a.EXR"}, RenderMode::HeightExr},
+    {{"--mode", "height", "p.xml", "a.exr"}, RenderMode::HeightExr},
+    {{"--tile", "0,0", "--tiles", "2,2", "p.xml", "a.exr"}, RenderMode::HeightExr},
+    {{"--mode", "height", "--tile", "0,0", "--tiles", "2,2", "p.xml", "a.tif"}, RenderMode::HeightTiff},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     const ParseResult r = ParseRenderOptions(c.arguments);
     ASSERT_EQ(r.exitCode, kExitDone) << r.error;
-    EXPECT_EQ(r.options.outputKind, OutputKind::HeightMap);
-    EXPECT_EQ(r.options.heightForm, c.form);
+    EXPECT_EQ(r.options.mode, c.mode);
+    EXPECT_EQ(OutputFormatOfMode(c.mode), r.options.format);
     EXPECT_FALSE(r.options.fixedHeightRange);
   }
 
@@ -205,8 +207,7 @@ TEST(RenderOptions, EveryTileOfASplitTakesANamePattern)
   EXPECT_TRUE(r.options.tiled);
   EXPECT_TRUE(r.options.allTiles);
   EXPECT_EQ(r.options.tileOverlap, 1u);
-  EXPECT_EQ(r.options.outputKind, OutputKind::HeightMap);
-  EXPECT_EQ(r.options.heightForm, HeightMapForm::R16);
+  EXPECT_EQ(r.options.mode, RenderMode::HeightR16);
 
   // A split one tile wide or high needs only the other field; a single
   // tile's OUTPUT may hold fields too, and an overlap goes with it.

@@ -1,5 +1,4 @@
-// The height maps as the render writes them: form by extension, the fixed
-// range's text, and the status texts that say what a file holds.
+// The height maps as the render writes them: the fixed range's text, and the status texts that say what a file holds.
 
 #include "render/height_export.h"
 
@@ -27,29 +26,6 @@ inline void PrintTo(const wxString& s, std::ostream* os)
 
 namespace
 {
-
-TEST(HeightExportTest, TheExtensionChoosesTheForm)
-{
-  const struct
-  {
-    const char* name;
-    bool known;
-    HeightMapForm form;
-  } cases[] = {
-      {"terrain.png", true, HeightMapForm::Png16},   {"/a/b/T.PNG", true, HeightMapForm::Png16},
-      {"h.r16", true, HeightMapForm::R16},           {"h.RAW", true, HeightMapForm::R16},
-      {"h.tif", true, HeightMapForm::FloatTiff},     {"h.Tiff", true, HeightMapForm::FloatTiff},
-      {"h.jpg", false, HeightMapForm::Png16},        {"png", false, HeightMapForm::Png16},
-      {"out.png/h", false, HeightMapForm::Png16},    {"h.ter", false, HeightMapForm::Png16},
-  };
-  for (const auto& c : cases) {
-    HeightMapForm form = HeightMapForm::Png16;
-    EXPECT_EQ(HeightMapFormFromFileName(c.name, form), c.known) << c.name;
-    if (c.known) {
-      EXPECT_EQ(form, c.form) << c.name;
-    }
-  }
-}
 
 TEST(HeightExportTest, FixedRangeIsTwoFiniteNumbersInOrder)
 {
