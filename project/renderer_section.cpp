@@ -2,6 +2,8 @@
 
 #include "project/default_project.h"
 
+#include <charconv>
+
 namespace texmill
 {
 
@@ -54,9 +56,13 @@ wxString DefaultItemLabel(const RendererItem& item, bool decimalComma)
 
 wxString DefaultItemLabel(const BoundItem& item, bool decimalComma)
 {
-  // One decimal, as the defaults have always been written: "-1.0".
-  return wxString(item.key) + "=" +
-         DefaultText(wxString::FromCDouble(item.defaultValue, 1).utf8_str().data(), decimalComma);
+  // One decimal, as the defaults have always been written: "-1.0". Written
+  // without the locale: the point build keeps its points in a German session.
+  char text[32];
+  const std::to_chars_result end =
+    std::to_chars(text, text + sizeof text - 1, item.defaultValue, std::chars_format::fixed, 1);
+  *end.ptr = '\0';
+  return wxString(item.key) + "=" + DefaultText(text, decimalComma);
 }
 
 } // namespace texmill
