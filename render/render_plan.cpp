@@ -68,8 +68,7 @@ double ReadRendererNumber(const wxString& label, ValueReaders& readers)
 {
   double value = 0.0;
   if (!ConvertNumber(ValueReaders::ValueOf(label), value)) {
-    readers.GetStatus().SetStatusText(_("Error: Bad renderer parameter. Failed to parse double value from ") +
-                                      Quoted(ValueReaders::ValueOf(label)) + _(". Value ignored."));
+    readers.GetStatus().SetStatusText(RendererNumberRefusedLine(ValueReaders::ValueOf(label)));
     return 0.0;
   }
   return value;
@@ -82,6 +81,17 @@ bool ReadRequiredRendererNumber(const wxString& label, double& value)
   value = 0.0;
   return ConvertNumber(ValueReaders::ValueOf(label), value);
 }
+
+} // namespace
+
+wxString RendererNumberRefusedLine(const wxString& value)
+{
+  return _("Error: Bad renderer parameter. Failed to parse double value from ") + Quoted(value) +
+         _(". Value ignored.");
+}
+
+namespace
+{
 
 RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface surface, ValueReaders& readers,
                     wxString& notes)
