@@ -1,7 +1,7 @@
 // The map builders: sample a module over a plane, a cylinder or a sphere
 // into a NoiseMap, reporting progress cell by cell.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/map_builders.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <libnoise/mathconsts.h>
