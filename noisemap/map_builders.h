@@ -103,14 +103,21 @@ public:
   static constexpr int kMaxSpanPoints = 4 * 1024;
 
 protected:
-  /// The bounds of the first and the second coordinate of the cells.
-  virtual void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const = 0;
+  /// Keeps the bounds of the cells' first and second coordinates, the
+  /// surface's own SetArea in the order both are sampled in. Throws
+  /// ExceptionInvalidParam (bounds unchanged) unless lower1 < upper1 and
+  /// lower2 < upper2.
+  void SetBounds(double lower1, double upper1, double lower2, double upper2);
 
   /// Samples count cells of one row (count at most kMaxSpanPoints / 4):
   /// firsts are the cells' first coordinates, second the row's. x, y, z
   /// and values have room for kMaxSpanPoints each.
   virtual void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
                           double* z, double* values, float* cells) const = 0;
+
+  /// The values at the count points x, y, z into cells, one a point.
+  static void SampleInto(SpanSource& source, const double* x, const double* y, const double* z, double* values,
+                         float* cells, int count);
 
 private:
   /// Hands each source cellsPerCall cells at a time; 1 samples a module
@@ -119,6 +126,10 @@ private:
   bool Build(Rows& rows, const SpanSources& sources, int cellsPerCall);
 
 protected:
+  double m_lower1 = 0.0;
+  double m_upper1 = 0.0;
+  double m_lower2 = 0.0;
+  double m_upper2 = 0.0;
   std::vector<int> m_columns;
   std::vector<int> m_rows;
   NoiseMapCallback m_pCallback;
@@ -128,83 +139,69 @@ protected:
   const noise::module::Module* m_pSourceModule;
 };
 
-/// Samples the x/z plane at y = 0, optionally blended to tile seamlessly.
+/// Samples the x/z plane at y = 0, optionally blended to tile seamlessly:
+/// columns run over x, rows over z.
 class NoiseMapBuilderPlane : public NoiseMapBuilder
 {
 public:
-  NoiseMapBuilderPlane();
   /// Throws ExceptionInvalidParam unless lowerX < upperX and lowerZ < upperZ.
-  void SetArea(double lowerXBound, double upperXBound, double lowerZBound, double upperZBound);
+  void SetArea(double lowerXBound, double upperXBound, double lowerZBound, double upperZBound)
+  {
+    SetBounds(lowerXBound, upperXBound, lowerZBound, upperZBound);
+  }
   void SetSeamless(bool enable = true) { m_isSeamlessEnabled = enable; }
   bool IsSeamlessEnabled() const { return m_isSeamlessEnabled; }
-  double GetLowerXBound() const { return m_lowerXBound; }
-  double GetUpperXBound() const { return m_upperXBound; }
-  double GetLowerZBound() const { return m_lowerZBound; }
-  double GetUpperZBound() const { return m_upperZBound; }
+  double GetLowerXBound() const { return m_lower1; }
+  double GetUpperXBound() const { return m_upper1; }
+  double GetLowerZBound() const { return m_lower2; }
+  double GetUpperZBound() const { return m_upper2; }
 
 protected:
-  void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const override;
   void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
                   double* z, double* values, float* cells) const override;
 
 private:
-
-  bool m_isSeamlessEnabled;
-  double m_lowerXBound;
-  double m_lowerZBound;
-  double m_upperXBound;
-  double m_upperZBound;
+  bool m_isSeamlessEnabled = false;
 };
 
-/// Samples the side of a unit cylinder; angles in degrees.
+/// Samples the side of a unit cylinder; angles in degrees. Columns run over
+/// the angle, rows over the height.
 class NoiseMapBuilderCylinder : public NoiseMapBuilder
 {
 public:
-  NoiseMapBuilderCylinder();
   /// Throws ExceptionInvalidParam unless lowerAngle < upperAngle and lowerHeight < upperHeight.
-  void SetArea(double lowerAngleBound, double upperAngleBound, double lowerHeightBound,
-               double upperHeightBound);
-  double GetLowerAngleBound() const { return m_lowerAngleBound; }
-  double GetUpperAngleBound() const { return m_upperAngleBound; }
-  double GetLowerHeightBound() const { return m_lowerHeightBound; }
-  double GetUpperHeightBound() const { return m_upperHeightBound; }
+  void SetArea(double lowerAngleBound, double upperAngleBound, double lowerHeightBound, double upperHeightBound)
+  {
+    SetBounds(lowerAngleBound, upperAngleBound, lowerHeightBound, upperHeightBound);
+  }
+  double GetLowerAngleBound() const { return m_lower1; }
+  double GetUpperAngleBound() const { return m_upper1; }
+  double GetLowerHeightBound() const { return m_lower2; }
+  double GetUpperHeightBound() const { return m_upper2; }
 
 protected:
-  void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const override;
   void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
                   double* z, double* values, float* cells) const override;
-
-private:
-
-  double m_lowerAngleBound;
-  double m_lowerHeightBound;
-  double m_upperAngleBound;
-  double m_upperHeightBound;
 };
 
-/// Samples the surface of a unit sphere; latitudes and longitudes in degrees.
+/// Samples the surface of a unit sphere; latitudes and longitudes in
+/// degrees. Columns run over the longitude, rows over the latitude.
 class NoiseMapBuilderSphere : public NoiseMapBuilder
 {
 public:
-  NoiseMapBuilderSphere();
   /// Throws ExceptionInvalidParam unless southLat < northLat and westLon < eastLon.
-  void SetArea(double southLatBound, double northLatBound, double westLonBound, double eastLonBound);
-  double GetEastLonBound() const { return m_eastLonBound; }
-  double GetNorthLatBound() const { return m_northLatBound; }
-  double GetSouthLatBound() const { return m_southLatBound; }
-  double GetWestLonBound() const { return m_westLonBound; }
+  void SetArea(double southLatBound, double northLatBound, double westLonBound, double eastLonBound)
+  {
+    SetBounds(westLonBound, eastLonBound, southLatBound, northLatBound);
+  }
+  double GetEastLonBound() const { return m_upper1; }
+  double GetNorthLatBound() const { return m_upper2; }
+  double GetSouthLatBound() const { return m_lower2; }
+  double GetWestLonBound() const { return m_lower1; }
 
 protected:
-  void GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const override;
   void SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x, double* y,
                   double* z, double* values, float* cells) const override;
-
-private:
-
-  double m_eastLonBound;
-  double m_northLatBound;
-  double m_southLatBound;
-  double m_westLonBound;
 };
 
 } // namespace utils
