@@ -331,7 +331,9 @@ void NotingStatus::SetStatusLine(const StatusLine& line)
   // The render goes on past such a line, so its note must not say it
   // stopped.
   StatusLine note = line;
-  note.end = StatusLine::ValueIgnored;
+  if (note.end == StatusLine::RenderStopped) {
+    note.end = StatusLine::ValueIgnored;
+  }
   m_notes += " " + note.Text();
 }
 
