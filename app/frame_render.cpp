@@ -15,6 +15,14 @@
 namespace
 {
 
+texmill::PictureView PictureOf(const wxImage& image)
+{
+  if (!image.IsOk()) {
+    return texmill::PictureView();
+  }
+  return texmill::PictureView(image.GetWidth(), image.GetHeight(), image.GetData(), image.GetAlpha());
+}
+
 // The render job's view of the window: the panels' controls.
 class FrameRenderView : public texmill::RenderView
 {
@@ -45,6 +53,8 @@ public:
   void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
   void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
 
+  bool WantsTerrain() const override { return m_frame.GetTerrainView() != nullptr; }
+  texmill::PictureView GetCurrentPicture() const override { return PictureOf(m_preview.GetImage()); }
   void TakePicture(texmill::PictureBuffer&& picture) override { m_preview.TakePicture(std::move(picture)); }
   texmill::PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
   {
@@ -185,7 +195,8 @@ void TexmillFrame::ShowTerrainView()
 {
   if (!m_terrainView) {
     m_terrainView = new texmill::TerrainViewWindow(this);
-    m_terrainView->ShowTerrain(m_state.lastTerrain);
+    // The last render may have kept its map for a view opened later.
+    m_terrainView->ShowTerrain(texmill::TerrainOfLastPicture(m_state, PictureOf(m_previewPanel->GetImage())));
   }
   m_terrainView->Show();
   m_terrainView->Raise();

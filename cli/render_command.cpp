@@ -314,7 +314,8 @@ public:
 
   bool HasOutput() const override { return m_options.format != nullptr; }
 
-  void TakePicture(const RenderPlan& /*plan*/, const RenderMap& /*map*/, PictureBuffer&& picture) override
+  void TakePicture(const RenderPlan& /*plan*/, const std::shared_ptr<const RenderMap>& /*map*/,
+                   PictureBuffer&& picture) override
   {
     m_status.ClearBar();
     if (!WritePictureFile(OutputFile(), m_options.format->picture, picture, &m_work)) {

@@ -1,13 +1,15 @@
 // The colour gradient and the lit texture renderer.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/renderers.h"
 #include "noisemap/noisemap_internal.h"
+#include "noisemap/texture_cells.h"
 
 #include <libnoise/mathconsts.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -183,6 +185,21 @@ inline PackedColor LookUpGradient(const GradientPoint* points, int count, double
   const double p0 = points[index0].pos;
   const double t = static_cast<float>((pos - p0) / (points[index1].pos - p0));
   return ToPacked(Mix(Load(unitsAt(index0)), Load(unitsAt(index1)), t, 1.0 - t));
+}
+
+/// Whether the renderer's cells go through the vector code: over white
+/// (the background image's blend stays with the cell-by-cell code), with a
+/// gradient short enough that trying every point per cell pays.
+bool UseVectorCells(const ColorImage* backgroundImage, int pointCount)
+{
+#if defined(TEXMILL_NOISEMAP_PORTABLE) || !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+  // The vector code writes a Color as a little-endian word.
+  (void)backgroundImage;
+  (void)pointCount;
+  return false;
+#else
+  return backgroundImage == nullptr && pointCount >= 2 && pointCount <= detail::kTextureCellsMaxPoints;
+#endif
 }
 
 /// The directional light reduced to three factors, which stay the same for
@@ -391,6 +408,113 @@ bool VedodirRenderer::RenderRows(Rows& rows)
     CalcLightIntensity(0.0, 0.0, 0.0, 0.0);
   }
   const LightTerms light(m_cosAzimuth, m_sinAzimuth, m_cosElev, m_sinElev, m_lightContrast);
+  std::vector<ChannelUnits> units = detail::AllocateVector<ChannelUnits>(pointCount);
+  for (int i = 0; i < pointCount; ++i) {
+    units[i] = UnitsOf(points[i].color);
+  }
+  const auto unitsAt = [&units](int i) -> const ChannelUnits& { return units[i]; };
+
+  // A cell with its gradient colour looked up: over the background, lit.
+  const auto shade = [&](int x, PackedColor gradientColour, const float* row, const float* rowDown,
+                         const float* rowUp, const Color* background) -> PackedColor {
+    const Color colour = ColorOf(gradientColour);
+    const Color bg = background != nullptr ? background[x] : white;
+    // Blended over the background: (1 - a) * background + a * colour. For
+    // a = 1 that is the colour itself, exactly, without the arithmetic.
+    Channels c = Load(UnitsOf(colour));
+    if (colour.alpha != 255) {
+      const double a = detail::ByteToUnit(colour.alpha);
+      c = Mix(Load(UnitsOf(bg)), c, a, 1.0 - a);
+    }
+
+    if (lit) {
+      const int xLeft = x > 0 ? x - 1 : (wrap ? width - 1 : x);
+      const int xRight = x < width - 1 ? x + 1 : (wrap ? 0 : x);
+      const double l = light.Intensity(row[xLeft], row[xRight], rowDown[x], rowUp[x]) * brightness;
+      c = Scale(c, lightUnits, l);
+    }
+
+    // The alpha is the greater of the two; (a / 255) * 255 truncates back
+    // to a for every byte a, so it can ride in its lane. The colour
+    // channels saturate below 0 and above 1; NaN (from a NaN map value)
+    // gives 0.
+    c = WithAlpha(c, detail::ByteToUnit(std::max(colour.alpha, bg.alpha)));
+    return ToPacked(c);
+  };
+  const auto neighbourRows = [&](int y, const float*& rowDown, const float*& rowUp) {
+    // A neighbour outside the map is the cell itself, or with wrap the cell
+    // at the opposite edge.
+    const float* row = source.Row(y);
+    rowDown = y > 0 ? source.Row(y - 1) : (wrap ? source.Row(height - 1) : row);
+    rowUp = y < height - 1 ? source.Row(y + 1) : (wrap ? source.Row(0) : row);
+  };
+
+  if (UseVectorCells(backgroundImage, pointCount)) {
+    // Over white, with a gradient of a few points: the cells go through
+    // the vector code several at a time, except those whose neighbours
+    // wrap or repeat at the map's left and right edges and the last few of
+    // a span, which take the same steps one by one here.
+    std::vector<double> columns = detail::AllocateVector<double>(static_cast<std::size_t>(pointCount) * 5);
+    double* positions = columns.data();
+    double* blue = positions + pointCount;
+    double* green = blue + pointCount;
+    double* red = green + pointCount;
+    double* alpha = red + pointCount;
+    for (int i = 0; i < pointCount; ++i) {
+      positions[i] = points[i].pos;
+      const ChannelUnits u = UnitsOf(points[i].color);
+      alpha[i] = u.v[0];
+      blue[i] = u.v[1];
+      green[i] = u.v[2];
+      red[i] = u.v[3];
+    }
+    detail::TextureCellParams params;
+    params.positions = positions;
+    params.pointCount = pointCount;
+    params.blue = blue;
+    params.green = green;
+    params.red = red;
+    params.alpha = alpha;
+    params.lit = lit;
+    params.ix = light.ix;
+    params.iy = light.iy;
+    params.io = light.io;
+    params.brightness = brightness;
+    const ChannelUnits lightChannels = UnitsOf(m_lightColor);
+    params.lightBlue = lightChannels.v[1];
+    params.lightGreen = lightChannels.v[2];
+    params.lightRed = lightChannels.v[3];
+
+    return rows.Run(width, height, [&](int /*worker*/, int y, int x0, int x1, const auto& step) {
+      // No cell's work starts before its progress step.
+      for (int x = x0; x < x1; ++x) {
+        step();
+      }
+      const float* row = source.Row(y);
+      const float* rowDown = nullptr;
+      const float* rowUp = nullptr;
+      neighbourRows(y, rowDown, rowUp);
+      Color* out = dest.Row(y);
+      const auto oneByOne = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+          const PackedColor result = shade(x, LookUpGradient(points, pointCount, row[x], unitsAt), row, rowDown,
+                                           rowUp, nullptr);
+          std::memcpy(static_cast<void*>(out + x), &result, sizeof result);
+        }
+      };
+      const int first = lit ? std::max(x0, 1) : x0;
+      const int end = lit ? std::min(x1, width - 1) : x1;
+      if (first >= end) {
+        oneByOne(x0, x1);
+        return;
+      }
+      oneByOne(x0, first);
+      static_assert(sizeof(Color) == sizeof(std::uint32_t), "a cell is one word");
+      const int done =
+          detail::RenderTextureCells(params, row, rowDown, rowUp, first, end, reinterpret_cast<std::uint32_t*>(out));
+      oneByOne(done, x1);
+    });
+  }
 
   // Each span goes in two passes: the progress step and the gradient
   // lookup of every cell, then light and blending. The lookup is a long
@@ -400,11 +524,6 @@ bool VedodirRenderer::RenderRows(Rows& rows)
   const int maxSpan = rows.MaxSpan(width);
   std::vector<PackedColor> gradientSpans =
       detail::AllocateVector<PackedColor>(static_cast<std::size_t>(maxSpan) * rows.Workers());
-  std::vector<ChannelUnits> units = detail::AllocateVector<ChannelUnits>(pointCount);
-  for (int i = 0; i < pointCount; ++i) {
-    units[i] = UnitsOf(points[i].color);
-  }
-  const auto unitsAt = [&units](int i) -> const ChannelUnits& { return units[i]; };
 
   return rows.Run(width, height, [&](int worker, int y, int x0, int x1, const auto& step) {
     const float* row = source.Row(y);
@@ -415,37 +534,13 @@ bool VedodirRenderer::RenderRows(Rows& rows)
       src[x - x0] = LookUpGradient(points, pointCount, row[x], unitsAt);
     }
 
-    // A neighbour outside the map is the cell itself, or with wrap the cell
-    // at the opposite edge.
-    const float* rowDown = y > 0 ? source.Row(y - 1) : (wrap ? source.Row(height - 1) : row);
-    const float* rowUp = y < height - 1 ? source.Row(y + 1) : (wrap ? source.Row(0) : row);
+    const float* rowDown = nullptr;
+    const float* rowUp = nullptr;
+    neighbourRows(y, rowDown, rowUp);
     const Color* background = backgroundImage != nullptr ? backgroundImage->Row(y) : nullptr;
     Color* out = dest.Row(y);
-
     for (int x = x0; x < x1; ++x) {
-      const Color colour = ColorOf(src[x - x0]);
-      const Color bg = background != nullptr ? background[x] : white;
-      // Blended over the background: (1 - a) * background + a * colour. For
-      // a = 1 that is the colour itself, exactly, without the arithmetic.
-      Channels c = Load(UnitsOf(colour));
-      if (colour.alpha != 255) {
-        const double a = detail::ByteToUnit(colour.alpha);
-        c = Mix(Load(UnitsOf(bg)), c, a, 1.0 - a);
-      }
-
-      if (lit) {
-        const int xLeft = x > 0 ? x - 1 : (wrap ? width - 1 : x);
-        const int xRight = x < width - 1 ? x + 1 : (wrap ? 0 : x);
-        const double l = light.Intensity(row[xLeft], row[xRight], rowDown[x], rowUp[x]) * brightness;
-        c = Scale(c, lightUnits, l);
-      }
-
-      // The alpha is the greater of the two; (a / 255) * 255 truncates back
-      // to a for every byte a, so it can ride in its lane. The colour
-      // channels saturate below 0 and above 1; NaN (from a NaN map value)
-      // gives 0.
-      c = WithAlpha(c, detail::ByteToUnit(std::max(colour.alpha, bg.alpha)));
-      const PackedColor result = ToPacked(c);
+      const PackedColor result = shade(x, src[x - x0], row, rowDown, rowUp, background);
       std::memcpy(static_cast<void*>(out + x), &result, sizeof result);
     }
   });

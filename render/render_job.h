@@ -73,8 +73,15 @@ struct RenderState
   /// line); empty once one has shown its picture.
   wxString stopReason;
   /// The map and picture of the last render that made a picture, as the 3D
-  /// view draws them; null before the first.
+  /// view draws them; null before the first, and while it is kept as
+  /// terrainSource instead.
   std::shared_ptr<const TerrainMap> lastTerrain;
+  /// The map of the last picture, kept when no 3D view wanted it at the
+  /// time: TerrainOfLastPicture makes lastTerrain from it once one does.
+  /// Null once made, and from the start of the next render on (its memory
+  /// goes to that render).
+  std::shared_ptr<const RenderMap> terrainSource;
+  TerrainPlace terrainSourcePlace;
 };
 
 /// What a render needs from the window.
@@ -100,6 +107,11 @@ public:
   virtual void ShowRenderRunning(bool running) = 0;
   virtual void SetTitle(const wxString& title) = 0;
 
+  /// Whether the 3D view's map of each picture is made with it (the view is
+  /// open); when not, it is made from the kept map when asked for.
+  virtual bool WantsTerrain() const { return true; }
+  /// The current image's pixels.
+  virtual PictureView GetCurrentPicture() const { return PictureView(); }
   /// Makes the picture the current image in place of the one there was.
   /// Throws std::bad_alloc when the view cannot hold it; the current image
   /// then stays.
@@ -128,6 +140,11 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
 /// The cells of a map of the project's size on the surface: a sphere's map
 /// is twice as wide.
 std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface);
+
+/// The 3D view's map of the last picture, which is the current image:
+/// state.lastTerrain, made first from the map kept for it when the render
+/// made none. Null when there is none, or no memory for it.
+std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const PictureView& currentPicture);
 
 /// Runs one render in the given mode. Returns at once while another render
 /// runs. Every outcome, including failures of the noise library, ends with

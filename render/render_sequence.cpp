@@ -1,5 +1,8 @@
 #include "render/render_sequence.h"
 
+#include <memory>
+#include <utility>
+
 namespace texmill
 {
 
@@ -14,8 +17,13 @@ PlanResult RunRenderSequence(ProjectTree& tree, ColourListView& colours, ValueRe
   outputs.PlanReady(plan);
   // Read once for every part.
   AddWorkerGraphs(tree, plan, runner.GetThreadCount());
-  RenderMap map;
+  std::shared_ptr<RenderMap> kept = std::make_shared<RenderMap>();
   while (outputs.NextPart(plan)) {
+    if (kept.use_count() > 1) {
+      // The caller kept the last part's map.
+      kept = std::make_shared<RenderMap>();
+    }
+    RenderMap& map = *kept;
     StatusSink& status = outputs.StepStatus();
     BuildNoiseMap(plan, map, runner, status);
     outputs.MapBuilt(plan, map);
@@ -24,7 +32,7 @@ PlanResult RunRenderSequence(ProjectTree& tree, ColourListView& colours, ValueRe
       // Nothing more to make.
     } else if (IsPictureMode(plan.mode)) {
       PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, outputs.PreparePreview(map));
-      outputs.TakePicture(plan, map, std::move(picture));
+      outputs.TakePicture(plan, kept, std::move(picture));
     } else {
       written = WriteHeightFieldOutput(plan, map, outputs.OutputFile(), runner, status);
     }

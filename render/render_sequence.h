@@ -9,6 +9,8 @@
 
 #include "render/render_plan.h"
 
+#include <memory>
+
 namespace texmill
 {
 
@@ -32,8 +34,10 @@ public:
   virtual bool HasOutput() const { return true; }
   /// A picture mode: the preview the picture step fills as well, if any.
   virtual PreviewPixels* PreparePreview(const RenderMap& /*map*/) { return nullptr; }
-  /// A picture mode: the part's picture is made.
-  virtual void TakePicture(const RenderPlan& plan, const RenderMap& map, PictureBuffer&& picture) = 0;
+  /// A picture mode: the part's picture is made. The caller may keep the
+  /// map (the next part's is made anew then).
+  virtual void TakePicture(const RenderPlan& plan, const std::shared_ptr<const RenderMap>& map,
+                           PictureBuffer&& picture) = 0;
   /// A height-field mode: the file the part is written to.
   virtual wxString OutputFile() const = 0;
   /// The part is done; written is what a height-field file holds (empty

@@ -120,21 +120,32 @@ TerrainAxis MakeTerrainAxis(int cells, bool closed)
   return axis;
 }
 
-std::shared_ptr<const TerrainMap> MakeTerrainMap(const RenderPlan& plan, const RenderMap& map,
-                                                 const PictureBuffer& picture)
+TerrainPlace TerrainPlaceOf(const RenderPlan& plan)
+{
+  TerrainPlace place;
+  place.surface = plan.surface;
+  place.area = plan.area;
+  place.width = plan.width;
+  place.height = plan.height;
+  place.part = plan.Part();
+  return place;
+}
+
+std::shared_ptr<const TerrainMap> MakeTerrainMap(const TerrainPlace& place, const RenderMap& map,
+                                                 const PictureView& picture)
 {
   if (picture.width != map.width || picture.height != map.height || map.width <= 0 || map.height <= 0 ||
       picture.rgb == nullptr || picture.alpha == nullptr) {
     return nullptr;
   }
   auto terrain = std::make_shared<TerrainMap>();
-  terrain->surface = plan.surface;
+  terrain->surface = place.surface;
   // The part's own bounds: a tile spans its share of the plan's area.
-  const RenderTile part = plan.Part();
-  const RenderArea& a = plan.area;
-  const double columnsOf = std::max(1u, plan.width);
-  const double rowsOf = std::max(1u, plan.height);
-  const bool sphere = plan.surface == RenderSurface::Sphere;
+  const RenderTile part = place.part;
+  const RenderArea& a = place.area;
+  const double columnsOf = std::max(1u, place.width);
+  const double rowsOf = std::max(1u, place.height);
+  const bool sphere = place.surface == RenderSurface::Sphere;
   // The map's columns run over the first bounds, but a sphere's over the
   // second (its longitude).
   double& c0 = sphere ? terrain->area.lower2 : terrain->area.lower1;
@@ -150,7 +161,7 @@ std::shared_ptr<const TerrainMap> MakeTerrainMap(const RenderPlan& plan, const R
   r0 = rowLower + (rowUpper - rowLower) * (part.y / rowsOf);
   r1 = rowLower + (rowUpper - rowLower) * ((part.y + map.height) / rowsOf);
 
-  const bool turns = plan.surface != RenderSurface::Plane && ClosesTurn(c0, c1);
+  const bool turns = place.surface != RenderSurface::Plane && ClosesTurn(c0, c1);
   terrain->columns = MakeTerrainAxis(map.width, turns);
   terrain->rows = MakeTerrainAxis(map.height, false);
   const TerrainAxis& columns = terrain->columns;

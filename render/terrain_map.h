@@ -70,11 +70,30 @@ struct TerrainMap
   int VertexCount() const { return columns.vertices * rows.vertices; }
 };
 
+/// What of a render's plan places its map on the 3D view's grid: kept
+/// beside a map whose grid is made later.
+struct TerrainPlace
+{
+  RenderSurface surface = RenderSurface::Plane;
+  RenderArea area;
+  /// The whole map's size and the part of it the map holds.
+  unsigned width = 0;
+  unsigned height = 0;
+  RenderTile part;
+};
+
+TerrainPlace TerrainPlaceOf(const RenderPlan& plan);
+
 /// Samples the map's part and the picture (of the part's size) of a render
 /// onto the grid, interpolating between cells; null when the picture is
 /// not of the part's size. Throws std::bad_alloc when it cannot be held.
-std::shared_ptr<const TerrainMap> MakeTerrainMap(const RenderPlan& plan, const RenderMap& map,
-                                                 const PictureBuffer& picture);
+std::shared_ptr<const TerrainMap> MakeTerrainMap(const TerrainPlace& place, const RenderMap& map,
+                                                 const PictureView& picture);
+inline std::shared_ptr<const TerrainMap> MakeTerrainMap(const RenderPlan& plan, const RenderMap& map,
+                                                        const PictureView& picture)
+{
+  return MakeTerrainMap(TerrainPlaceOf(plan), map, picture);
+}
 
 /// One vertex as the 3D view draws it.
 struct TerrainVertex

@@ -5,7 +5,9 @@
 // values stored as floats); the builder adds only its checks and the
 // per-cell progress calls, so its time should stay within 1.05x of the bare
 // loop. The two renderers report their time per cell, to be compared with
-// the Perlin build per cell (goal: under 5 % of it). MapStatistics sums up
+// the Perlin build per cell (goal: under 5 % of it); the texture
+// renderer's once more through its cell-by-cell code (VedodirRenderLit-
+// CellByCell), against which its vector cells are measured. MapStatistics sums up
 // the same map; its time should stay within 3 % of BuildMapPlane's.
 //
 // BM_ParallelMap512/threads: the default project's Perlin module over the
@@ -110,6 +112,35 @@ void BM_VedodirRenderLit(benchmark::State& state)
   SetPerCell(state);
 }
 BENCHMARK(BM_VedodirRenderLit)->Unit(benchmark::kMicrosecond);
+
+// The same over a background image of transparent white, which gives the
+// same picture through the cell-by-cell code that any background takes:
+// the gain of the vector cells.
+void BM_VedodirRenderLitCellByCell(benchmark::State& state)
+{
+  const noise::utils::NoiseMap& map = PerlinMap();
+  noise::utils::ColorImage white;
+  white.Resize(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      white.SetValue(x, y, noise::utils::Color(255, 255, 255, 0));
+    }
+  }
+  noise::utils::ColorImage image;
+  noise::utils::NullProgress progress;
+  noise::utils::VedodirRenderer renderer;
+  renderer.EnableLight(true);
+  renderer.SetSource(map);
+  renderer.SetTarget(image);
+  renderer.SetBackgroundImage(white);
+  for (auto _ : state) {
+    renderer.Render(progress);
+    benchmark::DoNotOptimize(image.Row(0));
+    benchmark::ClobberMemory();
+  }
+  SetPerCell(state);
+}
+BENCHMARK(BM_VedodirRenderLitCellByCell)->Unit(benchmark::kMicrosecond);
 
 void BM_NormalMapRender(benchmark::State& state)
 {

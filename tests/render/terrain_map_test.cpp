@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace texmill;
 
@@ -371,6 +373,100 @@ TEST(TerrainRenderJob, APictureRenderKeepsItsTerrainAndAFailedOneLeavesIt)
   EXPECT_EQ(state.lastTerrain->surface, RenderSurface::Sphere);
   EXPECT_EQ(state.lastTerrain->columns.vertices, 33);
   EXPECT_EQ(state.lastTerrain->rows.vertices, 16);
+}
+
+
+// The grid and picture of two terrain maps agree.
+void ExpectSameTerrain(const TerrainMap& made, const TerrainMap& expected)
+{
+  EXPECT_EQ(made.surface, expected.surface);
+  EXPECT_EQ(made.columns.vertices, expected.columns.vertices);
+  EXPECT_EQ(made.rows.vertices, expected.rows.vertices);
+  EXPECT_EQ(made.area.lower1, expected.area.lower1);
+  EXPECT_EQ(made.area.upper2, expected.area.upper2);
+  EXPECT_EQ(made.heights, expected.heights);
+  EXPECT_EQ(made.colours, expected.colours);
+  EXPECT_EQ(made.low, expected.low);
+  EXPECT_EQ(made.high, expected.high);
+}
+
+TEST(TerrainRenderJob, WithNo3DViewThePictureKeepsItsMapAndTheTerrainIsMadeWhenAskedFor)
+{
+  struct Case
+  {
+    RenderSurface surface;
+    const char* label;
+    RenderMode mode;
+  };
+  const Case cases[] = {
+    {RenderSurface::Plane, "Project T 24x16", RenderMode::Texture},
+    {RenderSurface::Sphere, "Project T 16x8", RenderMode::Grayscale},
+    {RenderSurface::Cylinder, "Project T 20x12", RenderMode::Normals},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The terrain of the same render with a 3D view open.
+    MemoryRenderView open;
+    RenderState openState;
+    open.surface = c.surface;
+    open.tree.SetLabel(open.tree.GetRoot(), c.label);
+    RenderSelectedNode(c.mode, openState, open);
+    ASSERT_EQ(open.status.GetStatusText(), "Done.");
+    ASSERT_NE(openState.lastTerrain, nullptr);
+    EXPECT_EQ(openState.terrainSource, nullptr);
+
+    MemoryRenderView closed;
+    closed.terrainWanted = false;
+    closed.surface = c.surface;
+    closed.tree.SetLabel(closed.tree.GetRoot(), c.label);
+    RenderState state;
+    RenderSelectedNode(c.mode, state, closed);
+    ASSERT_EQ(closed.status.GetStatusText(), "Done.");
+    EXPECT_EQ(state.lastTerrain, nullptr);
+    ASSERT_NE(state.terrainSource, nullptr);
+
+    const std::shared_ptr<const TerrainMap> made = TerrainOfLastPicture(state, closed.GetCurrentPicture());
+    ASSERT_NE(made, nullptr);
+    ExpectSameTerrain(*made, *openState.lastTerrain);
+    // Made once; the map goes.
+    EXPECT_EQ(state.terrainSource, nullptr);
+    EXPECT_EQ(TerrainOfLastPicture(state, closed.GetCurrentPicture()), made);
+  }
+}
+
+TEST(TerrainRenderJob, AnExportKeepsThePicturesTerrainAndANewPictureDropsTheKeptMap)
+{
+  MemoryRenderView open;
+  RenderState openState;
+  open.tree.SetLabel(open.tree.GetRoot(), "Project T 24x16");
+  RenderSelectedNode(RenderMode::Texture, openState, open);
+  ASSERT_NE(openState.lastTerrain, nullptr);
+
+  MemoryRenderView view;
+  view.terrainWanted = false;
+  view.tree.SetLabel(view.tree.GetRoot(), "Project T 24x16");
+  RenderState state;
+  RenderSelectedNode(RenderMode::Texture, state, view);
+  ASSERT_NE(state.terrainSource, nullptr);
+
+  // An export of another size leaves the picture shown, and its terrain
+  // is made before the export's map takes the memory.
+  const std::string file = ::testing::TempDir() + "texmill_terrain_export.raw";
+  state.rawFileName = wxString::FromUTF8(file.c_str());
+  view.tree.SetLabel(view.tree.GetRoot(), "Project T 8x8");
+  RenderSelectedNode(RenderMode::Raw, state, view);
+  std::remove(file.c_str());
+  ASSERT_TRUE(view.status.GetStatusText().StartsWith("Done.")) << view.status.GetStatusText();
+  EXPECT_EQ(state.terrainSource, nullptr);
+  ASSERT_NE(state.lastTerrain, nullptr);
+  ExpectSameTerrain(*state.lastTerrain, *openState.lastTerrain);
+
+  // A new picture replaces it all, and keeps its own map.
+  RenderSelectedNode(RenderMode::Texture, state, view);
+  ASSERT_EQ(view.status.GetStatusText(), "Done.");
+  EXPECT_EQ(state.lastTerrain, nullptr);
+  ASSERT_NE(state.terrainSource, nullptr);
+  EXPECT_EQ(state.terrainSource->width, 8);
 }
 
 } // namespace

@@ -40,6 +40,11 @@ public:
   bool IsAutoRenderOn() const override { return autoRender; }
   void ShowRenderRunning(bool running) override { shownRunning = running; }
   void SetTitle(const wxString& text) override { title = text; }
+  bool WantsTerrain() const override { return terrainWanted; }
+  PictureView GetCurrentPicture() const override
+  {
+    return rgb.empty() ? PictureView() : PictureView(imageWidth, imageHeight, rgb.data(), alpha.data());
+  }
   void TakePicture(PictureBuffer&& picture) override;
   PreviewPixels PreparePreview(int, int, std::uint64_t spareBytes) override
   {
@@ -69,6 +74,8 @@ public:
   bool seamless = false;
   bool autoRender = true;
   bool shownRunning = false;
+  /// A 3D view is open: each picture's terrain map is made with it.
+  bool terrainWanted = true;
   wxString title = "Texmill";
   int imageWidth = 0;
   int imageHeight = 0;

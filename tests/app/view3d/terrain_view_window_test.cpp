@@ -513,6 +513,59 @@ TEST_F(TerrainView, FollowsEveryRenderAndOpensAgainAfterClosing)
   EXPECT_LT(CountBackground(shot), shot.GetWidth() * shot.GetHeight() - 10000);
 }
 
+TEST_F(TerrainView, ARenderWithTheViewClosedKeepsItsMapAndTheViewOpenedLaterShowsIt)
+{
+  // Closed: the render samples no terrain.
+  SetRootLabel("Project Hills 40x24");
+  SetOnlyModule("Const", {"ConstValue=0.25"});
+  Render();
+  EXPECT_EQ(frame->GetRenderState().lastTerrain, nullptr);
+  ASSERT_NE(frame->GetRenderState().terrainSource, nullptr);
+
+  texmill::TerrainViewWindow* view = Open();
+  ASSERT_NE(view, nullptr);
+  const texmill::TerrainMap* terrain = view->GetTerrain();
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_EQ(frame->GetRenderState().terrainSource, nullptr);
+  ASSERT_EQ(terrain->columns.vertices, 40);
+  ASSERT_EQ(terrain->rows.vertices, 24);
+  EXPECT_EQ(terrain->low, 0.25f);
+  EXPECT_EQ(terrain->high, 0.25f);
+  const wxImage& picture = frame->GetPreviewPanel().GetImage();
+  for (const wxPoint& p : {wxPoint(0, 0), wxPoint(39, 23), wxPoint(17, 5)}) {
+    const std::size_t at = (static_cast<std::size_t>(p.y) * 40 + p.x) * 4;
+    EXPECT_EQ(terrain->heights[at / 4], 0.25f);
+    EXPECT_EQ(terrain->colours[at], picture.GetRed(p.x, p.y));
+    EXPECT_EQ(terrain->colours[at + 1], picture.GetGreen(p.x, p.y));
+    EXPECT_EQ(terrain->colours[at + 2], picture.GetBlue(p.x, p.y));
+    EXPECT_EQ(terrain->colours[at + 3], picture.GetAlpha(p.x, p.y));
+  }
+  if (view->GetCanvas() != nullptr) {
+    const wxImage shot = view->CaptureFrame();
+    EXPECT_LT(CountBackground(shot), shot.GetWidth() * shot.GetHeight() - 10000);
+  }
+
+  // Closed again, another render: the view opens on that one, not on the
+  // terrain it showed before.
+  view->Close();
+  ASSERT_TRUE(WaitFor([this] { return frame->GetTerrainView() == nullptr; }));
+  SetRootLabel("Project Hills 32x20");
+  Render();
+  EXPECT_EQ(frame->GetRenderState().lastTerrain, nullptr);
+  texmill::TerrainViewWindow* again = Open();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetTerrain(), nullptr);
+  EXPECT_EQ(again->GetTerrain()->columns.vertices, 32);
+  EXPECT_EQ(again->GetTerrain()->rows.vertices, 20);
+  // Open: each render samples its terrain at once.
+  SetRootLabel("Project Hills 36x20");
+  Render();
+  ASSERT_NE(frame->GetRenderState().lastTerrain, nullptr);
+  EXPECT_EQ(frame->GetRenderState().terrainSource, nullptr);
+  EXPECT_EQ(again->GetTerrain(), frame->GetRenderState().lastTerrain.get());
+  EXPECT_EQ(again->GetTerrain()->columns.vertices, 36);
+}
+
 // Run on a display without OpenGL only (TEXMILL_TEST_NO_OPENGL set).
 class NoOpenGL : public texmill_test::LocaleFrameTest
 {
