@@ -171,6 +171,8 @@ TEST(GradientEditing, AddTakesTheGradientsColourThere)
     {{"-1.0=rgba(255,0,0,0)", "0.0=rgba(255,0,0,255)", kBlack}, 0.504, false, 2, "0.5=rgba(127,0,0,255)"},
     // With no gradient at all, the entry box's grey.
     {{}, 0.25, false, 0, "0.25=rgba(128,128,128,255)"},
+    // A single point colours the whole bar.
+    {{"0.5=rgba(1,2,3,4)"}, -0.5, false, 0, "-0.5=rgba(1,2,3,4)"},
     // Beyond the last point: its colour.
     {{kWhite, "0.5=rgba(1,2,3,4)"}, 0.75, false, 2, "0.75=rgba(1,2,3,4)"},
   };
