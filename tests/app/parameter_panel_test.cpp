@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using texmill_test::TexmillFrameTest;
@@ -28,6 +29,13 @@ using texmill_test::WaitFor;
 
 namespace
 {
+
+/// Presses keys through the display server with xdotool, as a user does
+/// (to the window under the pointer, see FocusForKeys).
+bool XKeys(const std::string& keys)
+{
+  return std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
+}
 
 struct ColourDialogSeen
 {
@@ -942,6 +950,67 @@ TEST_P(ParameterPanelTest, WheelStepsEndAsOneStepAfterAPause)
   EXPECT_EQ(Project().GetLabel(Project().GetChild(clamp, 2)), "UpperBound=" + Num("-0.99"));
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_NE(Note().Find("above"), wxNOT_FOUND) << Note();
+}
+
+TEST_P(ParameterPanelTest, UpAndDownPressedInAFieldStepItOneHistoryStepPerRun)
+{
+  const texmill::TreeItem perlin = Project().GetChild(Modules(), 0);
+  const texmill::TreeItem lacunarity = Project().GetChild(perlin, 1);
+  const texmill::TreeItem octaves = Project().GetChild(perlin, 2);
+  const texmill::TreeItem elevation = RendererItems()[4];
+  struct Case
+  {
+    texmill::TreeItem item;
+    std::size_t row;
+    const char* start;
+    const char* keys; ///< pressed through the display server
+    const char* expected;
+  };
+  const Case cases[] = {
+    {lacunarity, 1, "2.0", "Up Up Up", "2.3"},
+    {lacunarity, 1, "2.0", "shift+Down shift+Down shift+Down", "1.97"},
+    {octaves, 2, "6", "Up Up Down Up", "8"},
+    // Held to the integer's bounds: nothing to keep.
+    {octaves, 2, "30", "Up", "30"},
+    {elevation, 4, "45.0", "Down KP_Down", "43.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Select(c.item);
+    const wxString key = Project().GetLabel(c.item).BeforeFirst('=');
+    ShowValue(c.item, c.row, Num(c.start));
+    ASSERT_NE(OpenStepButton(wxString::Format("row%zu", c.row)), nullptr);
+    wxWindow* field = Grid()->GetEditorControl();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(texmill_test::FocusForKeys(field));
+    const wxString before = Project().GetLabel(c.item);
+    const size_t steps = Steps();
+    ASSERT_TRUE(XKeys(c.keys));
+    const wxString expected = key + "=" + Num(c.expected);
+    EXPECT_TRUE(WaitFor([&] { return Project().GetLabel(c.item) == expected; }, 3000)) << Project().GetLabel(c.item);
+    // The field kept the keys: the grid stayed on the row.
+    EXPECT_EQ(Grid()->GetSelection(), Grid()->GetPropertyByName(wxString::Format("row%zu", c.row)));
+    ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
+    EXPECT_EQ(Project().GetLabel(c.item), expected);
+    EXPECT_EQ(Steps(), steps + (expected == before ? 0 : 1));
+  }
+
+  // A second run after the pause steps on from the same field, as its own
+  // step of the history.
+  Select(lacunarity);
+  ShowValue(lacunarity, 1, Num("2.0"));
+  ASSERT_NE(OpenStepButton("row1"), nullptr);
+  ASSERT_TRUE(texmill_test::FocusForKeys(Grid()->GetEditorControl()));
+  const size_t steps = Steps();
+  for (const char* expected : {"2.1", "2.2"}) {
+    ASSERT_TRUE(XKeys("Up"));
+    EXPECT_TRUE(WaitFor([&] { return Project().GetLabel(lacunarity) == "Lacunarity=" + Num(expected); }, 3000))
+      << Project().GetLabel(lacunarity);
+    ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
+  }
+  EXPECT_EQ(Steps(), steps + 2);
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(lacunarity), "Lacunarity=" + Num("2.1"));
 }
 
 TEST_P(ParameterPanelTest, SeedsButtonPicksANewSeedAsOneStep)
