@@ -5,15 +5,14 @@
 // it cannot read; the live preview follows a change.
 
 #include "gui_test_util.h"
+#include "tests/app/render/colour_dialog_expect.h"
 
 #include "app/panels/points_editor.h"
 #include "project/default_project.h"
 #include "project/module_types.h"
 
-#include <wx/colordlg.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
-#include <wx/testing.h>
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
@@ -36,55 +35,6 @@ bool XKeys(const std::string& keys)
 {
   return std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
 }
-
-struct ColourDialogSeen
-{
-  bool shown = false;
-  wxColour initial;
-  bool chooseAlpha = false;
-};
-
-#ifdef __WXGTK__
-// The GTK dialog copies the colour back from its native widget once
-// ShowModal returns OK: the choice has to reach the widget too.
-struct ColourDialogAccess : wxColourDialog
-{
-  using wxColourDialog::ColourDataToDialog;
-};
-#endif
-
-/// Answers the colour dialog: records what it was opened with, then picks
-/// choice and closes with answer.
-class ExpectColourDialog : public wxExpectModalBase<wxColourDialog, ExpectColourDialog>
-{
-public:
-  ExpectColourDialog(std::shared_ptr<ColourDialogSeen> seen, const wxColour& choice, int answer = wxID_OK)
-    : m_seen(std::move(seen)), m_choice(choice), m_answer(answer)
-  {
-  }
-
-protected:
-  int OnInvoked(wxColourDialog* dialog) const override
-  {
-    wxColourData& data = dialog->GetColourData();
-    m_seen->shown = true;
-    m_seen->initial = data.GetColour();
-    m_seen->chooseAlpha = data.GetChooseAlpha();
-    if (m_answer == wxID_OK) {
-      data.SetColour(m_choice);
-#ifdef __WXGTK__
-      void (wxColourDialog::*toWidget)() = &ColourDialogAccess::ColourDataToDialog;
-      (dialog->*toWidget)();
-#endif
-    }
-    return m_answer;
-  }
-
-private:
-  std::shared_ptr<ColourDialogSeen> m_seen;
-  wxColour m_choice;
-  int m_answer;
-};
 
 class ParameterPanelTest : public TexmillFrameTest, public ::testing::WithParamInterface<bool>
 {
@@ -418,10 +368,10 @@ TEST_P(ParameterPanelTest, TheLightColoursPickerKeepsAlphaAsOneStep)
     wxWindow* button = openButton();
     ASSERT_NE(button, nullptr);
     const size_t steps = Steps();
-    auto seen = std::make_shared<ColourDialogSeen>();
+    auto seen = std::make_shared<texmill_test::ColourDialogSeen>();
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
-    wxTEST_DIALOG(button->ProcessWindowEvent(click), ExpectColourDialog(seen, c.choice, c.answer));
+    wxTEST_DIALOG(button->ProcessWindowEvent(click), texmill_test::ExpectColourDialog(seen, c.choice, c.answer));
     ASSERT_TRUE(seen->shown);
     EXPECT_TRUE(seen->chooseAlpha);
     EXPECT_EQ(seen->initial, c.initial) << seen->initial.GetAsString(wxC2S_CSS_SYNTAX);
