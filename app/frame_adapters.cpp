@@ -210,16 +210,19 @@ void ListBoxColours::SetString(unsigned n, const wxString& text)
   if (n < m_list->GetCount()) {
     m_list->SetString(n, text);
   }
+  Changed();
 }
 
 void ListBoxColours::Insert(const wxString& text, unsigned pos)
 {
   m_list->Insert(text, std::min(pos, m_list->GetCount()));
+  Changed();
 }
 
 void ListBoxColours::Append(const wxString& text)
 {
   m_list->Append(text);
+  Changed();
 }
 
 void ListBoxColours::Delete(unsigned n)
@@ -227,11 +230,13 @@ void ListBoxColours::Delete(unsigned n)
   if (n < m_list->GetCount()) {
     m_list->Delete(n);
   }
+  Changed();
 }
 
 void ListBoxColours::Clear()
 {
   m_list->Clear();
+  Changed();
 }
 
 int ListBoxColours::GetSelection() const
@@ -246,6 +251,7 @@ void ListBoxColours::SetSelection(int n)
   } else if (m_list->GetSelection() != wxNOT_FOUND) {
     m_list->SetSelection(wxNOT_FOUND);
   }
+  Changed();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <wx/treectrl.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 class wxFrame;
 class wxGauge;
@@ -100,6 +102,9 @@ class ListBoxColours : public ColourListView
 {
 public:
   explicit ListBoxColours(wxListBox* list) : m_list(list) {}
+  /// Called after every change made through this view, the selection
+  /// included, so that other views of the list can follow.
+  void SetChangeHandler(std::function<void()> changed) { m_changed = std::move(changed); }
   unsigned GetCount() const override;
   wxString GetString(unsigned n) const override;
   void SetString(unsigned n, const wxString& text) override;
@@ -111,7 +116,15 @@ public:
   void SetSelection(int n) override;
 
 private:
+  void Changed() const
+  {
+    if (m_changed) {
+      m_changed();
+    }
+  }
+
   wxListBox* m_list;
+  std::function<void()> m_changed;
 };
 
 /// The progress gauge. The event loop runs at most about every 20 ms,

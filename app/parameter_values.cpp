@@ -1,6 +1,8 @@
 #include "app/parameter_values.h"
 
+#include "project/module_help.h"
 #include "project/renderer_section.h"
+#include "render/render_plan.h"
 #include "render/value_readers.h"
 
 #include <wx/intl.h>
@@ -73,14 +75,36 @@ int FindSource(const wxArrayString& names, int count, const wxString& typed, wxS
   return -1;
 }
 
+RowKind RowKindOf(ParamKind kind)
+{
+  switch (kind) {
+  case ParamKind::Source:
+    return RowKind::Source;
+  case ParamKind::Real:
+  case ParamKind::UpperBound:
+    return RowKind::Real;
+  case ParamKind::Int:
+    return RowKind::Int;
+  case ParamKind::Quality:
+    return RowKind::Quality;
+  case ParamKind::Bool:
+    return RowKind::Bool;
+  case ParamKind::CurvePoints:
+    return RowKind::CurvePoints;
+  case ParamKind::TerracePoints:
+    return RowKind::TerracePoints;
+  }
+  return RowKind::Real;
+}
+
 /// Reads text (a whole label) as the row's kind; the line when it fails.
 bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names, int builtCount, wxString& why)
 {
   LineKeeper lines;
   ValueReaders readers(lines);
   bool ok = false;
-  switch (row.param->kind) {
-  case ParamKind::Source: {
+  switch (row.kind) {
+  case RowKind::Source: {
     const Reading<int> r = readers.ParseSourceModule(label, names, builtCount);
     row.integer = r.value;
     ok = r.ok;
@@ -93,38 +117,74 @@ bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names
     }
     break;
   }
-  case ParamKind::Real:
-  case ParamKind::UpperBound: {
-    const Reading<double> r = readers.ParseDouble(label);
-    row.real = r.value;
-    ok = r.ok;
+  case RowKind::Real:
+    if (row.param == nullptr) {
+      // The Renderer section's numbers are read by the render's own
+      // reader, with its line.
+      ok = ConvertNumber(ValueReaders::ValueOf(label), row.real);
+      if (!ok) {
+        lines.SetStatusText(RendererNumberRefusedLine(ValueReaders::ValueOf(label)));
+      }
+    } else {
+      const Reading<double> r = readers.ParseDouble(label);
+      row.real = r.value;
+      ok = r.ok;
+    }
     break;
-  }
-  case ParamKind::Int: {
+  case RowKind::Int: {
     const Reading<int> r = readers.ParseBoundedInt(label, row.param->lower, row.param->upper);
     row.integer = r.value;
     ok = r.ok;
     break;
   }
-  case ParamKind::Quality: {
+  case RowKind::Quality: {
     const Reading<int> r = readers.ParseQuality(label);
     row.integer = r.value;
     ok = r.ok;
     break;
   }
-  case ParamKind::Bool: {
+  case RowKind::Bool: {
     const Reading<bool> r = readers.ParseBool(label);
     row.boolean = r.value;
     ok = r.ok;
     break;
   }
-  case ParamKind::CurvePoints:
-  case ParamKind::TerracePoints:
+  case RowKind::CurvePoints:
+  case RowKind::TerracePoints:
     ok = readers.ParseControlPoints(label, row.param->lower).ok;
+    break;
+  case RowKind::Colour:
+    // The light's colour, read as the render reads it.
+    row.colour = ReadRgbaColour(ValueReaders::ValueOf(label), readers, _("Error: Bad renderer parameter. "));
+    ok = row.colour.IsValid();
     break;
   }
   why = ok ? wxString() : lines.GetStatusText();
   return ok;
+}
+
+/// The key of a label, or fallback when it has no "=".
+wxString KeyOf(const wxString& label, const char* fallback)
+{
+  const int equals = label.Find('=');
+  return equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString(fallback);
+}
+
+/// A row of the Renderer section, read; its limits are set by the caller.
+ParameterRow ReadRendererRow(const ProjectTree& tree, TreeItem item, const char* key, bool colour, wxString help,
+                             wxString about, wxString group)
+{
+  ParameterRow row;
+  row.item = item;
+  row.kind = colour ? RowKind::Colour : RowKind::Real;
+  const wxString label = tree.GetLabel(item);
+  row.key = KeyOf(label, key);
+  row.value = ValueReaders::ValueOf(label);
+  row.readable = ReadAs(row, label, wxArrayString(), 0, row.problem);
+  row.help = std::move(help);
+  row.about = std::move(about);
+  row.group = std::move(group);
+  return row;
 }
 
 } // namespace
@@ -155,6 +215,7 @@ ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item)
   }
   read.module = module;
   read.type = type;
+  read.about = wxString(type->name) + ": " + ModuleTypeHelp(type->name);
   const wxArrayString names = ModuleNames(tree);
   for (TreeItem m = tree.GetFirstChild(ModulesSection(tree)); m.IsOk() && m != module; m = tree.GetNextSibling(m)) {
     read.sourceChoices.Add(wxString::Format("%d ", read.index) + tree.GetLabel(m));
@@ -165,11 +226,13 @@ ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item)
     ParameterRow row;
     row.item = p;
     row.param = &type->params[n];
+    row.kind = RowKindOf(row.param->kind);
     const wxString label = tree.GetLabel(p);
-    const int equals = label.Find('=');
-    row.key = equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString(row.param->key);
+    row.key = KeyOf(label, row.param->key);
     row.value = ValueReaders::ValueOf(label);
     row.readable = ReadAs(row, label, names, read.index, row.problem);
+    row.help = ParameterHelp(*type, *row.param);
+    row.about = read.about;
     if (row.param->kind == ParamKind::UpperBound && !read.rows.empty() && read.rows.back().readable) {
       row.hasLowerLimit = true;
       row.lowerLimit = read.rows.back().real;
@@ -177,6 +240,95 @@ ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item)
     read.rows.push_back(row);
   }
   return read;
+}
+
+TreeItem RendererSectionOf(const ProjectTree& tree, TreeItem item)
+{
+  const TreeItem root = tree.GetRoot();
+  const TreeItem section = tree.GetChild(root, kRendererPosition);
+  if (!section.IsOk()) {
+    return TreeItem();
+  }
+  for (TreeItem up = item; up.IsOk() && up != root; up = tree.GetParent(up)) {
+    if (up == section) {
+      return section;
+    }
+  }
+  return TreeItem();
+}
+
+ModuleParameters ReadRendererParameters(const ProjectTree& tree, TreeItem item)
+{
+  ModuleParameters read;
+  read.renderer = RendererSectionOf(tree, item);
+  if (!read.renderer.IsOk()) {
+    return read;
+  }
+  read.about = wxString(kRendererName) + ": " + wxGetTranslation(kRendererHelp);
+  // The light: the section's first items; one that is missing shows no row.
+  for (std::size_t n = 0; n < kLightItemCount; ++n) {
+    const TreeItem child = tree.GetChild(read.renderer, n);
+    if (!child.IsOk()) {
+      break;
+    }
+    const RendererItem& light = kLightItems[n];
+    ParameterRow row = ReadRendererRow(tree, child, light.key, light.value == RendererValue::Colour,
+                                       RendererItemHelp(light), read.about, wxString());
+    if (light.value == RendererValue::AboveZero || light.value == RendererValue::NotNegative) {
+      row.hasLowerLimit = true;
+      row.lowerLimit = 0.0;
+      row.lowerInclusive = light.value == RendererValue::NotNegative;
+    }
+    read.rows.push_back(row);
+  }
+  // Each surface's bounds, after its Seamless item.
+  for (const SurfaceSection& surface : kSurfaceSections) {
+    const TreeItem section = tree.GetChild(read.renderer, SurfaceSectionPosition(surface.surface));
+    if (!section.IsOk()) {
+      continue;
+    }
+    const wxString about = wxString(surface.name) + ": " + wxGetTranslation(surface.help);
+    const std::size_t first = read.rows.size();
+    for (std::size_t n = 0; n < 4; ++n) {
+      const TreeItem child = tree.GetChild(section, n + (surface.seamlessFirst ? 1 : 0));
+      if (!child.IsOk()) {
+        break;
+      }
+      ParameterRow row = ReadRendererRow(tree, child, surface.bounds[n].key, false, BoundItemHelp(surface, n), about,
+                                         surface.name);
+      row.finiteOnly = true;
+      read.rows.push_back(row);
+    }
+    // Each lower bound lies below its upper bound, as the render needs.
+    for (std::size_t lower = first; lower + 1 < read.rows.size(); lower += 2) {
+      ParameterRow& low = read.rows[lower];
+      ParameterRow& high = read.rows[lower + 1];
+      if (low.readable && high.readable && std::isfinite(low.real) && std::isfinite(high.real)) {
+        low.hasUpperLimit = true;
+        low.upperLimit = high.real;
+        high.hasLowerLimit = true;
+        high.lowerLimit = low.real;
+      }
+    }
+  }
+  // A value read that breaks its limits: the render would refuse it or use
+  // its defaults instead. A pair out of order is said once, by its upper
+  // bound.
+  for (ParameterRow& row : read.rows) {
+    ParameterRow alone = row;
+    alone.hasUpperLimit = false;
+    wxString why;
+    if (row.readable && row.kind == RowKind::Real && !CheckNumber(alone, row.real, why)) {
+      row.problem = why;
+    }
+  }
+  return read;
+}
+
+ModuleParameters ReadParameters(const ProjectTree& tree, TreeItem item)
+{
+  ModuleParameters read = ReadModuleParameters(tree, item);
+  return read.module.IsOk() ? read : ReadRendererParameters(tree, item);
 }
 
 wxArrayString QualityNames()
@@ -206,12 +358,21 @@ wxString FormatReal(double value, bool decimalComma)
 
 bool CheckNumber(const ParameterRow& row, double value, wxString& why)
 {
-  if (row.param->kind == ParamKind::Int && (value < row.param->lower || value > row.param->upper)) {
+  if (row.kind == RowKind::Int && (value < row.param->lower || value > row.param->upper)) {
     why = wxString::Format(_("The value must lie between %d and %d."), row.param->lower, row.param->upper);
     return false;
   }
-  if (row.param->kind == ParamKind::UpperBound && row.hasLowerLimit && !(value > row.lowerLimit)) {
-    why = wxString::Format(_("The value must lie above %s."), FormatReal(row.lowerLimit, false));
+  if (row.finiteOnly && !std::isfinite(value)) {
+    why = _("The value must be a finite number.");
+    return false;
+  }
+  if (row.hasLowerLimit && !(row.lowerInclusive ? value >= row.lowerLimit : value > row.lowerLimit)) {
+    why = wxString::Format(row.lowerInclusive ? _("The value must not lie below %s.") : _("The value must lie above %s."),
+                           FormatReal(row.lowerLimit, false));
+    return false;
+  }
+  if (row.hasUpperLimit && !(value < row.upperLimit)) {
+    why = wxString::Format(_("The value must lie below %s."), FormatReal(row.upperLimit, false));
     return false;
   }
   return true;
@@ -230,15 +391,20 @@ bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices
   if (!ReadAs(read, ParameterLabel(row, text), names, static_cast<int>(names.size()), why)) {
     return false;
   }
-  switch (row.param->kind) {
-  case ParamKind::Int:
+  switch (row.kind) {
+  case RowKind::Int:
     return CheckNumber(row, read.integer, why);
-  case ParamKind::Real:
-  case ParamKind::UpperBound:
+  case RowKind::Real:
     return CheckNumber(row, read.real, why);
   default:
     return true;
   }
+}
+
+wxString FormatRgba(const RgbaValues& colour)
+{
+  return wxString::Format("rgba(%i,%i,%i,%i)", static_cast<int>(colour.red), static_cast<int>(colour.green),
+                          static_cast<int>(colour.blue), static_cast<int>(colour.alpha));
 }
 
 wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxString& label, wxString* why)
@@ -301,9 +467,9 @@ wxString FormatPoints(const std::vector<double>& values, bool decimalComma)
   return text;
 }
 
-bool CheckPoints(ParamKind kind, const std::vector<double>& values, wxString& why)
+bool CheckPoints(RowKind kind, const std::vector<double>& values, wxString& why)
 {
-  const bool curve = kind == ParamKind::CurvePoints;
+  const bool curve = kind == RowKind::CurvePoints;
   const std::size_t width = curve ? 2 : 1;
   const std::size_t fewest = curve ? 4 : 2;
   if (values.size() % width != 0 || values.size() / width < fewest) {

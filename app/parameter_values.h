@@ -7,6 +7,7 @@
 
 #include "project/module_types.h"
 #include "project/project_tree.h"
+#include "render/colour_list.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -16,33 +17,69 @@
 namespace texmill
 {
 
-/// One parameter item of a module, read as its kind says.
+/// What a row holds: a module parameter of its kind (an upper bound is a
+/// real with a lower limit), or the light's colour.
+enum class RowKind
+{
+  Source,
+  Real,
+  Int,
+  Quality,
+  Bool,
+  CurvePoints,
+  TerracePoints,
+  Colour
+};
+
+/// One parameter item of a module, or one item of the Renderer section,
+/// read as its kind says.
 struct ParameterRow
 {
   TreeItem item;
+  RowKind kind = RowKind::Real;
+  /// A module's parameter: its entry of the module-type table; null for
+  /// the Renderer section's items.
   const ParamSpec* param = nullptr;
   wxString key;   ///< the label's key (before the first "="), else the table's
   wxString value; ///< the label's text after the first "="
   bool readable = false;
-  /// When not readable: the reader's line that says what is wrong.
+  /// When not readable: the reader's line that says what is wrong; when
+  /// readable, what is wrong with the value all the same (a limit).
   wxString problem;
-  double real = 0.0; ///< Real, UpperBound
+  double real = 0.0; ///< Real
   int integer = 0;   ///< Int; Quality as 0, 1, 2; Source as the module's index
   bool boolean = false;
-  /// UpperBound: the real read just before it, which it must lie above.
+  RgbaValues colour; ///< Colour
+  /// Real: the limits a value must keep, from the value of another item (a
+  /// module's lower bound, a surface's other bound) or from the renderer.
   bool hasLowerLimit = false;
   double lowerLimit = 0.0;
+  bool lowerInclusive = false; ///< the lower limit itself allowed
+  bool hasUpperLimit = false;
+  double upperLimit = 0.0;
+  /// A value that is not finite is refused (a surface's bounds).
+  bool finiteOnly = false;
+  /// What the item does and the values it takes.
+  wxString help;
+  /// The line about what holds the item: "Perlin: ..." or "Renderer: ...".
+  wxString about;
+  /// The group of rows it is shown in; empty for the first rows.
+  wxString group;
 };
 
-/// What the panel shows: the module, its type and its rows.
+/// What the panel shows: a module's rows, or the Renderer section's.
 struct ModuleParameters
 {
   TreeItem module; ///< null when the item belongs to no module
+  /// The Renderer section, when its rows show.
+  TreeItem renderer;
   const ModuleType* type = nullptr;
   int index = 0; ///< the module's position among the modules
   std::vector<ParameterRow> rows;
   /// "index label" of every module above this one, for its source links.
   wxArrayString sourceChoices;
+  /// What the module's type does, or what the Renderer section holds.
+  wxString about;
 };
 
 /// The module item of item: item itself, or the module of a parameter item;
@@ -53,6 +90,18 @@ TreeItem ModuleOf(const ProjectTree& tree, TreeItem item);
 /// type is unknown.
 ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item);
 
+/// The Renderer section when item is the section or one of its items, at
+/// any depth; a null handle otherwise.
+TreeItem RendererSectionOf(const ProjectTree& tree, TreeItem item);
+
+/// The rows of the Renderer section: the light's items, then each
+/// surface's bounds (the Seamless item is the check box's); renderer is
+/// null when item lies outside the section.
+ModuleParameters ReadRendererParameters(const ProjectTree& tree, TreeItem item);
+
+/// The rows of item's module, or of the Renderer section.
+ModuleParameters ReadParameters(const ProjectTree& tree, TreeItem item);
+
 /// The three Quality values, in reading order.
 wxArrayString QualityNames();
 
@@ -61,7 +110,7 @@ wxArrayString QualityNames();
 wxString FormatReal(double value, bool decimalComma);
 
 /// Whether a number may be written to the row; when not, why, with the
-/// range: an integer within its bounds, an upper bound above the lower.
+/// range: an integer within its bounds, a real within its limits.
 bool CheckNumber(const ParameterRow& row, double value, wxString& why);
 
 /// The label that writes value (already in the program's format) with the
@@ -81,7 +130,11 @@ wxString FormatPoints(const std::vector<double>& values, bool decimalComma);
 /// Whether the values make points the module takes: a curve at least 4
 /// input/output pairs with inputs that differ, a terrace at least 2 values
 /// that differ; why says what is wrong.
-bool CheckPoints(ParamKind kind, const std::vector<double>& values, wxString& why);
+bool CheckPoints(RowKind kind, const std::vector<double>& values, wxString& why);
+
+/// An rgba colour text as the colour list's commands write it:
+/// "rgba(255,128,0,255)".
+wxString FormatRgba(const RgbaValues& colour);
 
 /// A source link typed as an index alone ("SourceModule=3") or a label
 /// alone ("SourceModule=Voronoi": the nearest module above with that label)

@@ -28,6 +28,7 @@ enum ControlId : int
   ID_SPLITCOLUMNS,
   ID_SPLITTREE,
   ID_COLOURPANE,
+  ID_GRADIENTBAR,
 };
 
 /// The commands without a stock identifier of the toolkit; New, Open,

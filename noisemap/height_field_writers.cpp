@@ -1,6 +1,6 @@
 // The height-field writers: TerraGen terrain files and raw 16-bit files.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/height_field_writers.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The height maps for game engines and GIS tools: 16-bit grayscale PNG,
 // bare 16-bit little-endian samples (R16), 32-bit float TIFF and OpenEXR.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/height_map_writers.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <OpenEXR/ImfChannelList.h>

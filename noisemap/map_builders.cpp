@@ -1,7 +1,7 @@
 // The map builders: sample a module over a plane, a cylinder or a sphere
 // into a NoiseMap, reporting progress cell by cell.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/map_builders.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <libnoise/mathconsts.h>
@@ -28,13 +28,6 @@ void ValidateBuild(double lower1, double upper1, double lower2, double upper2, i
                    bool hasSource, const NoiseMap* target)
 {
   if (!(lower1 < upper1) || !(lower2 < upper2) || width <= 0 || height <= 0 || !hasSource || target == nullptr) {
-    throw noise::ExceptionInvalidParam();
-  }
-}
-
-void ValidateArea(double lower1, double upper1, double lower2, double upper2)
-{
-  if (!(lower1 < upper1) || !(lower2 < upper2)) {
     throw noise::ExceptionInvalidParam();
   }
 }
@@ -85,7 +78,8 @@ std::vector<double> SampledPositions(double lower, double upper, int count, cons
   return picked;
 }
 
-bool HasEverySource(const NoiseMapBuilder::Sources& sources)
+template <typename List>
+bool HasEverySource(const List& sources)
 {
   return !sources.empty() && std::find(sources.begin(), sources.end(), nullptr) == sources.end();
 }
@@ -146,12 +140,10 @@ NoiseMapBuilder::NoiseMapBuilder()
 template <typename Rows>
 bool NoiseMapBuilder::Build(Rows& rows, const SpanSources& sources, int cellsPerCall)
 {
-  double lower1 = 0.0, upper1 = 0.0, lower2 = 0.0, upper2 = 0.0;
-  GetArea(lower1, upper1, lower2, upper2);
-  const bool hasSources = !sources.empty() && std::find(sources.begin(), sources.end(), nullptr) == sources.end();
-  ValidateBuild(lower1, upper1, lower2, upper2, m_destWidth, m_destHeight, hasSources, m_pDestNoiseMap);
+  ValidateBuild(m_lower1, m_upper1, m_lower2, m_upper2, m_destWidth, m_destHeight, HasEverySource(sources),
+                m_pDestNoiseMap);
   const Positions positions =
-    PlanPositions(Area{m_destWidth, m_destHeight, lower1, upper1, lower2, upper2, m_columns, m_rows});
+    PlanPositions(Area{m_destWidth, m_destHeight, m_lower1, m_upper1, m_lower2, m_upper2, m_columns, m_rows});
   std::vector<SpanScratch> scratch(static_cast<std::size_t>(rows.Workers()));
   NoiseMap& map = *m_pDestNoiseMap;
   map.Resize(positions.width, positions.height);
@@ -208,6 +200,27 @@ bool NoiseMapBuilder::BuildMap(const Sources& sources, WorkControl& work)
   return Build(rows, spans, 1);
 }
 
+void NoiseMapBuilder::SetBounds(double lower1, double upper1, double lower2, double upper2)
+{
+  // Written as "not less than" so that NaN bounds fail too.
+  if (!(lower1 < upper1) || !(lower2 < upper2)) {
+    throw noise::ExceptionInvalidParam();
+  }
+  m_lower1 = lower1;
+  m_upper1 = upper1;
+  m_lower2 = lower2;
+  m_upper2 = upper2;
+}
+
+void NoiseMapBuilder::SampleInto(SpanSource& source, const double* x, const double* y, const double* z,
+                                 double* values, float* cells, int count)
+{
+  source.GetValues(x, y, z, values, count);
+  for (int i = 0; i < count; ++i) {
+    cells[i] = static_cast<float>(values[i]);
+  }
+}
+
 bool NoiseMapBuilder::BuildMap(const SpanSources& sources, WorkControl& work)
 {
   detail::ParallelRows rows(work, static_cast<int>(sources.size()));
@@ -216,28 +229,6 @@ bool NoiseMapBuilder::BuildMap(const SpanSources& sources, WorkControl& work)
 
 // ---------------------------------------------------- NoiseMapBuilderPlane
 
-NoiseMapBuilderPlane::NoiseMapBuilderPlane()
-    : m_isSeamlessEnabled(false), m_lowerXBound(0.0), m_lowerZBound(0.0), m_upperXBound(0.0), m_upperZBound(0.0)
-{
-}
-
-void NoiseMapBuilderPlane::SetArea(double lowerXBound, double upperXBound, double lowerZBound, double upperZBound)
-{
-  ValidateArea(lowerXBound, upperXBound, lowerZBound, upperZBound);
-  m_lowerXBound = lowerXBound;
-  m_upperXBound = upperXBound;
-  m_lowerZBound = lowerZBound;
-  m_upperZBound = upperZBound;
-}
-
-void NoiseMapBuilderPlane::GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const
-{
-  lower1 = m_lowerXBound;
-  upper1 = m_upperXBound;
-  lower2 = m_lowerZBound;
-  upper2 = m_upperZBound;
-}
-
 void NoiseMapBuilderPlane::SampleSpan(SpanSource& source, const double* firsts, int count, double second, double* x,
                                       double* y, double* z, double* values, float* cells) const
 {
@@ -245,10 +236,7 @@ void NoiseMapBuilderPlane::SampleSpan(SpanSource& source, const double* firsts, 
     std::copy(firsts, firsts + count, x);
     std::fill(y, y + count, 0.0);
     std::fill(z, z + count, second);
-    source.GetValues(x, y, z, values, count);
-    for (int i = 0; i < count; ++i) {
-      cells[i] = static_cast<float>(values[i]);
-    }
+    SampleInto(source, x, y, z, values, cells, count);
     return;
   }
 
@@ -256,8 +244,8 @@ void NoiseMapBuilderPlane::SampleSpan(SpanSource& source, const double* firsts, 
   // north-east, so the left edge continues the right one and the top edge
   // the bottom one. The four samples of a cell lie count points apart:
   // south-west, south-east, north-west, north-east.
-  const double xExtent = m_upperXBound - m_lowerXBound;
-  const double zExtent = m_upperZBound - m_lowerZBound;
+  const double xExtent = m_upper1 - m_lower1;
+  const double zExtent = m_upper2 - m_lower2;
   const int n = 4 * count;
   for (int i = 0; i < count; ++i) {
     x[i] = firsts[i];
@@ -271,13 +259,13 @@ void NoiseMapBuilderPlane::SampleSpan(SpanSource& source, const double* firsts, 
   }
   std::fill(y, y + n, 0.0);
   source.GetValues(x, y, z, values, n);
-  const double zBlend = 1.0 - ((second - m_lowerZBound) / zExtent);
+  const double zBlend = 1.0 - ((second - m_lower2) / zExtent);
   for (int i = 0; i < count; ++i) {
     const double sw = values[i];
     const double se = values[count + i];
     const double nw = values[2 * count + i];
     const double ne = values[3 * count + i];
-    const double xBlend = 1.0 - ((firsts[i] - m_lowerXBound) / xExtent);
+    const double xBlend = 1.0 - ((firsts[i] - m_lower1) / xExtent);
     const double z0 = (1.0 - xBlend) * sw + xBlend * se;
     const double z1 = (1.0 - xBlend) * nw + xBlend * ne;
     cells[i] = static_cast<float>((1.0 - zBlend) * z0 + zBlend * z1);
@@ -285,29 +273,6 @@ void NoiseMapBuilderPlane::SampleSpan(SpanSource& source, const double* firsts, 
 }
 
 // ------------------------------------------------- NoiseMapBuilderCylinder
-
-NoiseMapBuilderCylinder::NoiseMapBuilderCylinder()
-    : m_lowerAngleBound(0.0), m_lowerHeightBound(0.0), m_upperAngleBound(0.0), m_upperHeightBound(0.0)
-{
-}
-
-void NoiseMapBuilderCylinder::SetArea(double lowerAngleBound, double upperAngleBound, double lowerHeightBound,
-                                      double upperHeightBound)
-{
-  ValidateArea(lowerAngleBound, upperAngleBound, lowerHeightBound, upperHeightBound);
-  m_lowerAngleBound = lowerAngleBound;
-  m_upperAngleBound = upperAngleBound;
-  m_lowerHeightBound = lowerHeightBound;
-  m_upperHeightBound = upperHeightBound;
-}
-
-void NoiseMapBuilderCylinder::GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const
-{
-  lower1 = m_lowerAngleBound;
-  upper1 = m_upperAngleBound;
-  lower2 = m_lowerHeightBound;
-  upper2 = m_upperHeightBound;
-}
 
 void NoiseMapBuilderCylinder::SampleSpan(SpanSource& source, const double* firsts, int count, double second,
                                          double* x, double* y, double* z, double* values, float* cells) const
@@ -318,37 +283,10 @@ void NoiseMapBuilderCylinder::SampleSpan(SpanSource& source, const double* first
     y[i] = second;
     z[i] = std::sin(a);
   }
-  source.GetValues(x, y, z, values, count);
-  for (int i = 0; i < count; ++i) {
-    cells[i] = static_cast<float>(values[i]);
-  }
+  SampleInto(source, x, y, z, values, cells, count);
 }
 
 // --------------------------------------------------- NoiseMapBuilderSphere
-
-NoiseMapBuilderSphere::NoiseMapBuilderSphere()
-    : m_eastLonBound(0.0), m_northLatBound(0.0), m_southLatBound(0.0), m_westLonBound(0.0)
-{
-}
-
-void NoiseMapBuilderSphere::SetArea(double southLatBound, double northLatBound, double westLonBound,
-                                    double eastLonBound)
-{
-  ValidateArea(southLatBound, northLatBound, westLonBound, eastLonBound);
-  m_southLatBound = southLatBound;
-  m_northLatBound = northLatBound;
-  m_westLonBound = westLonBound;
-  m_eastLonBound = eastLonBound;
-}
-
-void NoiseMapBuilderSphere::GetArea(double& lower1, double& upper1, double& lower2, double& upper2) const
-{
-  // Columns run over the longitude, rows over the latitude.
-  lower1 = m_westLonBound;
-  upper1 = m_eastLonBound;
-  lower2 = m_southLatBound;
-  upper2 = m_northLatBound;
-}
 
 void NoiseMapBuilderSphere::SampleSpan(SpanSource& source, const double* firsts, int count, double second,
                                        double* x, double* y, double* z, double* values, float* cells) const
@@ -362,10 +300,7 @@ void NoiseMapBuilderSphere::SampleSpan(SpanSource& source, const double* firsts,
     y[i] = height;
     z[i] = r * std::sin(lonRad);
   }
-  source.GetValues(x, y, z, values, count);
-  for (int i = 0; i < count; ++i) {
-    cells[i] = static_cast<float>(values[i]);
-  }
+  SampleInto(source, x, y, z, values, cells, count);
 }
 
 } // namespace utils

@@ -5,7 +5,7 @@
 // sweep works on areas (bands of rows) whose partial results merge, so it
 // can be split like the map build.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/map_statistics.h"
 
 #include <algorithm>
 #include <array>

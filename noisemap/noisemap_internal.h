@@ -4,7 +4,9 @@
 #ifndef TEXMILL_NOISEMAP_NOISEMAP_INTERNAL_H
 #define TEXMILL_NOISEMAP_NOISEMAP_INTERNAL_H
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/work_control.h"
+
+#include <libnoise/exception.h>
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The normal-map renderer: encodes each cell's surface normal, estimated
 // from the cell and its right and upper neighbours, as a colour.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/renderers.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <algorithm>

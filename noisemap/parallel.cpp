@@ -1,7 +1,7 @@
 // The parallel loop shared by the map builders and the renderers, and the
 // progress they report through WorkControl.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/work_control.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <algorithm>

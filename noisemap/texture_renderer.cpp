@@ -1,6 +1,6 @@
 // The colour gradient and the lit texture renderer.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/renderers.h"
 #include "noisemap/noisemap_internal.h"
 #include "noisemap/texture_cells.h"
 

@@ -41,7 +41,7 @@ void FillDefaultProject(ProjectTree& tree, bool decimalComma)
     tree.AppendItem(perlin, line);
   }
 
-  TreeItem renderer = AppendSection(tree, root, "Renderer");
+  TreeItem renderer = AppendSection(tree, root, kRendererName);
   for (const RendererItem& item : kLightItems) {
     tree.AppendItem(renderer, DefaultItemLabel(item, decimalComma));
   }

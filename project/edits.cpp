@@ -363,6 +363,35 @@ private:
   wxString m_after;
 };
 
+class ColourPointMove : public ProjectEdit
+{
+public:
+  ColourPointMove(unsigned from, unsigned to, wxString before, wxString after)
+    : m_from(from), m_to(to), m_before(std::move(before)), m_after(std::move(after))
+  {
+  }
+
+  wxString GetName() const override { return _("Move Colour Point"); }
+  void Apply(ProjectParts& project) override { Move(project.colours, m_from, m_to, m_after); }
+  void Revert(ProjectParts& project) override { Move(project.colours, m_to, m_from, m_before); }
+
+private:
+  static void Move(ColourListView& list, unsigned from, unsigned to, const wxString& entry)
+  {
+    if (from >= list.GetCount()) {
+      return;
+    }
+    list.Delete(from);
+    list.Insert(entry, to);
+    list.SetSelection(static_cast<int>(std::min(to, list.GetCount() - 1)));
+  }
+
+  unsigned m_from;
+  unsigned m_to;
+  wxString m_before;
+  wxString m_after;
+};
+
 class SurfaceEdit : public ProjectEdit
 {
 public:
@@ -425,6 +454,12 @@ std::unique_ptr<ProjectEdit> MakeColourPointRemoval(unsigned index, const wxStri
 std::unique_ptr<ProjectEdit> MakeColourPointEdit(unsigned index, const wxString& before, const wxString& after)
 {
   return std::unique_ptr<ProjectEdit>(new ColourPointEdit(ColourPointEdit::Recolouring, index, before, after));
+}
+
+std::unique_ptr<ProjectEdit> MakeColourPointMove(unsigned from, unsigned to, const wxString& before,
+                                                 const wxString& after)
+{
+  return std::unique_ptr<ProjectEdit>(new ColourPointMove(from, to, before, after));
 }
 
 unsigned FirstColourChange(const std::vector<wxString>& before, const ColourListView& after)

@@ -141,10 +141,15 @@ void MoveModuleItem(ProjectTree& tree, const ItemPath& modules, std::size_t from
 std::unique_ptr<ProjectEdit> MakeModuleMove(ItemPath modules, std::size_t from, std::size_t to,
                                             std::vector<LabelChange> relabelled);
 /// Colour list entries ("Add Colour Point", "Remove Colour Point", "Edit
-/// Colour Point").
+/// Colour Point"); each selects the entry it put in or changed.
 std::unique_ptr<ProjectEdit> MakeColourPointAddition(unsigned index, const wxString& entry);
 std::unique_ptr<ProjectEdit> MakeColourPointRemoval(unsigned index, const wxString& entry);
 std::unique_ptr<ProjectEdit> MakeColourPointEdit(unsigned index, const wxString& before, const wxString& after);
+/// An entry given a new position ("Move Colour Point"): entry from, whose
+/// text was before, is now entry to with the text after (the list stays
+/// sorted, so the entry may change places).
+std::unique_ptr<ProjectEdit> MakeColourPointMove(unsigned from, unsigned to, const wxString& before,
+                                                 const wxString& after);
 /// Where the list first differs from the entries it had before: the entry
 /// a command added, removed or changed (the count when none differs).
 unsigned FirstColourChange(const std::vector<wxString>& before, const ColourListView& after);

@@ -7,7 +7,15 @@ namespace texmill
 
 wxString StatusLine::Text() const
 {
-  return _("Error: ") + message + (end == RenderStopped ? _(" Render stopped.") : _(" Value ignored."));
+  switch (end) {
+  case RenderStopped:
+    return _("Error: ") + message + _(" Render stopped.");
+  case ValueIgnored:
+    return _("Error: ") + message + _(" Value ignored.");
+  case Bare:
+    break;
+  }
+  return _("Error: ") + message;
 }
 
 StatusLine NoModuleToRenderLine()

@@ -17,7 +17,8 @@ struct StatusLine
   enum End
   {
     RenderStopped, ///< " Render stopped."
-    ValueIgnored   ///< " Value ignored.": the render went on without it
+    ValueIgnored,  ///< " Value ignored.": the render went on without it
+    Bare           ///< nothing: the message itself says what to do
   };
   /// After "Error: ", up to and with its full stop: "Bad module parameter.
   /// Failed to parse double value from \"x\"."

@@ -220,22 +220,13 @@ bool EditColourPoint(ColourListView& list, ColourChooser& chooser, ValueReaders&
   return true;
 }
 
-GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& renderer, ValueReaders& readers,
-                          bool decimalComma, wxString& notes)
+std::vector<ColourPoint> ReadGradientPoints(const ColourListView& list, ValueReaders& readers)
 {
-  GradientFill fill;
-  if (list.GetCount() < 2) {
-    ResetColourList(list, decimalComma);
-    notes += _(" Please set at least 2 render colors. Render colors reset to default.");
-    fill.reset = true;
-  }
-
-  renderer.ClearColorPoints();
   // Every position taken so far, not only the last one: a list loaded from
   // a file may repeat a position further down, and the gradient refuses
   // duplicates by throwing. The first entry of a position wins.
   std::set<double> taken;
-  std::vector<std::pair<double, noise::utils::Color>> points;
+  std::vector<ColourPoint> points;
   for (unsigned i = 0; i < list.GetCount(); ++i) {
     const wxString entry = list.GetString(i);
     const double position = ReadEntryPosition(entry, readers);
@@ -253,15 +244,34 @@ GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& r
       continue;
     }
     taken.insert(position);
-    points.emplace_back(position, colour.ToColor());
+    ColourPoint point;
+    point.entry = i;
+    point.position = position;
+    point.colour = colour.ToColor();
+    points.push_back(point);
   }
   // In increasing order each point goes to the end of the gradient.
   std::sort(points.begin(), points.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& point : points) {
-    renderer.AddColorPoint(point.first, point.second);
+            [](const ColourPoint& a, const ColourPoint& b) { return a.position < b.position; });
+  return points;
+}
+
+GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& renderer, ValueReaders& readers,
+                          bool decimalComma, wxString& notes)
+{
+  GradientFill fill;
+  if (list.GetCount() < 2) {
+    ResetColourList(list, decimalComma);
+    notes += _(" Please set at least 2 render colors. Render colors reset to default.");
+    fill.reset = true;
   }
-  fill.points = static_cast<int>(taken.size());
+
+  renderer.ClearColorPoints();
+  const std::vector<ColourPoint> points = ReadGradientPoints(list, readers);
+  for (const ColourPoint& point : points) {
+    renderer.AddColorPoint(point.position, point.colour);
+  }
+  fill.points = static_cast<int>(points.size());
   return fill;
 }
 

@@ -14,6 +14,8 @@
 
 #include <wx/string.h>
 
+#include <vector>
+
 namespace texmill
 {
 
@@ -81,6 +83,21 @@ public:
 /// Double click: lets the user recolour the selected entry, keeping its
 /// position text and alpha. True when the entry changed.
 bool EditColourPoint(ColourListView& list, ColourChooser& chooser, ValueReaders& readers);
+
+/// One point of the render's gradient and the list entry it came from.
+struct ColourPoint
+{
+  unsigned entry = 0;
+  double position = 0.0;
+  noise::utils::Color colour;
+};
+
+/// The points the list gives the render's gradient, by increasing position.
+/// An entry is skipped when its position was already taken (the first entry
+/// of a position wins), when its position is not finite, or when its colour
+/// is refused; an unreadable position counts as 0. Refusals show their
+/// lines on the readers' status sink.
+std::vector<ColourPoint> ReadGradientPoints(const ColourListView& list, ValueReaders& readers);
 
 /// Outcome of turning the list into gradient points.
 struct GradientFill

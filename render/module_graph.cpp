@@ -1,5 +1,6 @@
 #include "render/module_graph.h"
 
+#include "project/status_sink.h"
 #include "render/module_binding.h"
 
 #include <wx/intl.h>
@@ -119,8 +120,8 @@ private:
     const Module* source = m_graph.GetModule(static_cast<std::size_t>(index.value));
     if (source == nullptr) {
       // The name matches a module item that built nothing.
-      Show(_("Error: Bad module parameter. Failed to parse source module from ") +
-           Quoted(ValueReaders::ValueOf(label)) + _(". Render stopped."));
+      Show(_("Bad module parameter. Failed to parse source module from ") + Quoted(ValueReaders::ValueOf(label)) +
+           ".");
       m_fault = m_module;
     }
     return source;
@@ -133,8 +134,7 @@ private:
     if (lower < upper) {
       return true;
     }
-    Show(wxString::Format(_("Error: Bad module parameter. Lower bound \"%s\" is not below upper bound \"%s\". "
-                            "Render stopped."),
+    Show(wxString::Format(_("Bad module parameter. Lower bound \"%s\" is not below upper bound \"%s\"."),
                           ValueReaders::ValueOf(m_lowerLabel), ValueReaders::ValueOf(upperLabel)));
     m_fault = m_module;
     return false;
@@ -144,49 +144,40 @@ private:
   {
     // A lone last value would silently shift nothing but hide a typo: refuse.
     if (values.size() % 2 != 0) {
-      return Fail(_("Error: Bad module parameter. The control point array requires an even number of "
-                    "values. Render stopped."));
+      return Fail(_("Bad module parameter. The control point array requires an even number of values."));
     }
-    if (values.size() < 8) {
-      // libnoise cannot evaluate a curve of fewer than four points.
-      return Fail(_("Error: Bad module parameter. The curve requires at least 4 control points (8 "
-                    "values). Render stopped."));
+    if (values.size() < 2 * static_cast<std::size_t>(kFewestCurvePoints)) {
+      return Fail(wxString::Format(_("Bad module parameter. The curve requires at least %d control points (%d "
+                                     "values)."),
+                                   kFewestCurvePoints, 2 * kFewestCurvePoints));
     }
     if (values.size() > 2 * static_cast<std::size_t>(kMaxControlPoints)) {
-      return Fail(wxString::Format(_("Error: Bad module parameter. The curve takes at most %d control points "
-                                     "(%d values). Render stopped."),
+      return Fail(wxString::Format(_("Bad module parameter. The curve takes at most %d control points (%d values)."),
                                    kMaxControlPoints, 2 * kMaxControlPoints));
     }
-    return DistinctNumbers(values, 2,
-                           _("Error: Bad module parameter. A control point input value is not a number. Render "
-                             "stopped."),
-                           _("Error: Bad module parameter. The control point input values must differ. Render "
-                             "stopped."));
+    return DistinctNumbers(values, 2, _("Bad module parameter. A control point input value is not a number."),
+                           _("Bad module parameter. The control point input values must differ."));
   }
 
   bool TerracePointsValid(const std::vector<double>& values)
   {
     if (values.size() > static_cast<std::size_t>(kMaxControlPoints)) {
-      return Fail(wxString::Format(
-          _("Error: Bad module parameter. The terrace takes at most %d control points. Render stopped."),
-          kMaxControlPoints));
+      return Fail(
+          wxString::Format(_("Bad module parameter. The terrace takes at most %d control points."), kMaxControlPoints));
     }
-    return DistinctNumbers(values, 1,
-                           _("Error: Bad module parameter. A control point value is not a number. Render "
-                             "stopped."),
-                           _("Error: Bad module parameter. The control point values must differ. Render "
-                             "stopped."));
+    return DistinctNumbers(values, 1, _("Bad module parameter. A control point value is not a number."),
+                           _("Bad module parameter. The control point values must differ."));
   }
 
   /// Every step-th value from the first: numbers, and no two alike.
-  bool DistinctNumbers(const std::vector<double>& values, std::size_t step, const wxString& nanLine,
-                       const wxString& repeatLine)
+  bool DistinctNumbers(const std::vector<double>& values, std::size_t step, const wxString& nanMessage,
+                       const wxString& repeatMessage)
   {
     if (HasNaN(values, 0, step)) {
-      return Fail(nanLine);
+      return Fail(nanMessage);
     }
     if (HasRepeats(values, 0, step)) {
-      return Fail(repeatLine);
+      return Fail(repeatMessage);
     }
     return true;
   }
@@ -215,14 +206,18 @@ private:
   }
 
   /// A check on the item read last (control points) failed.
-  bool Fail(const wxString& line)
+  bool Fail(const wxString& message)
   {
-    Show(line);
+    Show(message);
     Blame(m_current);
     return false;
   }
 
-  void Show(const wxString& line) { m_readers.GetStatus().SetStatusText(line); }
+  /// The line of a failed check: the render stops.
+  void Show(const wxString& message)
+  {
+    m_readers.GetStatus().SetStatusLine(StatusLine{message, StatusLine::RenderStopped});
+  }
 
   void Blame(TreeItem item) { m_fault = item.IsOk() ? item : m_module; }
 
@@ -260,7 +255,7 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
   // Nothing is deleted here: the user mends the item at fault.
   const TreeItem first = tree.GetFirstChild(section);
   if (!IsFirstModuleType(tree.GetLabel(first))) {
-    readers.GetStatus().SetStatusText(_("Error: Please add a generator module first."));
+    readers.GetStatus().SetStatusLine(StatusLine{_("Please add a generator module first."), StatusLine::Bare});
     graph.SetFault(first);
     return GraphResult::NotGenerator;
   }
@@ -298,8 +293,8 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
         }
       } catch (const noise::Exception&) {
         // Every limit known to throw is checked before; this is a backstop.
-        readers.GetStatus().SetStatusText(
-            _("Error: Bad module parameter. The noise library refused a setting. Render stopped."));
+        readers.GetStatus().SetStatusLine(StatusLine{
+            _("Bad module parameter. The noise library refused a setting."), StatusLine::RenderStopped});
         failed = true;
       }
     }

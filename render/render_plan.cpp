@@ -68,8 +68,7 @@ double ReadRendererNumber(const wxString& label, ValueReaders& readers)
 {
   double value = 0.0;
   if (!ConvertNumber(ValueReaders::ValueOf(label), value)) {
-    readers.GetStatus().SetStatusText(_("Error: Bad renderer parameter. Failed to parse double value from ") +
-                                      Quoted(ValueReaders::ValueOf(label)) + _(". Value ignored."));
+    readers.GetStatus().SetStatusText(RendererNumberRefusedLine(ValueReaders::ValueOf(label)));
     return 0.0;
   }
   return value;
@@ -82,6 +81,17 @@ bool ReadRequiredRendererNumber(const wxString& label, double& value)
   value = 0.0;
   return ConvertNumber(ValueReaders::ValueOf(label), value);
 }
+
+} // namespace
+
+wxString RendererNumberRefusedLine(const wxString& value)
+{
+  return _("Error: Bad renderer parameter. Failed to parse double value from ") + Quoted(value) +
+         _(". Value ignored.");
+}
+
+namespace
+{
 
 RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface surface, ValueReaders& readers,
                     wxString& notes)
@@ -321,7 +331,9 @@ void NotingStatus::SetStatusLine(const StatusLine& line)
   // The render goes on past such a line, so its note must not say it
   // stopped.
   StatusLine note = line;
-  note.end = StatusLine::ValueIgnored;
+  if (note.end == StatusLine::RenderStopped) {
+    note.end = StatusLine::ValueIgnored;
+  }
   m_notes += " " + note.Text();
 }
 

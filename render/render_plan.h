@@ -161,6 +161,10 @@ private:
   wxString m_last;
 };
 
+/// The line shown for a number of the Renderer section that is no number:
+/// the render uses 0 instead.
+wxString RendererNumberRefusedLine(const wxString& value);
+
 /// Reads the module graph, the light, the gradient (resetting a list of
 /// fewer than two entries) and the surface's bounds (writing the Seamless
 /// item of the planar section). Lines go to the readers' status sink; notes

@@ -1,5 +1,6 @@
 #include "app/panels/colour_panel.h"
 
+#include "app/panels/gradient_bar.h"
 #include "app/window_ids.h"
 #include "render/colour_list.h"
 
@@ -66,6 +67,9 @@ ColourPanel::ColourPanel(wxWindow* parent, PanelHost& host, ValueReaders& reader
   m_list->Append(DefaultFirstEntry(decimalComma));
   m_list->Append(DefaultLastEntry(decimalComma));
   m_list->SetToolTip(_("Doubleclick an item to pick RGB values."));
+  m_colourList.reset(new ListBoxColours(m_list));
+  m_bar = new GradientBar(this, host, *m_colourList, readers, decimalComma);
+  box->Add(m_bar, 0, wxEXPAND | wxBOTTOM, 4);
   box->Add(m_list, 1, wxEXPAND, 5);
 
   wxBoxSizer* entryRow = new wxBoxSizer(wxHORIZONTAL);
@@ -105,8 +109,12 @@ ColourPanel::ColourPanel(wxWindow* parent, PanelHost& host, ValueReaders& reader
   // Nobody handles its erase event: see the frame.
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
-  m_colourList.reset(new ListBoxColours(m_list));
-
+  // The bar shows the list as it is after every change, whoever made it.
+  m_colourList->SetChangeHandler([this] { m_bar->Refresh(); });
+  m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+    m_bar->Refresh();
+    event.Skip();
+  });
   m_list->Bind(wxEVT_LISTBOX_DCLICK, &ColourPanel::OnListDoubleClick, this);
   m_buttonAdd->Bind(wxEVT_BUTTON, &ColourPanel::OnAddPoint, this);
   m_buttonRemove->Bind(wxEVT_BUTTON, &ColourPanel::OnRemovePoint, this);

@@ -22,9 +22,12 @@ class wxTextCtrl;
 namespace texmill
 {
 
-/// "Render Colors && Surface Settings": a double click on an entry picks
-/// its colour, Add Point adds the entry row's text, Remove takes the
-/// selected entry out. Seamless shows for the plane only.
+class GradientBar;
+
+/// "Render Colors && Surface Settings": the gradient bar over the list
+/// shows the same entries; a double click on an entry picks its colour, Add
+/// Point adds the entry row's text, Remove takes the selected entry out.
+/// Seamless shows for the plane only.
 class ColourPanel : public wxPanel
 {
 public:
@@ -41,6 +44,7 @@ public:
   void SetSeamless(bool seamless);
 
   wxListBox* GetListBox() const { return m_list; }
+  GradientBar* GetGradientBar() const { return m_bar; }
   wxTextCtrl* GetEntryText() const { return m_entry; }
   wxButton* GetAddPointButton() const { return m_buttonAdd; }
   wxButton* GetRemoveButton() const { return m_buttonRemove; }
@@ -58,6 +62,7 @@ private:
   ValueReaders& m_readers;
   bool m_decimalComma;
   wxListBox* m_list;
+  GradientBar* m_bar;
   wxTextCtrl* m_entry;
   wxButton* m_buttonAdd;
   wxButton* m_buttonRemove;

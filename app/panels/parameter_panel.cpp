@@ -2,10 +2,12 @@
 
 #include "app/panels/points_editor.h"
 
-#include "project/module_help.h"
 #include "render/value_readers.h"
 
+#include <wx/colordlg.h>
+#include <wx/dc.h>
 #include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -74,6 +76,71 @@ private:
   wxString m_text;
   double m_read;
   bool m_decimalComma;
+};
+
+/// The light's colour: its rgba text in a field, a swatch of the colour
+/// beside it, and a button that opens the colour dialog with alpha (the
+/// grid's own colour property would lose the alpha).
+class ColourTextProperty : public wxEditorDialogProperty
+{
+public:
+  ColourTextProperty(const wxString& label, const wxString& name, const ParameterRow& row)
+    : wxEditorDialogProperty(label, name), m_colour(row.colour)
+  {
+    SetValue(row.value);
+  }
+
+  const wxPGEditor* DoGetEditorClass() const override { return wxPGEditor_TextCtrlAndButton; }
+
+  wxString ValueToString(wxVariant& value, int) const override { return value.GetString(); }
+
+  bool StringToValue(wxVariant& variant, const wxString& text, int) const override
+  {
+    if (variant.IsNull() || variant.GetString() != text) {
+      variant = text;
+      return true;
+    }
+    return false;
+  }
+
+  wxSize OnMeasureImage(int) const override { return wxPG_DEFAULT_IMAGE_SIZE; }
+
+  void OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData&) override
+  {
+    // The renderer uses the colour without its alpha: so does the swatch.
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(wxBrush(wxColour(static_cast<unsigned char>(m_colour.red), static_cast<unsigned char>(m_colour.green),
+                                 static_cast<unsigned char>(m_colour.blue))));
+    dc.DrawRectangle(rect);
+  }
+
+protected:
+  bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override
+  {
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetChooseAlpha(true);
+    data.SetColour(wxColour(static_cast<unsigned char>(m_colour.red), static_cast<unsigned char>(m_colour.green),
+                            static_cast<unsigned char>(m_colour.blue), static_cast<unsigned char>(m_colour.alpha)));
+    wxColourDialog dialog(grid, &data);
+    if (dialog.ShowModal() != wxID_OK) {
+      return false;
+    }
+    const wxColour chosen = dialog.GetColourData().GetColour();
+    if (!chosen.IsOk()) {
+      return false;
+    }
+    RgbaValues picked;
+    picked.red = chosen.Red();
+    picked.green = chosen.Green();
+    picked.blue = chosen.Blue();
+    picked.alpha = chosen.Alpha();
+    value = FormatRgba(picked);
+    return true;
+  }
+
+private:
+  RgbaValues m_colour;
 };
 
 /// About a tenth of the value's order of magnitude, as a power of ten: -1
@@ -169,29 +236,36 @@ void ParameterPanel::Rebuild()
     return;
   }
   // The row the user was on stays selected when the same module shows.
-  const TreeItem before = m_shown.module;
+  const TreeItem before = m_shown.module.IsOk() ? m_shown.module : m_shown.renderer;
   wxPGProperty* selected = m_grid->GetSelection();
   const wxString selectedName = selected != nullptr ? selected->GetName() : wxString();
+  // Keys typed in the row's field go on to its field in the rebuilt grid.
+  wxWindow* focus = wxWindow::FindFocus();
+  wxWindow* editor = m_grid->GetEditorControl();
+  const bool editing = focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus));
 
-  m_shown = ReadModuleParameters(m_project, m_project.GetSelection());
+  m_shown = ReadParameters(m_project, m_project.GetSelection());
   m_grid->Clear();
   m_problems.clear();
+  wxString group;
   for (std::size_t n = 0; n < m_shown.rows.size(); ++n) {
     const ParameterRow& row = m_shown.rows[n];
+    if (row.group != group) {
+      group = row.group;
+      m_grid->Append(new wxPropertyCategory(group, "group:" + group));
+    }
     const wxString name = RowName(n);
     wxPGProperty* property = nullptr;
     if (!row.readable) {
       // Shown as typed; the user may fix it here or in the tree.
       property = new wxStringProperty(row.key, name, row.value);
-      m_problems += (m_problems.empty() ? "" : "\n") + row.key + ": " + row.problem;
     } else {
-      switch (row.param->kind) {
-      case ParamKind::Real:
-      case ParamKind::UpperBound:
+      switch (row.kind) {
+      case RowKind::Real:
         property = new RealProperty(row.key, name, row, m_decimalComma);
         property->SetEditor(StepEditor::Get());
         break;
-      case ParamKind::Int:
+      case RowKind::Int:
         property = new wxIntProperty(row.key, name, row.integer);
         property->SetAttribute(wxPG_ATTR_MIN, row.param->lower);
         property->SetAttribute(wxPG_ATTR_MAX, row.param->upper);
@@ -200,31 +274,46 @@ void ParameterPanel::Rebuild()
           property->SetAttribute(StepEditor::kExtraAttribute, _("New"));
         }
         break;
-      case ParamKind::Quality:
+      case RowKind::Quality:
         property = new wxEnumProperty(row.key, name, QualityNames(), wxArrayInt(), row.integer);
         break;
-      case ParamKind::Bool:
+      case RowKind::Bool:
         property = new wxBoolProperty(row.key, name, row.boolean);
         property->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
         break;
-      case ParamKind::Source:
+      case RowKind::Source:
         property = new wxEnumProperty(row.key, name, m_shown.sourceChoices, wxArrayInt(), row.integer);
         break;
-      case ParamKind::CurvePoints:
-      case ParamKind::TerracePoints:
+      case RowKind::CurvePoints:
+      case RowKind::TerracePoints:
         property = new wxStringProperty(row.key, name, row.value);
+        break;
+      case RowKind::Colour:
+        property = new ColourTextProperty(row.key, name, row);
         break;
       }
     }
     m_grid->Append(property);
-    if (!row.readable) {
+    if (!row.readable || !row.problem.empty()) {
+      m_problems += (m_problems.empty() ? "" : "\n") + row.key + ": " + row.problem;
       property->SetBackgroundColour(wxColour(255, 220, 220));
     }
   }
-  if (m_shown.module == before && !selectedName.empty()) {
-    if (wxPGProperty* again = m_grid->GetPropertyByName(selectedName)) {
-      m_grid->SelectProperty(again);
+  const TreeItem shown = m_shown.module.IsOk() ? m_shown.module : m_shown.renderer;
+  wxPGProperty* again = nullptr;
+  if (m_shown.renderer.IsOk()) {
+    // The row of the item selected in the tree.
+    for (std::size_t n = 0; n < m_shown.rows.size() && again == nullptr; ++n) {
+      if (m_shown.rows[n].item == m_project.GetSelection()) {
+        again = m_grid->GetPropertyByName(RowName(n));
+      }
     }
+  }
+  if (again == nullptr && shown.IsOk() && shown == before && !selectedName.empty()) {
+    again = m_grid->GetPropertyByName(selectedName);
+  }
+  if (again != nullptr) {
+    m_grid->SelectProperty(again, editing && shown == before && again->GetName() == selectedName);
   }
   m_note->SetLabel(wxString());
   ShowPoints();
@@ -237,18 +326,18 @@ void ParameterPanel::ShowPoints()
   const ParameterRow* points = nullptr;
   bool invert = false;
   for (const ParameterRow& row : m_shown.rows) {
-    if (row.param->kind == ParamKind::CurvePoints || row.param->kind == ParamKind::TerracePoints) {
+    if (row.kind == RowKind::CurvePoints || row.kind == RowKind::TerracePoints) {
       points = &row;
-    } else if (row.param->kind == ParamKind::Bool && row.readable) {
+    } else if (row.kind == RowKind::Bool && row.readable) {
       invert = row.boolean;
     }
   }
   wxString why;
   const std::vector<double> values = points != nullptr ? ReadPointValues(points->value) : std::vector<double>();
   // A list the table cannot show stays for the grid's text row to fix.
-  const bool show = points != nullptr && points->readable && CheckPoints(points->param->kind, values, why);
+  const bool show = points != nullptr && points->readable && CheckPoints(points->kind, values, why);
   if (show) {
-    m_points->ShowPoints(points->param->kind == ParamKind::CurvePoints, values, invert, m_decimalComma);
+    m_points->ShowPoints(points->kind == RowKind::CurvePoints, values, invert, m_decimalComma);
   }
   if (m_points->IsShown() != show) {
     m_points->Show(show);
@@ -261,13 +350,13 @@ bool ParameterPanel::WritePoints(const std::vector<double>& values)
   EndGesture();
   const ParameterRow* points = nullptr;
   for (const ParameterRow& row : m_shown.rows) {
-    if (row.param->kind == ParamKind::CurvePoints || row.param->kind == ParamKind::TerracePoints) {
+    if (row.kind == RowKind::CurvePoints || row.kind == RowKind::TerracePoints) {
       points = &row;
     }
   }
   wxString why;
   const wxString text = FormatPoints(values, m_decimalComma);
-  if (points == nullptr || !CheckPoints(points->param->kind, values, why) ||
+  if (points == nullptr || !CheckPoints(points->kind, values, why) ||
       !CheckTypedValue(*points, m_shown.sourceChoices, text, why)) {
     ShowRefusal(why);
     return false;
@@ -284,16 +373,9 @@ bool ParameterPanel::WritePoints(const std::vector<double>& values)
 
 void ParameterPanel::ShowHelp()
 {
-  wxString text;
-  wxPGProperty* selected = m_grid->GetSelection();
-  unsigned long n = 0;
-  if (m_shown.type != nullptr && selected != nullptr && selected->GetName().Mid(3).ToULong(&n) &&
-      n < m_shown.rows.size()) {
-    text = m_shown.rows[n].key + ": " + ParameterHelp(*m_shown.type, *m_shown.rows[n].param) + "\n";
-  }
-  if (m_shown.type != nullptr) {
-    text += wxString(m_shown.type->name) + ": " + ModuleTypeHelp(m_shown.type->name);
-  }
+  // The selected row's item, then what holds it.
+  const ParameterRow* row = RowOf(m_grid->GetSelection());
+  const wxString text = row != nullptr ? row->key + ": " + row->help + "\n" + row->about : m_shown.about;
   if (m_helpText != text) {
     m_helpText = text;
     m_helpWidth = 0;
@@ -330,8 +412,9 @@ const ParameterRow* ParameterPanel::RowOf(const wxPGProperty* property) const
   if (property == nullptr) {
     return nullptr;
   }
+  wxString number;
   unsigned long n = 0;
-  if (!property->GetName().Mid(3).ToULong(&n) || n >= m_shown.rows.size()) {
+  if (!property->GetName().StartsWith("row", &number) || !number.ToULong(&n) || n >= m_shown.rows.size()) {
     return nullptr;
   }
   return &m_shown.rows[n];
@@ -340,30 +423,30 @@ const ParameterRow* ParameterPanel::RowOf(const wxPGProperty* property) const
 wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& value) const
 {
   if (!row.readable || value.GetType() == "string") {
-    if (row.param->kind == ParamKind::Source) {
+    if (row.kind == RowKind::Source) {
       // As in the tree: an index or a label alone is completed.
       return CompleteSourceLabel(m_project, row.item, ParameterLabel(row, value.GetString())).AfterFirst('=');
     }
     return value.GetString();
   }
-  switch (row.param->kind) {
-  case ParamKind::Real:
-  case ParamKind::UpperBound:
+  switch (row.kind) {
+  case RowKind::Real:
     return FormatReal(value.GetDouble(), m_decimalComma);
-  case ParamKind::Int:
+  case RowKind::Int:
     return wxString::Format("%ld", value.GetLong());
-  case ParamKind::Quality:
+  case RowKind::Quality:
     return QualityNames()[static_cast<size_t>(value.GetLong())];
-  case ParamKind::Bool:
+  case RowKind::Bool:
     return value.GetBool() ? "true" : "false";
-  case ParamKind::Source: {
+  case RowKind::Source: {
     const long index = value.GetLong();
     return index >= 0 && static_cast<size_t>(index) < m_shown.sourceChoices.size()
              ? m_shown.sourceChoices[static_cast<size_t>(index)]
              : wxString();
   }
-  case ParamKind::CurvePoints:
-  case ParamKind::TerracePoints:
+  case RowKind::CurvePoints:
+  case RowKind::TerracePoints:
+  case RowKind::Colour:
     break;
   }
   return value.GetString();
@@ -423,9 +506,8 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
   shown.Trim(true).Trim(false);
   wxString value;
   wxString why;
-  switch (row->param->kind) {
-  case ParamKind::Real:
-  case ParamKind::UpperBound: {
+  switch (row->kind) {
+  case RowKind::Real: {
     double v = 0.0;
     if (!ConvertNumber(shown, v)) {
       ShowRefusal(_("Enter a number first: the field holds no number."));
@@ -439,7 +521,7 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
     value = FormatReal(stepped, m_decimalComma);
     break;
   }
-  case ParamKind::Int: {
+  case RowKind::Int: {
     long v = 0;
     if (!shown.ToLong(&v)) {
       ShowRefusal(_("Enter a number first: the field holds no number."));
@@ -503,7 +585,7 @@ void ParameterPanel::PressExtra(wxPGProperty* property)
 {
   EndGesture();
   const ParameterRow* row = RowOf(property);
-  if (row == nullptr || row->param->kind != ParamKind::Int) {
+  if (row == nullptr || row->kind != RowKind::Int) {
     return;
   }
   // Any seed of the range, never the one it holds.

@@ -21,7 +21,8 @@ class PointsEditor;
 
 /// Beside the tree: one row per parameter item of the selected module (or
 /// of the module of a selected parameter item), in the module's order, each
-/// with the editor of its kind. A change writes the item's label as a typed
+/// with the editor of its kind; with the Renderer section or one of its
+/// items selected, the light's items and each surface's bounds. A change writes the item's label as a typed
 /// edit would, as one step of the history; a value the label's reader would
 /// refuse, or one outside its range, is refused in the field and nothing is
 /// written. A label that cannot be read shows as its text, with what is
@@ -31,7 +32,8 @@ class ParameterPanel : public wxPanel, public StepTarget
 public:
   ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& project, bool decimalComma);
 
-  /// Shows the rows of the selected item's module, once the current event
+  /// Shows the rows of the selected item's module (or of the Renderer
+  /// section), once the current event
   /// is handled (the grid may be the one sending it).
   void ShowSelection();
   /// Whether the grid waits to show the selection again.

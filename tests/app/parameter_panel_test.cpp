@@ -1,8 +1,8 @@
-// The parameter panel: every parameter kind of the module-type table
-// changed in the grid writes the label a typed edit would, in both number
-// formats, as one step; refused values write nothing; the panel follows the
-// tree's selection and shows a label it cannot read; the live preview
-// follows a change.
+// The parameter panel: every parameter kind of the module-type table, and
+// every item of the Renderer section, changed in the grid writes the label
+// a typed edit would, in both number formats, as one step; refused values
+// write nothing; the panel follows the tree's selection and shows a label
+// it cannot read; the live preview follows a change.
 
 #include "gui_test_util.h"
 
@@ -10,19 +10,81 @@
 #include "project/default_project.h"
 #include "project/module_types.h"
 
+#include <wx/colordlg.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
+#include <wx/testing.h>
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 using texmill_test::TexmillFrameTest;
 using texmill_test::WaitFor;
 
 namespace
 {
+
+/// Presses keys through the display server with xdotool, as a user does
+/// (to the window under the pointer, see FocusForKeys).
+bool XKeys(const std::string& keys)
+{
+  return std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
+}
+
+struct ColourDialogSeen
+{
+  bool shown = false;
+  wxColour initial;
+  bool chooseAlpha = false;
+};
+
+#ifdef __WXGTK__
+// The GTK dialog copies the colour back from its native widget once
+// ShowModal returns OK: the choice has to reach the widget too.
+struct ColourDialogAccess : wxColourDialog
+{
+  using wxColourDialog::ColourDataToDialog;
+};
+#endif
+
+/// Answers the colour dialog: records what it was opened with, then picks
+/// choice and closes with answer.
+class ExpectColourDialog : public wxExpectModalBase<wxColourDialog, ExpectColourDialog>
+{
+public:
+  ExpectColourDialog(std::shared_ptr<ColourDialogSeen> seen, const wxColour& choice, int answer = wxID_OK)
+    : m_seen(std::move(seen)), m_choice(choice), m_answer(answer)
+  {
+  }
+
+protected:
+  int OnInvoked(wxColourDialog* dialog) const override
+  {
+    wxColourData& data = dialog->GetColourData();
+    m_seen->shown = true;
+    m_seen->initial = data.GetColour();
+    m_seen->chooseAlpha = data.GetChooseAlpha();
+    if (m_answer == wxID_OK) {
+      data.SetColour(m_choice);
+#ifdef __WXGTK__
+      void (wxColourDialog::*toWidget)() = &ColourDialogAccess::ColourDataToDialog;
+      (dialog->*toWidget)();
+#endif
+    }
+    return m_answer;
+  }
+
+private:
+  std::shared_ptr<ColourDialogSeen> m_seen;
+  wxColour m_choice;
+  int m_answer;
+};
 
 class ParameterPanelTest : public TexmillFrameTest, public ::testing::WithParamInterface<bool>
 {
@@ -55,15 +117,44 @@ protected:
     return s;
   }
 
-  /// Selects the item and waits until the panel shows its module.
+  /// Selects the item and waits until the panel shows its module, or the
+  /// Renderer section.
   void Select(texmill::TreeItem item)
   {
     Project().SelectItem(item);
     const texmill::TreeItem module = texmill::ModuleOf(Project(), item);
+    const texmill::TreeItem renderer = texmill::RendererSectionOf(Project(), item);
     ASSERT_TRUE(WaitFor([&] {
       const bool rows = Grid()->GetPropertyByName("row0") != nullptr;
-      return Panel().GetShown().module == module && (rows || !module.IsOk());
+      return !Panel().IsShowPending() && Panel().GetShown().module == module &&
+             Panel().GetShown().renderer == renderer && (rows || (!module.IsOk() && !renderer.IsOk()));
     }));
+  }
+
+  texmill::TreeItem Renderer() { return Project().GetChild(Project().GetRoot(), 1); }
+
+  /// The items of the Renderer section that have a row, in the default
+  /// project's layout: the six light items, then the bounds of the plane
+  /// (after its Seamless item), the sphere and the cylinder.
+  std::vector<texmill::TreeItem> RendererItems()
+  {
+    std::vector<texmill::TreeItem> items;
+    for (std::size_t n = 0; n < 6; ++n) {
+      items.push_back(Project().GetChild(Renderer(), n));
+    }
+    for (std::size_t section = 6; section < 9; ++section) {
+      const std::size_t first = section == 6 ? 1 : 0;
+      for (std::size_t n = first; n < first + 4; ++n) {
+        items.push_back(Project().GetChild(Project().GetChild(Renderer(), section), n));
+      }
+    }
+    return items;
+  }
+
+  /// Waits until the grid shows the project's labels again after a change.
+  void WaitForRows()
+  {
+    ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending() && Grid()->GetPropertyByName("row0") != nullptr; }));
   }
 
   /// Appends a module of the type, its sources on module 0.
@@ -208,6 +299,237 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
   }
 }
 
+TEST_P(ParameterPanelTest, EveryRendererRowWritesTheLabelATypedEditWouldAsOneStep)
+{
+  Select(Renderer());
+  const std::vector<texmill::TreeItem> items = RendererItems();
+  struct Case
+  {
+    wxVariant value;
+    const char* expected; ///< the label written, with decimal points
+  };
+  // In the rows' order; each pair of bounds stays in order after each
+  // change.
+  const Case cases[] = {
+    {90.5, "LightAzimuth=90.5"},
+    {0.25, "LightBrightness=0.25"},
+    {wxString("rgba(10,20,30,40)"), "LightColor=rgba(10,20,30,40)"},
+    {2.5, "LightContrast=2.5"},
+    {30.0, "LightElev=30.0"},
+    // Zero is an intensity the renderer takes.
+    {0.0, "LightIntensity=0.0"},
+    {-2.0, "LowerXBound=-2.0"},
+    {2.0, "UpperXBound=2.0"},
+    {0.5, "LowerZBound=0.5"},
+    {0.75, "UpperZBound=0.75"},
+    {-45.0, "SouthLatBound=-45.0"},
+    {45.0, "NorthLatBound=45.0"},
+    {-90.0, "WestLonBound=-90.0"},
+    {90.0, "EastLonBound=90.0"},
+    {0.0, "LowerAngleBound=0.0"},
+    {270.0, "UpperAngleBound=270.0"},
+    {-1.0, "LowerHeightBound=-1.0"},
+    {1.0, "UpperHeightBound=1.0"},
+  };
+  ASSERT_EQ(Panel().GetShown().rows.size(), std::size(cases));
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.expected);
+    const wxString expected = Num(c.expected);
+    const texmill::TreeItem item = items[n];
+    const wxString before = Project().GetLabel(item);
+    const size_t steps = Steps();
+    ASSERT_TRUE(Grid()->ChangePropertyValue(wxString::Format("row%zu", n), c.value)) << Note();
+    EXPECT_EQ(Project().GetLabel(item), expected);
+    EXPECT_EQ(Steps(), steps + 1);
+    frame->Undo();
+    EXPECT_EQ(Project().GetLabel(item), before);
+    frame->Redo();
+    EXPECT_EQ(Project().GetLabel(item), expected);
+    // The grid shows the Renderer section again, the value as written.
+    WaitForRows();
+    ASSERT_TRUE(Panel().GetShown().renderer.IsOk());
+    EXPECT_EQ(Grid()->GetPropertyByName(wxString::Format("row%zu", n))->GetValueAsString(), expected.AfterFirst('='));
+    EXPECT_EQ(Note(), "");
+  }
+}
+
+TEST_P(ParameterPanelTest, RendererValuesOutOfRangeAreRefusedWithTheRange)
+{
+  Select(Renderer());
+  const std::vector<texmill::TreeItem> items = RendererItems();
+  struct Case
+  {
+    std::size_t row;
+    wxVariant value;
+    const char* why; ///< what the line under the grid says
+  };
+  const Case cases[] = {
+    {3, 0.0, "The value must lie above 0.0."},           // LightContrast
+    {3, -1.0, "The value must lie above 0.0."},          // LightContrast
+    {5, -0.5, "The value must not lie below 0.0."},      // LightIntensity
+    {6, 1.0, "The value must lie below 1.0."},           // LowerXBound, at its upper bound
+    {9, -2.0, "The value must lie above -1.0."},         // UpperZBound
+    {11, -90.0, "The value must lie above -90.0."},      // NorthLatBound
+    {12, std::numeric_limits<double>::infinity(), "The value must be a finite number."}, // WestLonBound
+    {16, 20.0, "The value must lie below 10.0."},        // LowerHeightBound
+    {2, wxString("rgba(300,0,0,0)"), "Failed to parse color values from \"rgba(300,0,0,0)\""},
+    {2, wxString("rgba(1,2,3)"), "Failed to parse color values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const texmill::TreeItem item = items[c.row];
+    const wxString before = Project().GetLabel(item);
+    const size_t steps = Steps();
+    EXPECT_FALSE(Grid()->ChangePropertyValue(wxString::Format("row%zu", c.row), c.value));
+    EXPECT_EQ(Project().GetLabel(item), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_NE(Note().Find(c.why), wxNOT_FOUND) << Note();
+  }
+}
+
+TEST_P(ParameterPanelTest, TheLightColoursPickerKeepsAlphaAsOneStep)
+{
+  const texmill::TreeItem colour = RendererItems()[2];
+  Select(colour);
+  auto openButton = [this]() -> wxWindow* {
+    wxPGProperty* row = Grid()->GetPropertyByName("row2");
+    if (row == nullptr || !Grid()->SelectProperty(row, true)) {
+      return nullptr;
+    }
+    return Grid()->GetEditorControlSecondary();
+  };
+  struct Case
+  {
+    wxColour choice;
+    int answer;
+    wxColour initial;  ///< the colour the dialog opens with
+    const char* label; ///< the label after it
+  };
+  const Case cases[] = {
+    {wxColour(10, 20, 30, 40), wxID_OK, wxColour(255, 255, 255, 0), "LightColor=rgba(10,20,30,40)"},
+    {wxColour(1, 2, 3, 4), wxID_CANCEL, wxColour(10, 20, 30, 40), "LightColor=rgba(10,20,30,40)"},
+    {wxColour(255, 0, 0, 255), wxID_OK, wxColour(10, 20, 30, 40), "LightColor=rgba(255,0,0,255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WaitForRows();
+    wxWindow* button = openButton();
+    ASSERT_NE(button, nullptr);
+    const size_t steps = Steps();
+    auto seen = std::make_shared<ColourDialogSeen>();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    wxTEST_DIALOG(button->ProcessWindowEvent(click), ExpectColourDialog(seen, c.choice, c.answer));
+    ASSERT_TRUE(seen->shown);
+    EXPECT_TRUE(seen->chooseAlpha);
+    EXPECT_EQ(seen->initial, c.initial) << seen->initial.GetAsString(wxC2S_CSS_SYNTAX);
+    EXPECT_EQ(seen->initial.Alpha(), c.initial.Alpha());
+    EXPECT_EQ(Project().GetLabel(colour), c.label);
+    EXPECT_EQ(Steps(), steps + (c.answer == wxID_OK ? 1 : 0));
+  }
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(colour), "LightColor=rgba(10,20,30,40)");
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(colour), "LightColor=rgba(255,255,255,0)");
+}
+
+TEST_P(ParameterPanelTest, ARendererValueTheRenderWouldRefuseShowsInThePanel)
+{
+  const std::vector<texmill::TreeItem> items = RendererItems();
+  struct Case
+  {
+    std::size_t row;
+    const char* typed; ///< the label typed in the tree, with decimal points
+    bool readable;     ///< the row can show it as a value
+    const char* why;   ///< what the line under the grid says
+    wxVariant fix;     ///< then entered in the panel
+    const char* fixed; ///< the label it writes, with decimal points
+  };
+  const Case cases[] = {
+    {4, "LightElev=4x", false, "LightElev: Error: Bad renderer parameter. Failed to parse double value from \"4x\"",
+     Num("4.5"), "LightElev=4.5"},
+    {2, "LightColor=rgba(1,2,3)", false, "LightColor: Error: Bad renderer parameter. Failed to parse color values",
+     wxString("rgba(1,2,3,255)"), "LightColor=rgba(1,2,3,255)"},
+    {3, "LightContrast=0.0", true, "LightContrast: The value must lie above 0.0.", 1.5, "LightContrast=1.5"},
+    {7, "UpperXBound=-2.0", true, "UpperXBound: The value must lie above -1.0.", 1.0, "UpperXBound=1.0"},
+    {14, "LowerAngleBound=nan", true, "LowerAngleBound: The value must be a finite number.", -90.0,
+     "LowerAngleBound=-90.0"},
+  };
+  Select(Renderer());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const texmill::TreeItem item = items[c.row];
+    Project().SetLabel(item, Num(c.typed));
+    Panel().ShowSelection();
+    WaitForRows();
+    const texmill::ParameterRow& row = Panel().GetShown().rows[c.row];
+    EXPECT_EQ(row.readable, c.readable);
+    EXPECT_NE(Note().Find(c.why), wxNOT_FOUND) << Note();
+    wxPGProperty* property = Grid()->GetPropertyByName(wxString::Format("row%zu", c.row));
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->GetLabel() + "=" + property->GetValueAsString(), Num(c.typed));
+    // Fixed from the panel: the note goes.
+    const size_t steps = Steps();
+    ASSERT_TRUE(Grid()->ChangePropertyValue(wxString::Format("row%zu", c.row), c.fix)) << Note();
+    EXPECT_EQ(Project().GetLabel(item), Num(c.fixed));
+    EXPECT_EQ(Steps(), steps + 1);
+    WaitForRows();
+    EXPECT_EQ(Note(), "");
+  }
+}
+
+TEST_P(ParameterPanelTest, TheRenderersHelpLinesSayWhatEachItemDoes)
+{
+  const std::vector<texmill::TreeItem> items = RendererItems();
+  struct Case
+  {
+    texmill::TreeItem selected;
+    std::vector<const char*> parts; ///< the help line holds each
+  };
+  const Case cases[] = {
+    {Renderer(), {"Renderer: "}},
+    {items[3], {"LightContrast: ", "above 0", "Renderer: "}},
+    {items[5], {"LightIntensity: ", "0 or more", "Renderer: "}},
+    {items[2], {"LightColor: ", "rgba(red,green,blue,alpha)", "alpha"}},
+    {items[6], {"LowerXBound: ", "below UpperXBound", "PlanarVedodir: "}},
+    {items[11], {"NorthLatBound: ", "above SouthLatBound", "SphericalVedodir: "}},
+    {items[16], {"LowerHeightBound: ", "below UpperHeightBound", "CylindricalVedodir: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts.front());
+    Select(c.selected);
+    ASSERT_TRUE(WaitFor([&] { return Panel().GetHelp()->GetLabel().Contains(c.parts.front()); }))
+      << Panel().GetHelp()->GetLabel();
+    wxString help = Panel().GetHelp()->GetLabel();
+    help.Replace("\n", " ");
+    for (const char* part : c.parts) {
+      EXPECT_NE(help.Find(part), wxNOT_FOUND) << help;
+    }
+  }
+}
+
+TEST_P(ParameterPanelTest, RendererNumbersStepWithinTheirRangeAsOneStep)
+{
+  // A lower bound stepped up stops short of its upper bound.
+  const texmill::TreeItem lower = RendererItems()[6];
+  Select(lower);
+  ShowValue(lower, 6, Num("0.96"));
+  wxWindow* button = OpenStepButton("row6");
+  ASSERT_NE(button, nullptr);
+  const size_t steps = Steps();
+  for (int n = 0; n < 6; ++n) {
+    SendWheel(button, 1);
+  }
+  Panel().EndGesture();
+  EXPECT_EQ(Project().GetLabel(lower), "LowerXBound=" + Num("0.99"));
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_NE(Note().Find("The value must lie below 1.0."), wxNOT_FOUND) << Note();
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(lower), "LowerXBound=" + Num("0.96"));
+}
+
 TEST_P(ParameterPanelTest, RefusedValuesWriteNothingAndShowWhy)
 {
   const texmill::TreeItem clamp = AppendModule(*texmill::FindModuleType("Clamp"));
@@ -244,20 +566,45 @@ TEST_P(ParameterPanelTest, FollowsTheSelection)
 {
   const texmill::TreeItem perlin = Project().GetChild(Modules(), 0);
   const texmill::TreeItem seed = Project().GetChild(perlin, 5);
-  const texmill::TreeItem renderer = Project().GetChild(Project().GetRoot(), 1);
+  std::vector<texmill::TreeItem> perlinItems;
+  for (std::size_t n = 0; n < 6; ++n) {
+    perlinItems.push_back(Project().GetChild(perlin, n));
+  }
+  const std::vector<texmill::TreeItem> rendererItems = RendererItems();
+  const texmill::TreeItem planar = Project().GetChild(Renderer(), 6);
+  const texmill::TreeItem westBound = rendererItems[12];
   struct Case
   {
     texmill::TreeItem selected;
-    std::size_t rows;
+    const std::vector<texmill::TreeItem>* items;
   };
-  for (const Case& c : {Case{perlin, 6}, Case{renderer, 0}, Case{seed, 6}, Case{Project().GetChild(renderer, 0), 0}}) {
+  const std::vector<texmill::TreeItem> none;
+  const Case cases[] = {
+    {perlin, &perlinItems},        {Renderer(), &rendererItems}, {seed, &perlinItems},
+    {rendererItems[4], &rendererItems}, {planar, &rendererItems}, {westBound, &rendererItems},
+    {Project().GetRoot(), &none},  {Modules(), &none},           {perlin, &perlinItems},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Project().GetLabel(c.selected));
     Select(c.selected);
-    ASSERT_EQ(Panel().GetShown().rows.size(), c.rows);
-    for (std::size_t n = 0; n < c.rows; ++n) {
-      // One row per item, in the module's order, named by the label's key.
+    ASSERT_EQ(Panel().GetShown().rows.size(), c.items->size());
+    EXPECT_EQ(Grid()->GetPropertyByName(wxString::Format("row%zu", c.items->size())), nullptr);
+    for (std::size_t n = 0; n < c.items->size(); ++n) {
+      // One row per item, in the tree's order, named by the label's key.
       wxPGProperty* row = Grid()->GetPropertyByName(wxString::Format("row%zu", n));
       ASSERT_NE(row, nullptr);
-      EXPECT_EQ(row->GetLabel() + "=" + row->GetValueAsString(), Project().GetLabel(Project().GetChild(perlin, n)));
+      const texmill::TreeItem item = (*c.items)[n];
+      EXPECT_EQ(row->GetLabel() + "=" + row->GetValueAsString(), Project().GetLabel(item));
+      // A surface's bounds are grouped under its section's name.
+      const texmill::TreeItem parent = Project().GetParent(item);
+      if (parent != perlin && parent != Renderer()) {
+        ASSERT_NE(row->GetParent(), nullptr);
+        EXPECT_EQ(row->GetParent()->GetLabel(), Project().GetLabel(parent));
+      }
+      // The row of an item selected in the Renderer section is selected.
+      if (item == c.selected && c.items == &rendererItems) {
+        EXPECT_EQ(Grid()->GetSelection(), row);
+      }
     }
   }
 }
@@ -424,11 +771,28 @@ TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
   int renders = 0;
   frame->SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
   frame->GetMenuBar()->Check(ID_MENUAUTORENDER, true);
-  frame->GetAutoRenderTimer().Start(2000);
-  frame->GetRenderState().changed = false;
-  Select(Project().GetChild(Modules(), 0));
-  ASSERT_TRUE(Grid()->ChangePropertyValue("row0", 3.0));
-  EXPECT_TRUE(WaitFor([&] { return renders > 0; }, 3000));
+  struct Case
+  {
+    texmill::TreeItem selected;
+    const char* row;
+    wxVariant value;
+  };
+  // A module's parameter, a light's number, the light's colour, a bound.
+  const Case cases[] = {
+    {Project().GetChild(Modules(), 0), "row0", 3.0},
+    {Renderer(), "row4", 30.0},
+    {Renderer(), "row2", wxString("rgba(1,2,3,4)")},
+    {Renderer(), "row16", -5.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    Select(c.selected);
+    renders = 0;
+    frame->GetAutoRenderTimer().Start(2000);
+    frame->GetRenderState().changed = false;
+    ASSERT_TRUE(Grid()->ChangePropertyValue(c.row, c.value)) << Note();
+    EXPECT_TRUE(WaitFor([&] { return renders > 0; }, 3000));
+  }
 }
 
 TEST_P(ParameterPanelTest, TheHelpLineSaysWhatTheParameterAndTheTypeDo)
@@ -586,6 +950,67 @@ TEST_P(ParameterPanelTest, WheelStepsEndAsOneStepAfterAPause)
   EXPECT_EQ(Project().GetLabel(Project().GetChild(clamp, 2)), "UpperBound=" + Num("-0.99"));
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_NE(Note().Find("above"), wxNOT_FOUND) << Note();
+}
+
+TEST_P(ParameterPanelTest, UpAndDownPressedInAFieldStepItOneHistoryStepPerRun)
+{
+  const texmill::TreeItem perlin = Project().GetChild(Modules(), 0);
+  const texmill::TreeItem lacunarity = Project().GetChild(perlin, 1);
+  const texmill::TreeItem octaves = Project().GetChild(perlin, 2);
+  const texmill::TreeItem elevation = RendererItems()[4];
+  struct Case
+  {
+    texmill::TreeItem item;
+    std::size_t row;
+    const char* start;
+    const char* keys; ///< pressed through the display server
+    const char* expected;
+  };
+  const Case cases[] = {
+    {lacunarity, 1, "2.0", "Up Up Up", "2.3"},
+    {lacunarity, 1, "2.0", "shift+Down shift+Down shift+Down", "1.97"},
+    {octaves, 2, "6", "Up Up Down Up", "8"},
+    // Held to the integer's bounds: nothing to keep.
+    {octaves, 2, "30", "Up", "30"},
+    {elevation, 4, "45.0", "Down KP_Down", "43.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Select(c.item);
+    const wxString key = Project().GetLabel(c.item).BeforeFirst('=');
+    ShowValue(c.item, c.row, Num(c.start));
+    ASSERT_NE(OpenStepButton(wxString::Format("row%zu", c.row)), nullptr);
+    wxWindow* field = Grid()->GetEditorControl();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(texmill_test::FocusForKeys(field));
+    const wxString before = Project().GetLabel(c.item);
+    const size_t steps = Steps();
+    ASSERT_TRUE(XKeys(c.keys));
+    const wxString expected = key + "=" + Num(c.expected);
+    EXPECT_TRUE(WaitFor([&] { return Project().GetLabel(c.item) == expected; }, 3000)) << Project().GetLabel(c.item);
+    // The field kept the keys: the grid stayed on the row.
+    EXPECT_EQ(Grid()->GetSelection(), Grid()->GetPropertyByName(wxString::Format("row%zu", c.row)));
+    ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
+    EXPECT_EQ(Project().GetLabel(c.item), expected);
+    EXPECT_EQ(Steps(), steps + (expected == before ? 0 : 1));
+  }
+
+  // A second run after the pause steps on from the same field, as its own
+  // step of the history.
+  Select(lacunarity);
+  ShowValue(lacunarity, 1, Num("2.0"));
+  ASSERT_NE(OpenStepButton("row1"), nullptr);
+  ASSERT_TRUE(texmill_test::FocusForKeys(Grid()->GetEditorControl()));
+  const size_t steps = Steps();
+  for (const char* expected : {"2.1", "2.2"}) {
+    ASSERT_TRUE(XKeys("Up"));
+    EXPECT_TRUE(WaitFor([&] { return Project().GetLabel(lacunarity) == "Lacunarity=" + Num(expected); }, 3000))
+      << Project().GetLabel(lacunarity);
+    ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
+  }
+  EXPECT_EQ(Steps(), steps + 2);
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(lacunarity), "Lacunarity=" + Num("2.1"));
 }
 
 TEST_P(ParameterPanelTest, SeedsButtonPicksANewSeedAsOneStep)

@@ -272,6 +272,38 @@ TEST(MapBuilder, SetAreaRefusesBoundsOutOfOrderAndKeepsTheOldArea)
   EXPECT_EQ(b.sphere.GetWestLonBound(), -180);
 }
 
+TEST(MapBuilder, EachBoundComesBackFromTheGetterOfItsName)
+{
+  // Four different bounds, so that two swapped getters cannot agree.
+  NoiseMapBuilderPlane plane;
+  plane.SetArea(-3, 5, -2, 7);
+  NoiseMapBuilderCylinder cylinder;
+  cylinder.SetArea(-30, 50, -2, 7);
+  NoiseMapBuilderSphere sphere;
+  sphere.SetArea(-20, 70, -30, 50);
+  const struct
+  {
+    const char* getter;
+    double got, expected;
+  } cases[] = {
+      {"plane lower x", plane.GetLowerXBound(), -3},
+      {"plane upper x", plane.GetUpperXBound(), 5},
+      {"plane lower z", plane.GetLowerZBound(), -2},
+      {"plane upper z", plane.GetUpperZBound(), 7},
+      {"cylinder lower angle", cylinder.GetLowerAngleBound(), -30},
+      {"cylinder upper angle", cylinder.GetUpperAngleBound(), 50},
+      {"cylinder lower height", cylinder.GetLowerHeightBound(), -2},
+      {"cylinder upper height", cylinder.GetUpperHeightBound(), 7},
+      {"sphere south", sphere.GetSouthLatBound(), -20},
+      {"sphere north", sphere.GetNorthLatBound(), 70},
+      {"sphere west", sphere.GetWestLonBound(), -30},
+      {"sphere east", sphere.GetEastLonBound(), 50},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got, c.expected) << c.getter;
+  }
+}
+
 TEST(MapBuilder, BadConfigurationThrowsBeforeTouchingGaugeOrMap)
 {
   const struct

@@ -185,6 +185,25 @@ TEST(ProjectEdits, EveryKindOfStepRevertsAndAppliesExactly)
        return ColourCommand(p, [](ColourListView& list) { list.SetString(1, "1.0=rgba(255,0,0,255)"); });
      },
      "Edit Colour Point"},
+    // A marker dragged past its neighbour: the entry changes places too.
+    {"colour point moved past another",
+     [](Project& p) {
+       p.colours.Insert("-0.5=rgba(1,2,3,4)", 1);
+       p.colours.SetSelection(1);
+     },
+     [](Project& p) {
+       p.colours.Delete(1);
+       p.colours.Insert("1.5=rgba(1,2,3,4)", 2);
+       p.colours.SetSelection(2);
+       return MakeColourPointMove(1, 2, "-0.5=rgba(1,2,3,4)", "1.5=rgba(1,2,3,4)");
+     },
+     "Move Colour Point"},
+    {"colour point moved in place", selectColour(0),
+     [](Project& p) {
+       p.colours.SetString(0, "-0.75=rgba(255,255,255,255)");
+       return MakeColourPointMove(0, 0, "-1.0=rgba(255,255,255,255)", "-0.75=rgba(255,255,255,255)");
+     },
+     "Move Colour Point"},
     {"surface", nullptr,
      [](Project& p) {
        p.surface.SetSurface(RenderSurface::Sphere);

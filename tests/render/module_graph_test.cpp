@@ -1,4 +1,5 @@
 #include "render/module_graph.h"
+#include "render/render_plan.h"
 #include "project/default_project.h"
 #include "project/memory_tree.h"
 
@@ -593,6 +594,60 @@ TEST_F(Graph, LibraryLimitsFailTheModuleInsteadOfAborting)
   EXPECT_EQ(As<Curve>(5).GetControlPointCount(), kMaxControlPoints);
   EXPECT_EQ(As<Terrace>(6).GetControlPointCount(), kMaxControlPoints);
   graph.GetTarget()->GetValue(0.1, 0.2, 0.3);
+}
+
+TEST(GraphLines, EveryLineGoesOutInItsPiecesAndTheWindowShowsItUnchanged)
+{
+  // The sinks tell a line that stops the render from one it goes on past
+  // by its ending, never by its text: each line must come as message and
+  // ending, and a noting sink must show it as it is.
+  const struct
+  {
+    const char* label;
+    std::initializer_list<const char*> params;
+    bool first;
+    StatusLine::End end;
+  } cases[] = {
+      {"Abs", {"SourceModule=0 Perlin"}, true, StatusLine::Bare},
+      {"Clamp", {"SourceModule=0 Perlin", "LowerBound=1.0", "UpperBound=-1.0"}, false, StatusLine::RenderStopped},
+      {"Curve", {"SourceModule=0 Perlin", "ControlPoints=-1,-1,0,0,1,1"}, false, StatusLine::RenderStopped},
+      {"Curve", {"SourceModule=0 Perlin", "ControlPoints=-1,-1,0,0,1,1,2"}, false, StatusLine::RenderStopped},
+      {"Curve", {"SourceModule=0 Perlin", "ControlPoints=-1,-1,nan,0,0.5,0.5,1,1"}, false,
+       StatusLine::RenderStopped},
+      {"Terrace", {"SourceModule=0 Perlin", "ControlPoints=-1.0,0.0,-1.0", "InvertTerraces=true"}, false,
+       StatusLine::RenderStopped},
+      {"Perlin",
+       {"Frequency=abc", "Lacunarity=2.0", "OctaveCount=6", "Persistence=0.5", "Quality=QUALITY_BEST", "Seed=0"},
+       false,
+       StatusLine::RenderStopped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label + std::string(" ") + c.params.begin()[c.params.size() - 1]);
+    MemoryTree t;
+    FillDefaultProject(t, false);
+    const TreeItem modules = t.GetFirstChild(t.GetRoot());
+    const TreeItem item = c.first ? t.InsertItem(modules, 0, c.label) : t.AppendItem(modules, c.label);
+    for (const char* p : c.params) {
+      t.AppendItem(item, p);
+    }
+    MemoryStatus pieces;
+    ValueReaders reading(pieces);
+    wxArrayString names;
+    ModuleGraph graph;
+    EXPECT_NE(BuildModuleGraph(t, reading, names, graph), GraphResult::Built);
+    const StatusLine& line = pieces.GetStatusLine();
+    EXPECT_EQ(line.end, c.end);
+    EXPECT_FALSE(line.message.empty());
+    EXPECT_FALSE(line.message.StartsWith("Error"));
+    EXPECT_EQ(pieces.GetHistory(), std::vector<wxString>{line.Text()});
+
+    MemoryStatus window;
+    wxString notes;
+    NotingStatus noting(window, notes);
+    ValueReaders windowReading(noting);
+    BuildModuleGraph(t, windowReading, names, graph);
+    EXPECT_EQ(window.GetStatusText(), line.Text());
+  }
 }
 
 TEST_F(Graph, AnUnknownLabelKeepsSourceIndicesAligned)

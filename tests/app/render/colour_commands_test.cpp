@@ -1,6 +1,7 @@
 // The render colour list's commands through the window: the "Add Point" and
 // "Remove" buttons and the double click with its colour dialog.
 
+#include "tests/app/render/colour_dialog_expect.h"
 #include "tests/app/render/render_test_util.h"
 
 #include <wx/colordlg.h>
@@ -13,61 +14,13 @@
 #include <vector>
 
 using texmill_test::Click;
+using texmill_test::ColourDialogSeen;
+using texmill_test::ExpectColourDialog;
 using texmill_test::InLocale;
 using texmill_test::LocaleUsesComma;
 
 namespace
 {
-
-struct ColourDialogSeen
-{
-  bool shown = false;
-  wxColour initial;
-  bool chooseFull = false;
-};
-
-#ifdef __WXGTK__
-// The GTK dialog copies the colour back from its native widget once
-// ShowModal returns OK, even when a test hook gave the answer; the choice
-// has to reach the widget too, through the dialog's own copy function.
-struct ColourDialogAccess : wxColourDialog
-{
-  using wxColourDialog::ColourDataToDialog;
-};
-#endif
-
-/// Answers the colour dialog: records what it was opened with, then picks
-/// choice and closes with answer.
-class ExpectColourDialog : public wxExpectModalBase<wxColourDialog, ExpectColourDialog>
-{
-public:
-  ExpectColourDialog(std::shared_ptr<ColourDialogSeen> seen, const wxColour& choice, int answer = wxID_OK)
-    : m_seen(std::move(seen)), m_choice(choice), m_answer(answer)
-  {
-  }
-
-protected:
-  int OnInvoked(wxColourDialog* dialog) const override
-  {
-    wxColourData& data = dialog->GetColourData();
-    m_seen->shown = true;
-    m_seen->initial = data.GetColour();
-    m_seen->chooseFull = data.GetChooseFull();
-    if (m_answer == wxID_OK) {
-      data.SetColour(m_choice);
-#ifdef __WXGTK__
-      void (wxColourDialog::*toWidget)() = &ColourDialogAccess::ColourDataToDialog;
-      (dialog->*toWidget)();
-#endif
-    }
-    return m_answer;
-  }
-
-private:
-  std::shared_ptr<ColourDialogSeen> m_seen;
-  wxColour m_choice;
-  int m_answer;
-};
 
 const char* const kWhite = "-1.0=rgba(255,255,255,255)";
 const char* const kBlack = "1.0=rgba(0,0,0,255)";

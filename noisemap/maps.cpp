@@ -2,7 +2,7 @@
 // (colours). Both keep their buffer when a resize fits in it, so repeated
 // renders at one size allocate nothing.
 
-#include "noisemap/noiseutils.h"
+#include "noisemap/maps.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <new>
