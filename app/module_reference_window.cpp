@@ -37,6 +37,8 @@ ModuleReferenceWindow::ModuleReferenceWindow(wxWindow* parent, bool decimalComma
   m_detail = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 60),
                             wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
   m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &ModuleReferenceWindow::OnSelected, this);
+  // Seen before the list or the text takes the key, wherever the focus is.
+  Bind(wxEVT_CHAR_HOOK, &ModuleReferenceWindow::OnCharHook, this);
 
   wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
   column->Add(m_list, 1, wxALL | wxEXPAND, 8);
@@ -68,6 +70,15 @@ std::size_t ModuleReferenceWindow::GetShownEntry() const
 wxString ModuleReferenceWindow::GetDetailText() const
 {
   return m_detail->GetValue();
+}
+
+void ModuleReferenceWindow::OnCharHook(wxKeyEvent& event)
+{
+  if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+    Close();
+    return;
+  }
+  event.Skip();
 }
 
 void ModuleReferenceWindow::OnSelected(wxListEvent& event)

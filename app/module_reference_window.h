@@ -1,6 +1,7 @@
 // module_reference_window.h: Help > Module Reference, a window beside the
 // main one that lists every module type and its parameters (what each
-// does, the values it takes, its default), opened at an entry.
+// does, the values it takes, its default), opened at an entry. Escape
+// closes it.
 
 #ifndef TEXMILL_APP_MODULE_REFERENCE_WINDOW_H
 #define TEXMILL_APP_MODULE_REFERENCE_WINDOW_H
@@ -11,6 +12,7 @@
 
 #include <vector>
 
+class wxKeyEvent;
 class wxListCtrl;
 class wxListEvent;
 class wxTextCtrl;
@@ -36,6 +38,7 @@ public:
 
 private:
   void OnSelected(wxListEvent& event);
+  void OnCharHook(wxKeyEvent& event);
 
   std::vector<ReferenceEntry> m_entries;
   wxListCtrl* m_list;

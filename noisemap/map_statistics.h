@@ -93,6 +93,8 @@ MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area);
 /// The same, a few rows at a time, ending early (its figures then of part
 /// of the area) once work is cancelled: a sweep of a large map takes seconds.
 MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area, const WorkControl& work);
+/// The same on up to threads threads (see RunOnThreads), to the bit.
+MapStatistics ComputeMapStatistics(const NoiseMap& map, const MapArea& area, const WorkControl& work, int threads);
 
 } // namespace utils
 } // namespace noise

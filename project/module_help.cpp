@@ -27,7 +27,10 @@ wxString RangeText(const ParamSpec& param)
   case ParamKind::Bool:
     return _("true or false.");
   case ParamKind::CurvePoints:
-    return wxString::Format(_("Input and output values in pairs, at least %d values."), param.lower);
+    // The reader takes fewer values, but a curve of fewer points never
+    // builds: the help names what builds.
+    return wxString::Format(_("Input and output values in pairs, at least %d pairs (%d values)."),
+                            kFewestCurvePoints, 2 * kFewestCurvePoints);
   case ParamKind::TerracePoints:
     return wxString::Format(_("Distinct values, at least %d of them."), param.lower);
   }

@@ -73,6 +73,10 @@ struct ModuleType
 /// takes.
 constexpr int kMaxOctaves = 30;
 
+/// The fewest control points a Curve takes: the noise library cannot
+/// evaluate one with fewer.
+constexpr int kFewestCurvePoints = 4;
+
 /// Number of types the type list offers.
 std::size_t ModuleTypeCount();
 

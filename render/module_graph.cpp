@@ -146,28 +146,26 @@ private:
     if (values.size() % 2 != 0) {
       return Fail(_("Bad module parameter. The control point array requires an even number of values."));
     }
-    if (values.size() < 8) {
-      // libnoise cannot evaluate a curve of fewer than four points.
-      return Fail(_("Bad module parameter. The curve requires at least 4 control points (8 values)."));
+    if (values.size() < 2 * static_cast<std::size_t>(kFewestCurvePoints)) {
+      return Fail(wxString::Format(_("Bad module parameter. The curve requires at least %d control points (%d "
+                                     "values)."),
+                                   kFewestCurvePoints, 2 * kFewestCurvePoints));
     }
     if (values.size() > 2 * static_cast<std::size_t>(kMaxControlPoints)) {
       return Fail(wxString::Format(_("Bad module parameter. The curve takes at most %d control points (%d values)."),
                                    kMaxControlPoints, 2 * kMaxControlPoints));
     }
-    return DistinctNumbers(values, 2,
-                           _("Bad module parameter. A control point input value is not a number."),
+    return DistinctNumbers(values, 2, _("Bad module parameter. A control point input value is not a number."),
                            _("Bad module parameter. The control point input values must differ."));
   }
 
   bool TerracePointsValid(const std::vector<double>& values)
   {
     if (values.size() > static_cast<std::size_t>(kMaxControlPoints)) {
-      return Fail(wxString::Format(
-          _("Bad module parameter. The terrace takes at most %d control points."),
-          kMaxControlPoints));
+      return Fail(
+          wxString::Format(_("Bad module parameter. The terrace takes at most %d control points."), kMaxControlPoints));
     }
-    return DistinctNumbers(values, 1,
-                           _("Bad module parameter. A control point value is not a number."),
+    return DistinctNumbers(values, 1, _("Bad module parameter. A control point value is not a number."),
                            _("Bad module parameter. The control point values must differ."));
   }
 

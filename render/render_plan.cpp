@@ -563,11 +563,12 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
     } else {
       builder->BuildMap(sources, runner.GetWorkControl());
     }
-    // Summed up once, here, off the caller's thread: the statistics view
-    // and the height maps' range read it.
+    // Summed up once, here, off the caller's thread and on the step's
+    // threads: the statistics view and the height maps' range read it.
     // A cancel stops it too (the runner then ends the render).
-    out.statistics = noise::utils::ComputeMapStatistics(
-      out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height}, runner.GetWorkControl());
+    out.statistics =
+      noise::utils::ComputeMapStatistics(out.map, noise::utils::MapArea{out.left, out.top, out.width, out.height},
+                                         runner.GetWorkControl(), runner.GetThreadCount());
   });
 }
 

@@ -239,6 +239,10 @@ void ParameterPanel::Rebuild()
   const TreeItem before = m_shown.module.IsOk() ? m_shown.module : m_shown.renderer;
   wxPGProperty* selected = m_grid->GetSelection();
   const wxString selectedName = selected != nullptr ? selected->GetName() : wxString();
+  // Keys typed in the row's field go on to its field in the rebuilt grid.
+  wxWindow* focus = wxWindow::FindFocus();
+  wxWindow* editor = m_grid->GetEditorControl();
+  const bool editing = focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus));
 
   m_shown = ReadParameters(m_project, m_project.GetSelection());
   m_grid->Clear();
@@ -309,7 +313,7 @@ void ParameterPanel::Rebuild()
     again = m_grid->GetPropertyByName(selectedName);
   }
   if (again != nullptr) {
-    m_grid->SelectProperty(again);
+    m_grid->SelectProperty(again, editing && shown == before && again->GetName() == selectedName);
   }
   m_note->SetLabel(wxString());
   ShowPoints();

@@ -48,6 +48,32 @@ void BindWheel(wxWindow* window, StepTarget& target, wxPGProperty* property)
   });
 }
 
+/// Up and Down in the field step, Shift for finer; taken before the grid
+/// sees the key, which would move to the row above or below.
+void BindKeys(wxWindow* window, StepTarget& target, wxPGProperty* property)
+{
+  window->Bind(wxEVT_CHAR_HOOK, [&target, property](wxKeyEvent& event) {
+    int ticks = 0;
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+      ticks = 1;
+      break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+      ticks = -1;
+      break;
+    default:
+      break;
+    }
+    if (ticks == 0 || event.ControlDown() || event.AltDown()) {
+      event.Skip();
+      return;
+    }
+    target.Step(property, ticks, event.ShiftDown(), false);
+  });
+}
+
 } // namespace
 
 const char* const StepEditor::kExtraAttribute = "TexmillExtraButton";
@@ -59,7 +85,8 @@ StepButton::StepButton(wxWindow* parent, const wxPoint& pos, const wxSize& size,
 {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetCursor(wxCursor(wxCURSOR_SIZENS));
-  SetToolTip(_("Click or hold to step, drag up or down, or turn the mouse wheel; Shift for finer steps"));
+  SetToolTip(_("Click or hold to step, drag up or down, turn the mouse wheel or press Up or Down in the field; "
+                "Shift for finer steps"));
   Bind(wxEVT_PAINT, &StepButton::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &StepButton::OnMouse, this);
   Bind(wxEVT_LEFT_DCLICK, &StepButton::OnMouse, this);
@@ -205,6 +232,7 @@ wxPGWindowList StepEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* pr
   wxWindow* text = wxPGTextCtrlEditor::CreateControls(grid, property, pos, wxSize(size.x - used, size.y)).m_primary;
   if (target != nullptr && text != nullptr) {
     BindWheel(text, *target, property);
+    BindKeys(text, *target, property);
   }
   return wxPGWindowList(text, secondary);
 }

@@ -1,6 +1,7 @@
 // step_editor.h: the grid's editor of numbers that step: a text field with
 // a step button beside it that steps on a click, repeats while held and
-// follows a vertical drag; the mouse wheel steps too.
+// follows a vertical drag; the mouse wheel and the Up and Down keys in the
+// field step too.
 // The steps go to a StepTarget, which tells one gesture from the next.
 
 #ifndef TEXMILL_APP_PANELS_STEP_EDITOR_H
@@ -20,8 +21,8 @@ public:
   virtual ~StepTarget() {}
   /// Steps the property's value by ticks steps (negative: down), a finer
   /// step when fine is set. Steps until EndSteps are one gesture; held says
-  /// that a held button will call EndSteps, else (wheel) a pause ends
-  /// the gesture.
+  /// that a held button will call EndSteps, else (wheel, keys) a pause
+  /// ends the gesture.
   virtual void Step(wxPGProperty* property, int ticks, bool fine, bool held) = 0;
   /// The held button was released.
   virtual void EndSteps() = 0;

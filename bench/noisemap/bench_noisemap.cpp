@@ -256,4 +256,18 @@ void BM_MapStatistics(benchmark::State& state)
 }
 BENCHMARK(BM_MapStatistics)->Unit(benchmark::kMicrosecond);
 
+// The same figures on two threads, as a render sums its map up.
+void BM_MapStatisticsTwoThreads(benchmark::State& state)
+{
+  const noise::utils::NoiseMap& map = PerlinMap();
+  noise::utils::WorkControl work;
+  for (auto _ : state) {
+    noise::utils::MapStatistics stats =
+        noise::utils::ComputeMapStatistics(map, noise::utils::MapArea::Whole(map), work, 2);
+    benchmark::DoNotOptimize(stats);
+  }
+  SetPerCell(state);
+}
+BENCHMARK(BM_MapStatisticsTwoThreads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <wx/listctrl.h>
 
+#include <cstdlib>
+
 using namespace texmill_test;
 
 namespace
@@ -56,6 +58,35 @@ TEST_F(ModuleReference, ListsEveryTypeAndOpensAtTheSelection)
   // Closed, it opens afresh.
   reference->Close();
   EXPECT_TRUE(WaitFor([this] { return frame->GetModuleReference() == nullptr; }));
+}
+
+TEST_F(ModuleReference, EscapeClosesItWhereverTheFocusIsAndOtherKeysReachTheList)
+{
+  for (const char* focus : {"list", "detail text"}) {
+    SCOPED_TRACE(focus);
+    Tree()->SelectItem(Item("Perlin"));
+    ASSERT_TRUE(SendMenuCommand(frame, ID_MENUMODULEREFERENCE));
+    texmill::ModuleReferenceWindow* reference = frame->GetModuleReference();
+    ASSERT_NE(reference, nullptr);
+    ASSERT_TRUE(WaitFor([reference] { return reference->IsShownOnScreen(); }));
+    wxListCtrl* list = reference->GetList();
+    wxWindow* target = list;
+    if (std::string(focus) != "list") {
+      target = list->GetNextSibling();
+      ASSERT_NE(target, nullptr);
+    }
+    ASSERT_TRUE(FocusForKeys(target));
+
+    // A real key press, through the display server as a user's.
+    if (target == list) {
+      const std::size_t before = reference->GetShownEntry();
+      ASSERT_EQ(std::system("xdotool key --delay 40 Down"), 0);
+      EXPECT_TRUE(WaitFor([reference, before] { return reference->GetShownEntry() == before + 1; }));
+      EXPECT_EQ(frame->GetModuleReference(), reference);
+    }
+    ASSERT_EQ(std::system("xdotool key --delay 40 Escape"), 0);
+    EXPECT_TRUE(WaitFor([this] { return frame->GetModuleReference() == nullptr; }));
+  }
 }
 
 } // namespace

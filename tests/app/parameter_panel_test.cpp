@@ -5,15 +5,14 @@
 // it cannot read; the live preview follows a change.
 
 #include "gui_test_util.h"
+#include "tests/app/render/colour_dialog_expect.h"
 
 #include "app/panels/points_editor.h"
 #include "project/default_project.h"
 #include "project/module_types.h"
 
-#include <wx/colordlg.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
-#include <wx/testing.h>
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/textctrl.h>
@@ -21,6 +20,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 using texmill_test::TexmillFrameTest;
@@ -29,54 +29,12 @@ using texmill_test::WaitFor;
 namespace
 {
 
-struct ColourDialogSeen
+/// Presses keys through the display server with xdotool, as a user does
+/// (to the window under the pointer, see FocusForKeys).
+bool XKeys(const std::string& keys)
 {
-  bool shown = false;
-  wxColour initial;
-  bool chooseAlpha = false;
-};
-
-#ifdef __WXGTK__
-// The GTK dialog copies the colour back from its native widget once
-// ShowModal returns OK: the choice has to reach the widget too.
-struct ColourDialogAccess : wxColourDialog
-{
-  using wxColourDialog::ColourDataToDialog;
-};
-#endif
-
-/// Answers the colour dialog: records what it was opened with, then picks
-/// choice and closes with answer.
-class ExpectColourDialog : public wxExpectModalBase<wxColourDialog, ExpectColourDialog>
-{
-public:
-  ExpectColourDialog(std::shared_ptr<ColourDialogSeen> seen, const wxColour& choice, int answer = wxID_OK)
-    : m_seen(std::move(seen)), m_choice(choice), m_answer(answer)
-  {
-  }
-
-protected:
-  int OnInvoked(wxColourDialog* dialog) const override
-  {
-    wxColourData& data = dialog->GetColourData();
-    m_seen->shown = true;
-    m_seen->initial = data.GetColour();
-    m_seen->chooseAlpha = data.GetChooseAlpha();
-    if (m_answer == wxID_OK) {
-      data.SetColour(m_choice);
-#ifdef __WXGTK__
-      void (wxColourDialog::*toWidget)() = &ColourDialogAccess::ColourDataToDialog;
-      (dialog->*toWidget)();
-#endif
-    }
-    return m_answer;
-  }
-
-private:
-  std::shared_ptr<ColourDialogSeen> m_seen;
-  wxColour m_choice;
-  int m_answer;
-};
+  return std::system(("xdotool key --delay 40 " + keys).c_str()) == 0;
+}
 
 class ParameterPanelTest : public TexmillFrameTest, public ::testing::WithParamInterface<bool>
 {
@@ -410,10 +368,10 @@ TEST_P(ParameterPanelTest, TheLightColoursPickerKeepsAlphaAsOneStep)
     wxWindow* button = openButton();
     ASSERT_NE(button, nullptr);
     const size_t steps = Steps();
-    auto seen = std::make_shared<ColourDialogSeen>();
+    auto seen = std::make_shared<texmill_test::ColourDialogSeen>();
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
-    wxTEST_DIALOG(button->ProcessWindowEvent(click), ExpectColourDialog(seen, c.choice, c.answer));
+    wxTEST_DIALOG(button->ProcessWindowEvent(click), texmill_test::ExpectColourDialog(seen, c.choice, c.answer));
     ASSERT_TRUE(seen->shown);
     EXPECT_TRUE(seen->chooseAlpha);
     EXPECT_EQ(seen->initial, c.initial) << seen->initial.GetAsString(wxC2S_CSS_SYNTAX);
@@ -942,6 +900,67 @@ TEST_P(ParameterPanelTest, WheelStepsEndAsOneStepAfterAPause)
   EXPECT_EQ(Project().GetLabel(Project().GetChild(clamp, 2)), "UpperBound=" + Num("-0.99"));
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_NE(Note().Find("above"), wxNOT_FOUND) << Note();
+}
+
+TEST_P(ParameterPanelTest, UpAndDownPressedInAFieldStepItOneHistoryStepPerRun)
+{
+  const texmill::TreeItem perlin = Project().GetChild(Modules(), 0);
+  const texmill::TreeItem lacunarity = Project().GetChild(perlin, 1);
+  const texmill::TreeItem octaves = Project().GetChild(perlin, 2);
+  const texmill::TreeItem elevation = RendererItems()[4];
+  struct Case
+  {
+    texmill::TreeItem item;
+    std::size_t row;
+    const char* start;
+    const char* keys; ///< pressed through the display server
+    const char* expected;
+  };
+  const Case cases[] = {
+    {lacunarity, 1, "2.0", "Up Up Up", "2.3"},
+    {lacunarity, 1, "2.0", "shift+Down shift+Down shift+Down", "1.97"},
+    {octaves, 2, "6", "Up Up Down Up", "8"},
+    // Held to the integer's bounds: nothing to keep.
+    {octaves, 2, "30", "Up", "30"},
+    {elevation, 4, "45.0", "Down KP_Down", "43.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Select(c.item);
+    const wxString key = Project().GetLabel(c.item).BeforeFirst('=');
+    ShowValue(c.item, c.row, Num(c.start));
+    ASSERT_NE(OpenStepButton(wxString::Format("row%zu", c.row)), nullptr);
+    wxWindow* field = Grid()->GetEditorControl();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(texmill_test::FocusForKeys(field));
+    const wxString before = Project().GetLabel(c.item);
+    const size_t steps = Steps();
+    ASSERT_TRUE(XKeys(c.keys));
+    const wxString expected = key + "=" + Num(c.expected);
+    EXPECT_TRUE(WaitFor([&] { return Project().GetLabel(c.item) == expected; }, 3000)) << Project().GetLabel(c.item);
+    // The field kept the keys: the grid stayed on the row.
+    EXPECT_EQ(Grid()->GetSelection(), Grid()->GetPropertyByName(wxString::Format("row%zu", c.row)));
+    ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
+    EXPECT_EQ(Project().GetLabel(c.item), expected);
+    EXPECT_EQ(Steps(), steps + (expected == before ? 0 : 1));
+  }
+
+  // A second run after the pause steps on from the same field, as its own
+  // step of the history.
+  Select(lacunarity);
+  ShowValue(lacunarity, 1, Num("2.0"));
+  ASSERT_NE(OpenStepButton("row1"), nullptr);
+  ASSERT_TRUE(texmill_test::FocusForKeys(Grid()->GetEditorControl()));
+  const size_t steps = Steps();
+  for (const char* expected : {"2.1", "2.2"}) {
+    ASSERT_TRUE(XKeys("Up"));
+    EXPECT_TRUE(WaitFor([&] { return Project().GetLabel(lacunarity) == "Lacunarity=" + Num(expected); }, 3000))
+      << Project().GetLabel(lacunarity);
+    ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
+  }
+  EXPECT_EQ(Steps(), steps + 2);
+  frame->Undo();
+  EXPECT_EQ(Project().GetLabel(lacunarity), "Lacunarity=" + Num("2.1"));
 }
 
 TEST_P(ParameterPanelTest, SeedsButtonPicksANewSeedAsOneStep)

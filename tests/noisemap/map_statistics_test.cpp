@@ -270,3 +270,52 @@ TEST(MapStatisticsTest, ACancelledSweepStopsEarlyAndAnUncancelledOneIsTheSame)
   const MapStatistics stopped = ComputeMapStatistics(map, area, cancelled);
   EXPECT_LT(stopped.cells + stopped.nonFinite, plain.cells + plain.nonFinite);
 }
+
+// On threads the rows are summed apart but added in order: the figures are
+// those of one sweep to the bit, for any number of threads and rows.
+TEST(MapStatisticsTest, OnThreadsTheFiguresAreThoseOfOneSweepToTheBit)
+{
+  struct Case
+  {
+    int width, height;
+    noise::utils::MapArea area;
+  };
+  const Case cases[] = {
+    {64, 300, {0, 0, 64, 300}}, {50, 120, {3, 10, 40, 100}}, {7, 2, {0, 0, 7, 2}},
+    {1, 1, {0, 0, 1, 1}},       {33, 5, {-2, 1, 100, 100}},  {20, 9, {4, 4, 0, 3}},
+  };
+  unsigned seed = 11;
+  for (const Case& c : cases) {
+    // Values of very different sizes, so that the order of the sums shows
+    // in the last bits.
+    std::vector<float> values = RandomValues(static_cast<std::size_t>(c.width) * c.height, ++seed, -1.0f, 1.0f);
+    for (std::size_t i = 0; i < values.size(); i += 7) {
+      values[i] *= 1e6f;
+    }
+    values[values.size() / 2] = kNaN;
+    values.back() = -kInf;
+    NoiseMap map;
+    FillMap(map, c.width, c.height, values);
+    const MapStatistics plain = ComputeMapStatistics(map, c.area);
+    for (int threads : {1, 2, 3, 8, 400}) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " on " << threads << " threads");
+      noise::utils::WorkControl going;
+      const MapStatistics threaded = ComputeMapStatistics(map, c.area, going, threads);
+      EXPECT_EQ(threaded.cells, plain.cells);
+      EXPECT_EQ(threaded.nonFinite, plain.nonFinite);
+      EXPECT_EQ(threaded.minimum, plain.minimum);
+      EXPECT_EQ(threaded.maximum, plain.maximum);
+      EXPECT_EQ(threaded.mean, plain.mean);
+      EXPECT_EQ(threaded.standardDeviation, plain.standardDeviation);
+      EXPECT_EQ(HistogramOf(threaded), HistogramOf(plain));
+    }
+  }
+
+  std::vector<float> values = RandomValues(50 * 300, 7, -1.5f, 1.0f);
+  NoiseMap map;
+  FillMap(map, 50, 300, values);
+  noise::utils::WorkControl cancelled;
+  cancelled.Cancel();
+  const MapStatistics stopped = ComputeMapStatistics(map, noise::utils::MapArea::Whole(map), cancelled, 2);
+  EXPECT_LT(stopped.cells + stopped.nonFinite, 50 * 300);
+}

@@ -72,7 +72,7 @@ TEST(ModuleHelp, TheValuesAParameterTakesFollowItsBounds)
        "How many octaves of turbulence are added: more, rougher. An integer from 1 to 30."},
       {"Select", "UpperBound", "The upper bound. A real number above the lower bound."},
       {"Terrace", "ControlPoints", "The control points. Distinct values, at least 2 of them."},
-      {"Curve", "ControlPoints", "The control points. Input and output values in pairs, at least 4 values."},
+      {"Curve", "ControlPoints", "The control points. Input and output values in pairs, at least 4 pairs (8 values)."},
       {"Add", "SourceModule", "A module above this one that this one reads. One of the modules above, as \"index "
                               "label\"."},
   };
