@@ -6,6 +6,7 @@
 #include "project/pinned_tree.h"
 #include "render/render_job.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/intl.h>
 
@@ -113,6 +114,12 @@ bool TexmillFrame::ParseProjectLabel(const wxString& label)
 
 void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
 {
+  // A window already on its way out starts nothing: an automatic render due
+  // between the close and the deletion would yield, and the deletion would
+  // run inside that yield, under the render.
+  if (wxTheApp != nullptr && wxTheApp->IsScheduledForDestruction(this)) {
+    return;
+  }
   // A render starts from the event loop, which has just run: the first
   // pass of the render's own is due one interval later, not at once.
   texmill::GaugeProgress& progress = m_previewPanel->GetGaugeProgress();

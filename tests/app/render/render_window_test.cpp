@@ -631,6 +631,22 @@ TEST_F(WindowRender, ChangesMadeByHandlersDuringARenderOutliveIt)
   EXPECT_EQ(frame->GetRenderState().terrainFileName, "chosen during the render.ter");
 }
 
+TEST_F(WindowRender, AnAutomaticRenderDueAfterTheWindowIsDestroyedDoesNotStart)
+{
+  // Destroy() leaves the deletion to the event loop; a timer tick handled
+  // first must not start a render, whose yields would delete the window
+  // under it.
+  frame->GetRenderState().changed = true;
+  texmill_test::AutoRenderItem(frame)->Check(true);
+  const wxString before = Status();
+  frame->Destroy();
+  wxTimerEvent tick(frame->GetAutoRenderTimer());
+  frame->ProcessWindowEvent(tick);
+  ASSERT_TRUE(frame) << "the window went during a render";
+  EXPECT_FALSE(frame->GetRenderState().rendering);
+  EXPECT_EQ(Status(), before) << "a render ran in a window on its way out";
+}
+
 TEST_F(WindowRender, AFailedRenderEndsWithItsErrorLineAndLeavesTheWindowReady)
 {
   SetRootLabel("Project Default 32x32");
