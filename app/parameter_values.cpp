@@ -471,7 +471,7 @@ bool CheckPoints(RowKind kind, const std::vector<double>& values, wxString& why)
 {
   const bool curve = kind == RowKind::CurvePoints;
   const std::size_t width = curve ? 2 : 1;
-  const std::size_t fewest = curve ? 4 : 2;
+  const std::size_t fewest = curve ? static_cast<std::size_t>(kFewestCurvePoints) : 2;
   if (values.size() % width != 0 || values.size() / width < fewest) {
     why = curve ? _("A curve needs at least 4 points.") : _("A terrace needs at least 2 points.");
     return false;
