@@ -1,170 +1,22 @@
 #include "app/panels/parameter_panel.h"
 
+#include "app/panels/parameter_properties.h"
 #include "app/panels/points_editor.h"
 
 #include "render/value_readers.h"
 
-#include <wx/colordlg.h>
-#include <wx/dc.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-
 #include <wx/textctrl.h>
-
-#include <charconv>
-#include <climits>
-#include <cmath>
-#include <random>
 
 namespace texmill
 {
 
 namespace
 {
-
-/// Sends the grid's refusals to the panel's line instead of a message box.
-class ParameterGrid : public wxPropertyGrid
-{
-public:
-  ParameterGrid(ParameterPanel* panel)
-    : wxPropertyGrid(panel, wxID_ANY, wxDefaultPosition, wxSize(260, -1), wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER),
-      m_panel(panel)
-  {
-  }
-
-protected:
-  void DoShowPropertyError(wxPGProperty*, const wxString& msg) override { m_panel->ShowRefusal(msg); }
-  void DoHidePropertyError(wxPGProperty*) override { m_panel->ShowRefusal(wxString()); }
-
-private:
-  ParameterPanel* m_panel;
-};
-
-/// A real number shown as its label holds it, read with '.' or ',' as the
-/// decimal separator whatever the locale, written in the program's format.
-class RealProperty : public wxFloatProperty
-{
-public:
-  RealProperty(const wxString& label, const wxString& name, const ParameterRow& row, bool decimalComma)
-    : wxFloatProperty(label, name, row.real), m_text(row.value), m_read(row.real), m_decimalComma(decimalComma)
-  {
-  }
-
-  wxString ValueToString(wxVariant& value, int) const override
-  {
-    const double v = value.GetDouble();
-    return v == m_read ? m_text : FormatReal(v, m_decimalComma);
-  }
-
-  bool StringToValue(wxVariant& variant, const wxString& text, int) const override
-  {
-    double v = 0.0;
-    if (!ConvertNumber(text.Strip(wxString::both), v)) {
-      return false;
-    }
-    if (variant.IsNull() || variant.GetDouble() != v) {
-      variant = v;
-      return true;
-    }
-    return false;
-  }
-
-private:
-  wxString m_text;
-  double m_read;
-  bool m_decimalComma;
-};
-
-/// The light's colour: its rgba text in a field, a swatch of the colour
-/// beside it, and a button that opens the colour dialog with alpha (the
-/// grid's own colour property would lose the alpha).
-class ColourTextProperty : public wxEditorDialogProperty
-{
-public:
-  ColourTextProperty(const wxString& label, const wxString& name, const ParameterRow& row)
-    : wxEditorDialogProperty(label, name), m_colour(row.colour)
-  {
-    SetValue(row.value);
-  }
-
-  const wxPGEditor* DoGetEditorClass() const override { return wxPGEditor_TextCtrlAndButton; }
-
-  wxString ValueToString(wxVariant& value, int) const override { return value.GetString(); }
-
-  bool StringToValue(wxVariant& variant, const wxString& text, int) const override
-  {
-    if (variant.IsNull() || variant.GetString() != text) {
-      variant = text;
-      return true;
-    }
-    return false;
-  }
-
-  wxSize OnMeasureImage(int) const override { return wxPG_DEFAULT_IMAGE_SIZE; }
-
-  void OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData&) override
-  {
-    // The renderer uses the colour without its alpha: so does the swatch.
-    dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(wxBrush(wxColour(static_cast<unsigned char>(m_colour.red), static_cast<unsigned char>(m_colour.green),
-                                 static_cast<unsigned char>(m_colour.blue))));
-    dc.DrawRectangle(rect);
-  }
-
-protected:
-  bool DisplayEditorDialog(wxPropertyGrid* grid, wxVariant& value) override
-  {
-    wxColourData data;
-    data.SetChooseFull(true);
-    data.SetChooseAlpha(true);
-    data.SetColour(wxColour(static_cast<unsigned char>(m_colour.red), static_cast<unsigned char>(m_colour.green),
-                            static_cast<unsigned char>(m_colour.blue), static_cast<unsigned char>(m_colour.alpha)));
-    wxColourDialog dialog(grid, &data);
-    if (dialog.ShowModal() != wxID_OK) {
-      return false;
-    }
-    const wxColour chosen = dialog.GetColourData().GetColour();
-    if (!chosen.IsOk()) {
-      return false;
-    }
-    RgbaValues picked;
-    picked.red = chosen.Red();
-    picked.green = chosen.Green();
-    picked.blue = chosen.Blue();
-    picked.alpha = chosen.Alpha();
-    value = FormatRgba(picked);
-    return true;
-  }
-
-private:
-  RgbaValues m_colour;
-};
-
-/// About a tenth of the value's order of magnitude, as a power of ten: -1
-/// (0.1) for 1.0, 1 (10) for 250.
-int SpinStepExponent(double value)
-{
-  const double size = std::fabs(value);
-  if (!(size > 0.0) || !std::isfinite(size)) {
-    return -1;
-  }
-  return static_cast<int>(std::floor(std::log10(size))) - 1;
-}
-
-/// value stepped by ticks steps of 10^exponent, without the binary noise
-/// of the sum (0.3, not 0.30000000000000004): twelve significant digits.
-double StepReal(double value, int ticks, int exponent)
-{
-  const double stepped = value + ticks * std::pow(10.0, exponent);
-  char buffer[64];
-  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, stepped, std::chars_format::general, 12);
-  double exact = stepped;
-  std::from_chars(buffer, end.ptr, exact);
-  return exact;
-}
 
 wxString RowName(std::size_t n) { return wxString::Format("row%zu", n); }
 
@@ -483,119 +335,6 @@ void ParameterPanel::OnChanged(wxPropertyGridEvent& event)
   }
   // The step selects the item it changed, which shows this module again.
   m_host.RecordStep(MakeLabelEdit(m_project, row->item, label), true);
-  ShowSelection();
-}
-
-void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool held)
-{
-  const ParameterRow* row = RowOf(property);
-  if (row == nullptr || !row->readable || ticks == 0) {
-    return;
-  }
-  if (m_gesture.IsOk() && m_gesture != row->item) {
-    EndGesture();
-  }
-  // Steps go on from what the field shows, a value typed but not yet
-  // entered included.
-  wxString shown = property->GetValueAsString();
-  if (m_grid->GetSelection() == property) {
-    if (wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl)) {
-      shown = text->GetValue();
-    }
-  }
-  shown.Trim(true).Trim(false);
-  wxString value;
-  wxString why;
-  switch (row->kind) {
-  case RowKind::Real: {
-    double v = 0.0;
-    if (!ConvertNumber(shown, v)) {
-      ShowRefusal(_("Enter a number first: the field holds no number."));
-      return;
-    }
-    const double stepped = StepReal(v, ticks, SpinStepExponent(v) - (fine ? 1 : 0));
-    if (!CheckNumber(*row, stepped, why)) {
-      ShowRefusal(why);
-      return;
-    }
-    value = FormatReal(stepped, m_decimalComma);
-    break;
-  }
-  case RowKind::Int: {
-    long v = 0;
-    if (!shown.ToLong(&v)) {
-      ShowRefusal(_("Enter a number first: the field holds no number."));
-      return;
-    }
-    // Held to its bounds.
-    const long stepped =
-      wxMax(static_cast<long>(row->param->lower), wxMin(static_cast<long>(row->param->upper), v + ticks));
-    value = wxString::Format("%ld", stepped);
-    break;
-  }
-  default:
-    return;
-  }
-  if (m_grid->GetSelection() == property) {
-    if (wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl)) {
-      text->ChangeValue(value);
-    }
-  }
-  const wxString label = ParameterLabel(*row, value);
-  if (!m_gesture.IsOk()) {
-    m_gesture = row->item;
-    m_gestureBefore = m_project.GetLabel(row->item);
-  }
-  ShowRefusal(wxString());
-  if (label != m_project.GetLabel(row->item)) {
-    // Written now for the live preview; kept in the history at the end.
-    m_project.SetLabel(row->item, label);
-    m_host.ProjectChanged();
-  }
-  if (held) {
-    m_gestureTimer.Stop();
-  } else {
-    m_gestureTimer.StartOnce(kGesturePauseMs);
-  }
-}
-
-void ParameterPanel::EndSteps() { EndGesture(); }
-
-void ParameterPanel::EndGesture()
-{
-  m_gestureTimer.Stop();
-  if (!m_gesture.IsOk()) {
-    return;
-  }
-  const TreeItem item = m_gesture;
-  m_gesture = TreeItem();
-  const wxString after = m_project.GetLabel(item);
-  if (after != m_gestureBefore) {
-    // One step from the label before the gesture to the last one.
-    m_project.SetLabel(item, m_gestureBefore);
-    m_host.RecordStep(MakeLabelEdit(m_project, item, after), true);
-  }
-  if (m_rebuildAfterGesture || after != m_gestureBefore) {
-    m_rebuildAfterGesture = false;
-    ShowSelection();
-  }
-}
-
-void ParameterPanel::PressExtra(wxPGProperty* property)
-{
-  EndGesture();
-  const ParameterRow* row = RowOf(property);
-  if (row == nullptr || row->kind != RowKind::Int) {
-    return;
-  }
-  // Any seed of the range, never the one it holds.
-  static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<int> seeds(row->param->lower, row->param->upper);
-  int seed = seeds(random);
-  while (row->readable && seed == row->integer) {
-    seed = seeds(random);
-  }
-  m_host.RecordStep(MakeLabelEdit(m_project, row->item, ParameterLabel(*row, wxString::Format("%d", seed))), true);
   ShowSelection();
 }
 
