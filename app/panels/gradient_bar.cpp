@@ -213,6 +213,12 @@ void GradientBar::OnMotion(wxMouseEvent& event)
 
 void GradientBar::OnLeftUp(wxMouseEvent& event)
 {
+  EndPress();
+  event.Skip();
+}
+
+void GradientBar::EndPress()
+{
   if (HasCapture()) {
     ReleaseMouse();
   }
@@ -220,7 +226,6 @@ void GradientBar::OnLeftUp(wxMouseEvent& event)
     EndDrag(true);
   }
   m_pressEntry = -1;
-  event.Skip();
 }
 
 void GradientBar::OnCaptureLost(wxMouseCaptureLostEvent&)
@@ -255,13 +260,7 @@ void GradientBar::EndDrag(bool keep)
 
 void GradientBar::OnDoubleClick(wxMouseEvent& event)
 {
-  if (HasCapture()) {
-    ReleaseMouse();
-  }
-  if (m_dragging) {
-    EndDrag(true);
-  }
-  m_pressEntry = -1;
+  EndPress();
   const int entry = EntryAt(event.GetX());
   if (entry < 0) {
     return;

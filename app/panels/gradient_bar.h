@@ -61,6 +61,8 @@ private:
   void SelectNeighbour(int step);
   /// Ends a drag: keeps the move as one step, or puts the entry back.
   void EndDrag(bool keep);
+  /// Ends a press: the capture released, a drag kept as one step.
+  void EndPress();
 
   PanelHost& m_host;
   ColourListView& m_list;
