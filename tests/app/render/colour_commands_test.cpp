@@ -18,21 +18,13 @@ using texmill_test::ColourDialogSeen;
 using texmill_test::ExpectColourDialog;
 using texmill_test::InLocale;
 using texmill_test::LocaleUsesComma;
+using texmill_test::Localised;
 
 namespace
 {
 
 const char* const kWhite = "-1.0=rgba(255,255,255,255)";
 const char* const kBlack = "1.0=rgba(0,0,0,255)";
-
-std::vector<wxString> Localised(std::initializer_list<const char*> texts)
-{
-  std::vector<wxString> out;
-  for (const char* text : texts) {
-    out.push_back(texmill_test::InLocale(text));
-  }
-  return out;
-}
 
 wxString Quoted(const wxString& text)
 {

@@ -12,6 +12,9 @@
 
 #include <clocale>
 
+#include <initializer_list>
+#include <vector>
+
 namespace texmill_test
 {
 
@@ -24,6 +27,16 @@ inline bool LocaleUsesComma()
 inline wxString InLocale(const char* text)
 {
   return texmill::DefaultText(text, LocaleUsesComma());
+}
+
+/// Built-in texts, each with the decimal separator of the running locale.
+inline std::vector<wxString> Localised(std::initializer_list<const char*> texts)
+{
+  std::vector<wxString> out;
+  for (const char* text : texts) {
+    out.push_back(InLocale(text));
+  }
+  return out;
 }
 
 /// Clicks a button as the toolkit does: the event starts at the button and
