@@ -6,7 +6,8 @@ namespace texmill
 {
 
 ProjectCommand::ProjectCommand(std::unique_ptr<ProjectEdit> edit, ProjectParts& project)
-  : wxCommand(true, edit->GetName()), m_edit(std::move(edit)), m_project(project)
+  : wxCommand(true, edit->GetName()), m_edit(std::move(edit)), m_project(project),
+    m_memory(sizeof(ProjectCommand) + m_edit->GetMemory() + (GetName().length() + 1) * sizeof(wxChar))
 {
 }
 
@@ -21,6 +22,17 @@ bool ProjectCommand::Undo()
   m_edit->Revert(m_project);
   return true;
 }
+
+namespace
+{
+
+// Every step kept is a ProjectCommand.
+std::size_t MemoryOf(const wxObject* command)
+{
+  return static_cast<const ProjectCommand*>(command)->GetMemory();
+}
+
+} // namespace
 
 ProjectHistory::ProjectHistory(ProjectParts project, std::function<void()> changed)
   : wxCommandProcessor(-1), m_project(project), m_changed(std::move(changed))
@@ -67,6 +79,7 @@ void ProjectHistory::Store(wxCommand* command)
   wxList::compatibility_iterator node = m_currentCommand ? m_currentCommand->GetNext() : m_commands.GetFirst();
   while (node) {
     const wxList::compatibility_iterator next = node->GetNext();
+    m_memory -= MemoryOf(node->GetData());
     delete static_cast<wxCommand*>(node->GetData());
     m_commands.Erase(node);
     node = next;
@@ -74,17 +87,20 @@ void ProjectHistory::Store(wxCommand* command)
   if (m_saved > m_position) {
     m_saved = -1;
   }
-  if (static_cast<int>(m_commands.GetCount()) >= kMaxSteps) {
+  m_commands.Append(command);
+  m_memory += MemoryOf(command);
+  m_currentCommand = m_commands.GetLast();
+  ++m_position;
+  while (m_memory > m_memoryLimit && m_commands.GetCount() > 1) {
     // The oldest step goes: the state before it cannot be reached any more.
     const wxList::compatibility_iterator first = m_commands.GetFirst();
+    m_memory -= MemoryOf(first->GetData());
     delete static_cast<wxCommand*>(first->GetData());
     m_commands.Erase(first);
     --m_position;
     m_saved = m_saved > 0 ? m_saved - 1 : -1;
+    m_startKept = false;
   }
-  m_commands.Append(command);
-  m_currentCommand = m_commands.GetLast();
-  ++m_position;
   SetMenuStrings();
   if (m_changed) {
     m_changed();
@@ -118,8 +134,10 @@ bool ProjectHistory::Redo()
 void ProjectHistory::ClearCommands()
 {
   wxCommandProcessor::ClearCommands();
+  m_memory = 0;
   m_position = 0;
   m_saved = 0;
+  m_startKept = true;
 }
 
 } // namespace texmill

@@ -8,6 +8,7 @@
 
 #include <wx/cmdproc.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -21,10 +22,13 @@ public:
   ProjectCommand(std::unique_ptr<ProjectEdit> edit, ProjectParts& project);
   bool Do() override;
   bool Undo() override;
+  /// About how many bytes the step holds.
+  std::size_t GetMemory() const { return m_memory; }
 
 private:
   std::unique_ptr<ProjectEdit> m_edit;
   ProjectParts& m_project;
+  std::size_t m_memory;
 };
 
 /// The history of one window's project. Knows whether the project stands
@@ -33,8 +37,10 @@ private:
 class ProjectHistory : public wxCommandProcessor
 {
 public:
-  /// At least this many steps are kept.
-  static constexpr int kMaxSteps = 1000;
+  /// The steps kept hold at most about this many bytes: the oldest go
+  /// beyond it, so that a day's work of small edits can all be undone.
+  /// The newest step is always kept.
+  static constexpr std::size_t kMemoryLimit = std::size_t(64) * 1024 * 1024;
 
   /// changed is called after every step made, undone or redone.
   ProjectHistory(ProjectParts project, std::function<void()> changed);
@@ -50,6 +56,14 @@ public:
   void Restart(bool saved);
   /// The project now stands as saved.
   void MarkSaved();
+  /// The project stands as the history was restarted with: nothing done,
+  /// or all undone.
+  bool IsAtStart() const { return m_startKept && m_position == 0; }
+
+  /// For tests: another limit than kMemoryLimit.
+  void SetMemoryLimit(std::size_t bytes) { m_memoryLimit = bytes; }
+  /// What the kept steps hold, about.
+  std::size_t GetMemoryUsed() const { return m_memory; }
 
   bool IsDirty() const override;
   void Store(wxCommand* command) override;
@@ -64,6 +78,10 @@ private:
   int m_position = 0;
   /// Where the project was saved, or -1 when no kept state is the saved one.
   int m_saved = 0;
+  /// The state the history was restarted with can still be reached.
+  bool m_startKept = true;
+  std::size_t m_memoryLimit = kMemoryLimit;
+  std::size_t m_memory = 0;
 };
 
 } // namespace texmill

@@ -152,6 +152,47 @@ void SetLabels(ProjectTree& tree, const std::vector<LabelChange>& changes, bool 
   }
 }
 
+// What a step's parts hold, roughly: the objects and their heap storage.
+std::size_t MemoryOf(const wxString& text)
+{
+  return sizeof(wxString) + (text.length() + 1) * sizeof(wxChar);
+}
+
+std::size_t MemoryOf(const ItemPath& path)
+{
+  return sizeof(ItemPath) + path.size() * sizeof(std::size_t);
+}
+
+std::size_t MemoryOf(const LabelChange& change)
+{
+  return MemoryOf(change.path) + MemoryOf(change.before) + MemoryOf(change.after);
+}
+
+std::size_t MemoryOf(const std::vector<LabelChange>& changes)
+{
+  std::size_t bytes = sizeof(changes);
+  for (const LabelChange& change : changes) {
+    bytes += MemoryOf(change);
+  }
+  return bytes;
+}
+
+// Without recursion: a branch may be as deep as the file allows.
+std::size_t MemoryOf(const Branch& branch)
+{
+  std::size_t bytes = 0;
+  std::vector<const Branch*> pending{&branch};
+  while (!pending.empty()) {
+    const Branch* next = pending.back();
+    pending.pop_back();
+    bytes += sizeof(Branch) + MemoryOf(next->label) - sizeof(wxString);
+    for (const Branch& child : next->children) {
+      pending.push_back(&child);
+    }
+  }
+  return bytes;
+}
+
 class LabelEdit : public ProjectEdit
 {
 public:
@@ -162,6 +203,7 @@ public:
   wxString GetName() const override { return _("Edit Label"); }
   void Apply(ProjectParts& project) override { Set(project.tree, m_change.after); }
   void Revert(ProjectParts& project) override { Set(project.tree, m_change.before); }
+  std::size_t GetMemory() const override { return sizeof(*this) + MemoryOf(m_change) - sizeof(m_change); }
 
 private:
   void Set(ProjectTree& tree, const wxString& label)
@@ -200,6 +242,12 @@ public:
     } else {
       Insert(project.tree);
     }
+  }
+
+  std::size_t GetMemory() const override
+  {
+    return sizeof(*this) + MemoryOf(m_change.branch) + MemoryOf(m_change.relabelled) + MemoryOf(m_change.parent) +
+           MemoryOf(m_change.selectionBefore);
   }
 
 private:
@@ -271,6 +319,11 @@ public:
     // The lines' paths are those of the tree after the move.
     SetLabels(project.tree, m_relabelled, false);
     MoveModuleItem(project.tree, m_modules, m_to, m_from);
+  }
+
+  std::size_t GetMemory() const override
+  {
+    return sizeof(*this) + MemoryOf(m_relabelled) + MemoryOf(m_modules);
   }
 
 private:
@@ -348,6 +401,8 @@ public:
     }
   }
 
+  std::size_t GetMemory() const override { return sizeof(*this) + MemoryOf(m_before) + MemoryOf(m_after); }
+
 private:
   void Recolour(ColourListView& list, const wxString& entry)
   {
@@ -374,6 +429,7 @@ public:
   wxString GetName() const override { return _("Move Colour Point"); }
   void Apply(ProjectParts& project) override { Move(project.colours, m_from, m_to, m_after); }
   void Revert(ProjectParts& project) override { Move(project.colours, m_to, m_from, m_before); }
+  std::size_t GetMemory() const override { return sizeof(*this) + MemoryOf(m_before) + MemoryOf(m_after); }
 
 private:
   static void Move(ColourListView& list, unsigned from, unsigned to, const wxString& entry)

@@ -119,6 +119,8 @@ public:
   virtual wxString GetName() const = 0;
   virtual void Apply(ProjectParts& project) = 0;
   virtual void Revert(ProjectParts& project) = 0;
+  /// About how many bytes the step holds, for the history's budget.
+  virtual std::size_t GetMemory() const { return sizeof(*this); }
 };
 
 /// The item's label becomes label ("Edit Label"); reads the item's label now

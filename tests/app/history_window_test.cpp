@@ -243,9 +243,10 @@ TEST_F(HistoryWindow, SavedStateFollowsUndoAndRedo)
   std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
-// At least a thousand steps are kept; the oldest ones go after that, and
-// with them a saved state that lay before them.
-TEST(ProjectHistory, KeepsAThousandSteps)
+// Steps are kept by the memory they hold, not by their number: a day's
+// small edits all stay; beyond the limit the oldest ones go, and with them a
+// saved state that lay before them.
+TEST(ProjectHistory, KeepsStepsByMemory)
 {
   texmill::MemoryTree tree;
   texmill::MemoryColourList colours;
@@ -254,23 +255,58 @@ TEST(ProjectHistory, KeepsAThousandSteps)
   const texmill::TreeItem root = tree.AddRoot("Project P 1x1");
   int changes = 0;
   texmill::ProjectHistory history(parts, [&changes] { ++changes; });
-  const int steps = texmill::ProjectHistory::kMaxSteps + 5;
-  for (int i = 1; i <= steps; ++i) {
-    history.Make(texmill::MakeLabelEdit(tree, root, wxString::Format("Project P %dx1", i)));
+  EXPECT_GE(texmill::ProjectHistory::kMemoryLimit, std::size_t(64) * 1024 * 1024);
+  const auto edit = [&](int i) {
+    // Of one length, so that every step holds the same.
+    history.Make(texmill::MakeLabelEdit(tree, root, wxString::Format("Project P %04dx1", i)));
+  };
+  const auto undoAll = [&] {
+    int undone = 0;
+    while (history.Undo()) {
+      ++undone;
+    }
+    return undone;
+  };
+
+  // Far more than the thousand steps once kept: all of them.
+  const int many = 5000;
+  for (int i = 1; i <= many; ++i) {
+    edit(i);
   }
-  EXPECT_EQ(changes, steps);
-  EXPECT_GE(texmill::ProjectHistory::kMaxSteps, 1000);
-  int undone = 0;
-  while (history.Undo()) {
-    ++undone;
+  EXPECT_EQ(changes, many);
+  EXPECT_GT(history.GetMemoryUsed(), std::size_t(many) * 50) << "steps counted as holding nothing";
+  EXPECT_EQ(undoAll(), many);
+  EXPECT_EQ(tree.GetLabel(root), "Project P 1x1");
+  EXPECT_FALSE(history.IsDirty()) << "back at the start, as loaded";
+
+  // Under a small limit the oldest go, whatever their number.
+  history.Restart(true);
+  const std::size_t perStep = [&] {
+    edit(1);
+    const std::size_t one = history.GetMemoryUsed();
+    edit(2);
+    const std::size_t bytes = history.GetMemoryUsed() - one;
+    history.Restart(true);
+    return bytes;
+  }();
+  history.SetMemoryLimit(perStep * 100);
+  for (int i = 1; i <= 105; ++i) {
+    edit(i);
   }
-  EXPECT_EQ(undone, texmill::ProjectHistory::kMaxSteps);
-  EXPECT_EQ(tree.GetLabel(root), "Project P 5x1");
+  EXPECT_LE(history.GetMemoryUsed(), perStep * 100);
+  EXPECT_EQ(undoAll(), 100);
+  EXPECT_EQ(tree.GetLabel(root), "Project P 0005x1");
   // Saved at the start, which can no longer be reached.
   EXPECT_TRUE(history.IsDirty());
   while (history.Redo()) {
   }
-  EXPECT_EQ(tree.GetLabel(root), wxString::Format("Project P %dx1", steps));
+  EXPECT_EQ(tree.GetLabel(root), "Project P 0105x1");
   history.MarkSaved();
   EXPECT_FALSE(history.IsDirty());
+
+  // A step larger than the limit is still kept, alone.
+  history.SetMemoryLimit(1);
+  edit(200);
+  EXPECT_TRUE(history.CanUndo());
+  EXPECT_EQ(undoAll(), 1);
 }
