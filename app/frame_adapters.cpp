@@ -349,10 +349,10 @@ void GaugeLoop::Yield()
   m_gauge.RunLoop(show);
 }
 
-wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style)
+wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style,
+                     const wxString& folder, const wxString& name)
 {
-  wxFileDialog dialog(parent, message, wxEmptyString, wxEmptyString, wildcard, style, wxDefaultPosition,
-                      wxDefaultSize, "filedlg");
+  wxFileDialog dialog(parent, message, folder, name, wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) {
     return wxString();
   }
@@ -360,9 +360,9 @@ wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& 
 }
 
 wxString AskSaveFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style,
-                         const wxString& extension)
+                         const wxString& extension, const wxString& folder, const wxString& name)
 {
-  const wxString typed = AskFileName(parent, message, wildcard, style);
+  const wxString typed = AskFileName(parent, message, wildcard, style, folder, name);
   if (typed.empty()) {
     return typed;
   }

@@ -186,16 +186,19 @@ private:
   std::chrono::steady_clock::time_point m_shown;
 };
 
-/// Runs the program's file dialog ("filedlg", empty folder and name, the
-/// frame as parent); the chosen path, or an empty text when cancelled.
-wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style);
+/// Runs the program's file dialog ("filedlg", the frame as parent), titled
+/// message, opening in folder with name suggested (either may be empty);
+/// the chosen path, or an empty text when cancelled.
+wxString AskFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style,
+                     const wxString& folder = wxString(), const wxString& name = wxString());
 
 /// AskFileName for a file to write of the dialog's type: a name without an
 /// extension gets extension. With wxFD_OVERWRITE_PROMPT, a name that became
 /// one of an existing file is asked about as the dialog asks about the
 /// name typed; an empty text when the user keeps that file.
 wxString AskSaveFileName(wxWindow* parent, const wxString& message, const wxString& wildcard, long style,
-                         const wxString& extension);
+                         const wxString& extension, const wxString& folder = wxString(),
+                         const wxString& name = wxString());
 
 } // namespace texmill
 

@@ -6,27 +6,41 @@
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
 
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
 
+wxString TexmillFrame::CurrentProjectName()
+{
+  // Read without a line in the status bar: the label may be half-typed.
+  texmill::MemoryStatus quiet;
+  const texmill::TreeItem root = GetProject().GetRoot();
+  const std::optional<texmill::ProjectLabel> label =
+    root.IsOk() ? texmill::ValueReaders(quiet).ParseProjectLabel(GetProject().GetLabel(root))
+                : std::optional<texmill::ProjectLabel>();
+  return label ? label->name : m_state.projectName;
+}
+
 bool TexmillFrame::AskToSaveChanges()
 {
-  if (!m_modified) {
+  // An example as it came from the menu loses nothing: it opens again.
+  if (!m_modified || (m_example && m_history->IsAtStart())) {
     return true;
   }
-  wxMessageDialog dialog(this, _("Save changes to the project?"), _("Texmill"),
+  wxMessageDialog dialog(this, wxString::Format(_("Save changes to %s?"), CurrentProjectName()), _("Texmill"),
                          wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
   dialog.SetYesNoCancelLabels(_("&Save"), _("&Discard"), _("&Cancel"));
   switch (dialog.ShowModal()) {
   case wxID_YES:
     return SaveProject();
   case wxID_NO:
-    // Discarded: nothing is left to recover.
-    m_recoveryTimer.Stop();
-    m_recovery->Remove();
+    // Discarded; the recovery copy still goes only once the project that
+    // replaces this one has loaded, or the window has closed: until then
+    // the changes are still on the screen, and a crash would lose them.
     return true;
   default:
     return false;
@@ -93,13 +107,30 @@ void TexmillFrame::OnRecoveryTimer(wxTimerEvent&)
 
 void TexmillFrame::UpdateRecoveryFile()
 {
-  if (m_modified) {
-    // A copy that cannot be written leaves the window as it was; the next
-    // change tries again.
-    m_recovery->Write(GetProject(), GetColourList(), *m_surfaceSettings, m_saved.settings);
-  } else {
+  if (!m_modified) {
     m_recovery->Remove();
+    return;
   }
+  // A copy that cannot be written leaves the project as it is; the next
+  // change tries again. The user hears of it once when writing stops
+  // working and once when it works again.
+  const bool written = m_recovery->Write(GetProject(), GetColourList(), *m_surfaceSettings, m_saved.settings);
+  if (written == !m_recoveryFailing) {
+    return;
+  }
+  m_recoveryFailing = !written;
+  const wxString folder = wxFileName(m_recovery->GetFileName()).GetPath();
+  const wxString text =
+    written ? wxString::Format(_("Unsaved changes are kept in %s again: they can be restored after a crash."), folder)
+            : wxString::Format(_("Unsaved changes cannot be kept in %s: a crash would lose them. "
+                                 "Save the project to keep them."),
+                               folder);
+  GetStatus().SetStatusText(text);
+  const wxString caption = written ? _("Unsaved Changes Protected") : _("Unsaved Changes Not Protected");
+  // Not from within the timer's handler.
+  CallAfter([this, text, caption] {
+    wxMessageBox(text, caption, wxOK | (m_recoveryFailing ? wxICON_WARNING : wxICON_INFORMATION), this);
+  });
 }
 
 bool TexmillFrame::OfferRecovery()
@@ -112,19 +143,29 @@ bool TexmillFrame::OfferRecovery()
     }
     texmill::SettingsDescription settings;
     texmill::RecoveryInfo info;
-    if (!texmill::ReadRecoveryFile(m_recovery->GetFileName(), settings, info)) {
-      m_recovery->Remove();
+    const bool read = texmill::ReadRecoveryFile(m_recovery->GetFileName(), settings, info);
+    // The project's name, read without a line in the status bar.
+    texmill::MemoryStatus quiet;
+    const std::optional<texmill::ProjectLabel> label =
+      read ? texmill::ValueReaders(quiet).ParseProjectLabel(settings.projectLabel) : std::nullopt;
+    const wxString time = info.written.IsValid() ? info.written.Format("%Y-%m-%d %H:%M") : wxString("?");
+    if (!label) {
+      // Never dropped unseen: kept, renamed, for the user to open.
+      const wxString problem = read ? texmill::ProjectLabelProblem(settings) : settings.problem;
+      wxString kept = m_recovery->KeepUnreadable(info.written);
+      if (kept.empty() && std::rename(m_recovery->GetFileName().fn_str(), orphan->fn_str()) == 0) {
+        // Back under its old name: offered, and reported, again next time.
+        kept = *orphan;
+      }
+      wxMessageDialog dialog(nullptr,
+                             wxString::Format(_("Texmill was closed with unsaved changes (%s), but they could not be "
+                                                "read: %s.\n\nThe copy is kept as %s."),
+                                              time, problem, kept.empty() ? m_recovery->GetFileName() : kept),
+                             _("Unsaved Changes Not Restored"), wxOK | wxICON_WARNING);
+      dialog.ShowModal();
       continue;
     }
-    wxString project = info.settingsFileName;
-    if (project.empty()) {
-      // The project's name, read without a line in the status bar.
-      texmill::MemoryStatus quiet;
-      const std::optional<texmill::ProjectLabel> label =
-        texmill::ValueReaders(quiet).ParseProjectLabel(settings.projectLabel);
-      project = label ? label->name : settings.projectLabel;
-    }
-    const wxString time = info.written.IsValid() ? info.written.Format("%Y-%m-%d %H:%M") : wxString("?");
+    const wxString project = info.settingsFileName.empty() ? label->name : info.settingsFileName;
     wxMessageDialog dialog(nullptr,
                            wxString::Format(_("Texmill was closed with unsaved changes to %s (%s). Restore them?"),
                                             project, time),
@@ -148,7 +189,9 @@ void TexmillFrame::RestoreProject(const texmill::SettingsDescription& settings, 
   if (settings.surface) {
     m_colourPanel->SetSurface(*settings.surface);
   }
-  m_saved.settings = info.settingsFileName;
+  // The file it was opened from or saved to stays the project's.
+  SetProjectFile(info.settingsFileName);
+  m_example = false;
   // Unsaved: nothing in the new history is the saved state.
   m_history->Restart(false);
   SetModified(true);
@@ -159,5 +202,13 @@ void TexmillFrame::RestoreProject(const texmill::SettingsDescription& settings, 
 void TexmillFrame::ShowTitle(const wxString& title)
 {
   m_baseTitle = title;
-  SetTitle(m_modified ? title + " *" : title);
+  // "Texmill - Wood (B.xml) *": the project, its file, its unsaved changes.
+  wxString shown = title;
+  if (!m_saved.settings.empty()) {
+    shown << " (" << wxFileName(m_saved.settings).GetFullName() << ")";
+  }
+  if (m_modified) {
+    shown << " *";
+  }
+  SetTitle(shown);
 }

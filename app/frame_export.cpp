@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <cstddef>
 #include <vector>
@@ -54,8 +55,8 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, texmill::Pi
 // names; a name of any other extension is refused and nothing is written.
 void SaveImageWithDialog(TexmillFrame& frame, long style)
 {
-  const wxString path =
-    texmill::AskFileName(&frame, _("Save File As"), texmill::kPictureWildcard, style);
+  // The type follows the extension typed; the name suggested is a PNG's.
+  const wxString path = frame.AskFileToWrite(_("Save Rendered Image As"), texmill::kPictureWildcard, style, "png", false);
   if (path.empty()) {
     return;
   }
@@ -68,17 +69,21 @@ void SaveImageWithDialog(TexmillFrame& frame, long style)
   // gained ".png" and be another one that exists.
   if ((style & wxFD_OVERWRITE_PROMPT) != 0 && file.fileName != path && wxFileName::Exists(file.fileName) &&
       wxMessageBox(wxString::Format(_("The file %s already exists. Replace it?"), file.fileName),
-                   _("Save File As"), wxYES_NO | wxICON_QUESTION, &frame) != wxYES) {
+                   _("Save Rendered Image As"), wxYES_NO | wxICON_QUESTION, &frame) != wxYES) {
     return;
   }
   SaveCurrentImage(frame, file.fileName, file.type);
 }
 
-// Every export asks anew; the stored name is not offered again. A name
-// without an extension gets the one of the export's type.
-wxString AskExportFileName(TexmillFrame& frame, const wxString& wildcard, const char* extension)
+// Every export asks anew, titled as its menu entry, the name suggested made
+// from the project's. A name without an extension gets the one of the
+// export's type.
+wxString AskExportFileName(TexmillFrame& frame, const texmill::OutputFormat& format)
 {
-  return texmill::AskSaveFileName(&frame, _("Select a file"), wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, extension);
+  wxString title = wxStripMenuCodes(wxGetTranslation(format.menuText));
+  title.EndsWith("...", &title);
+  return frame.AskFileToWrite(title, wxGetTranslation(format.wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                              format.extensions[0]);
 }
 
 } // namespace
@@ -107,7 +112,7 @@ void TexmillFrame::SaveImageAs()
 void TexmillFrame::ExportHeightField(texmill::RenderMode mode)
 {
   const texmill::OutputFormat& format = *texmill::OutputFormatOfMode(mode);
-  const wxString path = AskExportFileName(*this, wxGetTranslation(format.wildcard), format.extensions[0]);
+  const wxString path = AskExportFileName(*this, format);
   if (path.empty()) {
     return;
   }

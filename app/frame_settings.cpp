@@ -26,34 +26,25 @@ bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
     return false;
   }
   frame.GetStatus().SetStatusText(_("Settings saved to ") + fileName);
+  // Saved there: from now on the project's file.
+  frame.SetProjectFile(fileName);
   frame.SetModified(false);
   frame.AddRecentFile(fileName);
   return true;
 }
 
-// The settings dialog; an empty text when it was cancelled. A file to
-// write named without an extension is an XML file.
-wxString AskSettingsFileName(TexmillFrame& frame, long style)
-{
-  if ((style & wxFD_SAVE) != 0) {
-    return texmill::AskSaveFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style, "xml");
-  }
-  return texmill::AskFileName(&frame, _("Select a file"), _("XML Files (*.xml)|*.xml"), style);
-}
+const char* const kSettingsWildcard = wxTRANSLATE("XML Files (*.xml)|*.xml");
 
-// Asks for a file and saves to it. The name is remembered only when the
-// file was written, so that the next plain save asks again after a failure.
+// Asks for a file and saves to it. The file becomes the project's only
+// when it was written, so that the next plain save asks again after a
+// failure.
 bool SaveSettingsWithDialog(TexmillFrame& frame, long style)
 {
-  const wxString path = AskSettingsFileName(frame, style);
+  const wxString path = frame.AskFileToWrite(_("Save Settings As"), wxGetTranslation(kSettingsWildcard), style, "xml");
   if (path.empty()) {
     return false;
   }
-  if (!WriteSettings(frame, path)) {
-    return false;
-  }
-  frame.GetSavedFiles().settings = path;
-  return true;
+  return WriteSettings(frame, path);
 }
 
 void ShowSettingsMessage(const wxString& text)
@@ -61,11 +52,60 @@ void ShowSettingsMessage(const wxString& text)
   wxMessageBox(text, "Message", wxOK | wxCENTRE);
 }
 
+// A name the file system takes: no folder separators.
+wxString FileNameOf(wxString name)
+{
+  name.Replace("/", "_");
+  name.Trim(true).Trim(false);
+  return name.empty() || name == "." || name == ".." ? wxString("Project") : name;
+}
+
 } // namespace
 
 void TexmillFrame::SaveSettingsFile(const wxString& fileName)
 {
   WriteSettings(*this, fileName);
+}
+
+void TexmillFrame::SetProjectFile(const wxString& fileName)
+{
+  wxString path = fileName;
+  if (!path.empty()) {
+    wxFileName file(path);
+    file.MakeAbsolute();
+    path = file.GetFullPath();
+    m_example = false;
+  }
+  m_saved.settings = path;
+  ShowTitle(m_baseTitle);
+}
+
+wxString TexmillFrame::AskFileToOpen(const wxString& title, const wxString& wildcard)
+{
+  const wxString folder = !m_saved.folder.empty() || m_saved.settings.empty()
+                            ? m_saved.folder
+                            : wxFileName(m_saved.settings).GetPath();
+  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, folder);
+  if (!path.empty()) {
+    m_saved.folder = wxFileName(path).GetPath();
+  }
+  return path;
+}
+
+wxString TexmillFrame::AskFileToWrite(const wxString& title, const wxString& wildcard, long style,
+                                      const wxString& extension, bool addExtension)
+{
+  const wxString folder = !m_saved.folder.empty() || m_saved.settings.empty()
+                            ? m_saved.folder
+                            : wxFileName(m_saved.settings).GetPath();
+  const wxString name = FileNameOf(CurrentProjectName()) + "." + extension;
+  const wxString path = addExtension
+                          ? texmill::AskSaveFileName(this, title, wildcard, style, extension, folder, name)
+                          : texmill::AskFileName(this, title, wildcard, style, folder, name);
+  if (!path.empty()) {
+    m_saved.folder = wxFileName(path).GetPath();
+  }
+  return path;
 }
 
 bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
@@ -77,20 +117,24 @@ bool TexmillFrame::LoadProjectFile(const wxString& fileName, bool example)
 {
   texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
   std::optional<texmill::RenderSurface> surface;
-  wxString refusal;
+  wxString problem;
   const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
     fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
-    seamless, &surface, &refusal);
+    seamless, &surface, nullptr, &problem);
   switch (result) {
   case texmill::LoadSettingsResult::LoadFailed:
-    ShowSettingsMessage(refusal);
+    ShowSettingsMessage(texmill::SettingsRefusalMessage(texmill::kSettingsLoadFailedText, fileName, problem));
     return false;
   case texmill::LoadSettingsResult::BadLabel:
-    ShowSettingsMessage(texmill::kSettingsLabelFailedText);
+    ShowSettingsMessage(texmill::SettingsRefusalMessage(texmill::kSettingsLabelFailedText, fileName, problem));
     return false;
   case texmill::LoadSettingsResult::Loaded:
     break;
   }
+  // The project it replaces is gone: so is that project's recovery copy. A
+  // new one follows the new project's changes.
+  m_recoveryTimer.Stop();
+  m_recovery->Remove();
   if (seamless != texmill::SeamlessSetting::Unchanged) {
     m_colourPanel->SetSeamless(seamless == texmill::SeamlessSetting::Checked);
   }
@@ -100,11 +144,15 @@ bool TexmillFrame::LoadProjectFile(const wxString& fileName, bool example)
   if (example) {
     // Not the user's file: a save asks for a name, and the example's
     // changes, once made, are kept like any others.
-    m_saved = SavedFiles();
+    SetProjectFile(wxString());
+    m_saved.image.clear();
+    m_example = true;
     m_history->Restart(false);
     SetModified(true);
   } else {
-    // A new project, a new history, standing where it was saved.
+    // A new project, a new history, standing where it was saved: the file
+    // opened is the project's, where a plain save writes.
+    SetProjectFile(fileName);
     m_history->Restart(true);
     SetModified(false);
   }
@@ -127,7 +175,10 @@ bool TexmillFrame::NewProject()
   m_colourPanel->SetSeamless(false);
   // Size and name from the default label; the title as at start.
   ParseProjectLabel(texmill::kDefaultProjectLabel);
-  m_saved = SavedFiles();
+  // The folder used last stays for the next dialog.
+  m_saved.settings.clear();
+  m_saved.image.clear();
+  m_example = false;
   m_history->Restart(true);
   SetModified(false);
   ShowTitle(_("Texmill"));
@@ -176,7 +227,7 @@ void TexmillFrame::OpenSettingsWithDialog()
   if (!AskToSaveChanges()) {
     return;
   }
-  const wxString path = AskSettingsFileName(*this, wxFD_OPEN);
+  const wxString path = AskFileToOpen(_("Open Settings"), wxGetTranslation(kSettingsWildcard));
   if (!path.empty()) {
     OpenSettingsFile(path);
   }
@@ -257,6 +308,7 @@ bool TexmillFrame::SaveProject()
   if (!m_saved.settings.empty()) {
     return WriteSettings(*this, m_saved.settings);
   }
+  // No file yet (a new project, an example): where to is asked.
   return SaveSettingsWithDialog(*this, wxFD_SAVE);
 }
 

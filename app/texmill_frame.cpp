@@ -382,9 +382,14 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
 void TexmillFrame::OnClose(wxCloseEvent& event)
 {
   // Quit, Alt+F4 and the window's close box all come here.
-  if (event.CanVeto() && !AskToSaveChanges()) {
-    event.Veto();
-    return;
+  if (event.CanVeto()) {
+    if (!AskToSaveChanges()) {
+      event.Veto();
+      return;
+    }
+    // Saved or discarded: nothing is left to recover.
+    m_recoveryTimer.Stop();
+    m_recovery->Remove();
   }
   SaveWindowPlace();
   if (m_state.rendering) {

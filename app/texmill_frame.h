@@ -160,9 +160,22 @@ public:
   /// the recent files when it loaded: the Open command, a file named on the
   /// command line, a recent file chosen from the menu.
   bool OpenSettingsFile(const wxString& fileName);
-  /// Saves as "Save Settings" does: to the remembered file, or to one asked
-  /// for. True when the project was written.
+  /// Saves as "Save Settings" does: to the project's file, or to one asked
+  /// for when it has none. True when the project was written.
   bool SaveProject();
+  /// The project's file: the one it was opened from or last saved to (the
+  /// title names it); empty for a new project or an example.
+  const wxString& GetProjectFile() const { return m_saved.settings; }
+  void SetProjectFile(const wxString& fileName);
+  /// The project's name as its label now reads ("Default" when it does not).
+  wxString CurrentProjectName();
+  /// The file dialogs: titled, in the folder used last (else the project
+  /// file's), a file to write named after the project with extension
+  /// (added to a name typed without one when addExtension). The chosen
+  /// path, or an empty text when cancelled.
+  wxString AskFileToOpen(const wxString& title, const wxString& wildcard);
+  wxString AskFileToWrite(const wxString& title, const wxString& wildcard, long style, const wxString& extension,
+                          bool addExtension = true);
   /// At most this many recent files are listed.
   static const int kRecentFilesMax = 6;
   /// Puts the file first in the recent files, in the File menu and in the
@@ -180,9 +193,11 @@ public:
   /// The files the project and the picture were last saved to.
   struct SavedFiles
   {
-    wxString settings;
+    wxString settings; ///< the project's file
     wxString image;
     int imageType = wxBITMAP_TYPE_BMP;
+    /// The folder of the file last chosen in a file dialog.
+    wxString folder;
   };
   SavedFiles& GetSavedFiles() { return m_saved; }
 
@@ -215,8 +230,10 @@ public:
   void SetModified(bool modified) override;
   /// Shows the title, with " *" while the project has unsaved changes.
   void ShowTitle(const wxString& title);
-  /// With unsaved changes, asks "Save changes to the project?" (Save,
-  /// Discard, Cancel). True when the caller may go on.
+  /// With unsaved changes, asks "Save changes to NAME?" (Save, Discard,
+  /// Cancel); an example not changed since it opened asks nothing. True when
+  /// the caller may go on. The recovery copy stays until a project replaces
+  /// this one or the window closes.
   bool AskToSaveChanges();
 
   void ShowAbout();
@@ -333,6 +350,10 @@ private:
   texmill::RenderState m_state;
   SavedFiles m_saved;
   bool m_modified = false;
+  /// The project is an example opened from the menu, not yet saved.
+  bool m_example = false;
+  /// The last recovery copy could not be written (the user was told).
+  bool m_recoveryFailing = false;
   wxString m_baseTitle;
   wxTimer m_timer;
   wxTimer m_changeTimer;

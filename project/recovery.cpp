@@ -26,33 +26,54 @@ namespace
 
 const char* const kPrefix = "texmill-";
 const char* const kSuffix = ".xml";
+/// A copy that could not be read, kept for the user under a name that no
+/// window takes over.
+const char* const kUnreadablePrefix = "unreadable-";
 /// Root attributes of a recovery copy.
 const char* const kSettingsFileAttribute = "RecoveredFile";
 const char* const kSeamlessAttribute = "Seamless";
 
-// Field 22 of /proc/PID/stat, the start time; 0 when it cannot be read.
-unsigned long long ProcessStartTime(long pid)
+struct ProcessStat
+{
+  char state = '?';             ///< field 3: R, S, D, Z (zombie), X (dead), ...
+  unsigned long long start = 0; ///< field 22, the start time; 0 when unknown
+};
+
+// Fields 3 and 22 of /proc/PID/stat; false when it cannot be read.
+bool ReadProcessStat(long pid, ProcessStat& stat)
 {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(in, line)) {
-    return 0;
+    return false;
   }
   // The command name (field 2) is in parentheses and may hold anything.
   const std::size_t close = line.rfind(')');
   if (close == std::string::npos) {
-    return 0;
+    return false;
   }
   std::istringstream fields(line.substr(close + 1));
   std::string field;
-  // Fields 3 to 21, then the start time.
-  for (int i = 3; i <= 21; ++i) {
+  if (!(fields >> field) || field.empty()) {
+    return false;
+  }
+  stat.state = field[0];
+  // Fields 4 to 21, then the start time.
+  for (int i = 4; i <= 21; ++i) {
     if (!(fields >> field)) {
-      return 0;
+      return true;
     }
   }
-  unsigned long long start = 0;
-  return (fields >> start) ? start : 0;
+  if (!(fields >> stat.start)) {
+    stat.start = 0;
+  }
+  return true;
+}
+
+unsigned long long ProcessStartTime(long pid)
+{
+  ProcessStat stat;
+  return ReadProcessStat(pid, stat) ? stat.start : 0;
 }
 
 bool ParseNumber(const wxString& text, unsigned long long& value)
@@ -94,9 +115,18 @@ bool IsProcessRunning(const ProcessStamp& process)
   if (::kill(static_cast<pid_t>(process.pid), 0) != 0 && errno != EPERM) {
     return false;
   }
+  ProcessStat stat;
+  if (!ReadProcessStat(process.pid, stat)) {
+    // Unknown: counted as running, so that no live window's copy is taken.
+    return true;
+  }
+  // A process that has exited but whose parent has not yet collected it (a
+  // zombie) runs no more: its copy is an orphan at once.
+  if (stat.state == 'Z' || stat.state == 'X' || stat.state == 'x') {
+    return false;
+  }
   // The id is in use; by the same process only if it started at that time.
-  const unsigned long long start = ProcessStartTime(process.pid);
-  return start == 0 || process.start == 0 || start == process.start;
+  return stat.start == 0 || process.start == 0 || stat.start == process.start;
 }
 
 wxString RecoveryFileName(const ProcessStamp& process, unsigned window)
@@ -149,6 +179,24 @@ void RecoveryFile::Remove()
   ::unlink(m_fileName.fn_str());
 }
 
+wxString RecoveryFile::KeepUnreadable(const wxDateTime& written)
+{
+  const wxDateTime when = written.IsValid() ? written : wxDateTime::Now();
+  const wxString stem = m_folder + "/" + kUnreadablePrefix + when.Format("%Y%m%d-%H%M%S");
+  for (int n = 1; n < 1000; ++n) {
+    const wxString kept = n == 1 ? stem + kSuffix : wxString::Format("%s-%d%s", stem, n, kSuffix);
+    // link() never replaces a file that is there, as rename() would.
+    if (::link(m_fileName.fn_str(), kept.fn_str()) == 0) {
+      ::unlink(m_fileName.fn_str());
+      return kept;
+    }
+    if (errno != EEXIST) {
+      break;
+    }
+  }
+  return wxString();
+}
+
 bool RecoveryFile::Claim(const wxString& orphan)
 {
   // rename is atomic: of two windows taking the same file, one finds it gone.
@@ -199,6 +247,11 @@ std::vector<wxString> FindOrphanedRecoveryFiles(const wxString& folder)
 bool ReadRecoveryFile(const wxString& fileName, SettingsDescription& settings, RecoveryInfo& info)
 {
   info = RecoveryInfo();
+  // Known also for a copy that cannot be read, which is named by its time.
+  struct stat status;
+  if (::stat(fileName.fn_str(), &status) == 0) {
+    info.written = wxDateTime(status.st_mtime);
+  }
   if (!ReadSettingsFile(fileName, settings)) {
     return false;
   }
@@ -208,10 +261,6 @@ bool ReadRecoveryFile(const wxString& fileName, SettingsDescription& settings, R
     } else if (attribute.first == kSeamlessAttribute) {
       settings.seamless = attribute.second == "true" ? SeamlessSetting::Checked : SeamlessSetting::Unchecked;
     }
-  }
-  struct stat status;
-  if (::stat(fileName.fn_str(), &status) == 0) {
-    info.written = wxDateTime(status.st_mtime);
   }
   return true;
 }

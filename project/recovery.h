@@ -39,7 +39,7 @@ struct ProcessStamp
 
 ProcessStamp CurrentProcess();
 /// Whether that process still runs: the id is in use by a process started
-/// at the recorded time.
+/// at the recorded time that has not exited (a zombie has).
 bool IsProcessRunning(const ProcessStamp& process);
 
 /// "texmill-PID-START-N.xml"
@@ -75,6 +75,11 @@ public:
              const wxString& settingsFileName);
   /// Removes the copy, if there is one.
   void Remove();
+  /// Keeps this window's copy, which could not be read, beside the others
+  /// as "unreadable-YYYYMMDD-HHMMSS.xml" (the time it was written), where no
+  /// window offers or takes it. The kept file's path; empty when it could
+  /// not be renamed.
+  wxString KeepUnreadable(const wxDateTime& written);
   /// Makes an orphaned copy this window's own (renamed to this window's
   /// name). False when it is gone, for example taken by another window.
   bool Claim(const wxString& orphan);
@@ -91,7 +96,8 @@ std::vector<wxString> FindOrphanedRecoveryFiles(const wxString& folder);
 
 /// Reads a recovery copy: the project into settings (with the Seamless
 /// check box's state in settings.seamless) and what else it holds into
-/// info. False when it cannot be read as a settings file.
+/// info. False when it cannot be read as a settings file (settings.problem
+/// then says why); info.written is set either way.
 bool ReadRecoveryFile(const wxString& fileName, SettingsDescription& settings, RecoveryInfo& info);
 
 } // namespace texmill

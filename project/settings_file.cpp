@@ -10,8 +10,14 @@
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include <expat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace texmill
 {
@@ -48,15 +54,26 @@ wxString TooDeepReason()
 // Reads the whole file, refusing it when it is larger than the limit. Reads
 // in pieces instead of trusting the reported length, which is 0 for some
 // special files.
-bool ReadWholeFile(const wxString& fileName, std::string& bytes, wxString& why)
+// why is set for a file over the limit, problem for every failure.
+bool ReadWholeFile(const wxString& fileName, std::string& bytes, wxString& why, wxString& problem)
 {
+  if (!wxFile::Exists(fileName)) {
+    problem = _("there is no such file");
+    return false;
+  }
+  if (::access(fileName.fn_str(), R_OK) != 0) {
+    problem = wxString(std::strerror(errno), *wxConvCurrent);
+    return false;
+  }
+  wxLogNull quiet;
   wxFile file;
-  if (!wxFile::Exists(fileName) || !file.Open(fileName, wxFile::read)) {
+  if (!file.Open(fileName, wxFile::read)) {
+    problem = _("the file cannot be opened");
     return false;
   }
   const wxFileOffset length = file.Length();
   if (length > static_cast<wxFileOffset>(kSettingsMaxFileSize)) {
-    why = TooLargeReason();
+    why = problem = TooLargeReason();
     return false;
   }
   bytes.clear();
@@ -64,6 +81,7 @@ bool ReadWholeFile(const wxString& fileName, std::string& bytes, wxString& why)
   for (;;) {
     const ssize_t n = file.Read(buffer, sizeof buffer);
     if (n == wxInvalidOffset) {
+      problem = _("the file cannot be read");
       return false;
     }
     if (n == 0) {
@@ -71,7 +89,7 @@ bool ReadWholeFile(const wxString& fileName, std::string& bytes, wxString& why)
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
     if (bytes.size() > kSettingsMaxFileSize) {
-      why = TooLargeReason();
+      why = problem = TooLargeReason();
       return false;
     }
   }
@@ -274,6 +292,48 @@ public:
   wxString m_why;
 };
 
+// The XML error that makes the text unreadable, where it is: "line 3,
+// column 7: mismatched tag" (columns counted from 1); empty when the text
+// is well-formed.
+wxString XmlError(const std::string& text)
+{
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  if (parser == nullptr) {
+    return wxString();
+  }
+  // Whether an element opened: expat says "no element found" also for a
+  // file that ends inside one, such as half a file.
+  bool opened = false;
+  XML_SetUserData(parser, &opened);
+  XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char**) {
+    *static_cast<bool*>(data) = true;
+  });
+  wxString error;
+  if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_ERROR) {
+    const XML_Error code = XML_GetErrorCode(parser);
+    const wxString what = code == XML_ERROR_NO_ELEMENTS && opened ? wxString(_("the file ends inside an element"))
+                                                                  : wxString(XML_ErrorString(code));
+    error = wxString::Format(_("line %lu, column %lu: %s"), static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
+                             static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser)) + 1, what);
+  }
+  XML_ParserFree(parser);
+  return error;
+}
+
+// Why a text that the reader refused without breaking a limit is not a
+// settings file.
+wxString NotSettingsProblem(const std::string& text)
+{
+  if (text.empty()) {
+    return _("the file is empty");
+  }
+  if (text.find('\0') != std::string::npos) {
+    return _("the file is not UTF-8 text");
+  }
+  const wxString error = XmlError(text);
+  return error.empty() ? wxString(_("the file declares its own document type")) : error;
+}
+
 bool PreScan(const std::string& text, wxString& why)
 {
   PreScanner scanner(text);
@@ -349,6 +409,25 @@ wxString SettingsLoadFailedText(const wxString& why)
     return kSettingsLoadFailedText;
   }
   return wxString::Format(_("Failed to load XML settings: %s."), why);
+}
+
+wxString ProjectLabelProblem(const SettingsDescription& settings)
+{
+  if (settings.projectLabel == kMissingData) {
+    return wxString::Format(_("the root element %s has no %s attribute"), settings.rootName, kDataAttribute);
+  }
+  return wxString::Format(_("the root element's %s attribute \"%s\" is not a project label \"Project NAME WIDTHxHEIGHT\""),
+                          kDataAttribute, settings.projectLabel);
+}
+
+wxString SettingsRefusalMessage(const char* headline, const wxString& fileName, const wxString& problem)
+{
+  wxString message = headline;
+  message << "\n\n" << fileName;
+  if (!problem.empty()) {
+    message << ":\n" << problem << ".";
+  }
+  return message;
 }
 
 bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
@@ -431,7 +510,7 @@ bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)
 {
   out = SettingsDescription();
   std::string bytes;
-  if (!ReadWholeFile(fileName, bytes, out.refusal)) {
+  if (!ReadWholeFile(fileName, bytes, out.refusal, out.problem)) {
     return false;
   }
   return ReadSettingsText(bytes, out);
@@ -445,18 +524,21 @@ bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
   wxLogNull quiet;
 
   if (bytes.size() > kSettingsMaxFileSize) {
-    out.refusal = TooLargeReason();
+    out.refusal = out.problem = TooLargeReason();
     return false;
   }
   if (!PreScan(bytes, out.refusal)) {
+    out.problem = out.refusal.empty() ? NotSettingsProblem(bytes) : out.refusal;
     return false;
   }
   wxMemoryInputStream stream(bytes.data(), bytes.size());
   wxXmlDocument doc;
   if (!doc.Load(stream, "UTF-8") || doc.GetRoot() == nullptr) {
+    out.problem = NotSettingsProblem(bytes);
     return false;
   }
   const wxXmlNode* root = doc.GetRoot();
+  out.rootName = root->GetName();
   out.projectLabel = root->GetAttribute(kDataAttribute, kMissingData);
   // An older file has no surface; an unknown name is read as none.
   out.surface = SurfaceFromName(root->GetAttribute(kSurfaceAttribute, wxString()));
@@ -466,7 +548,11 @@ bool ReadSettingsText(const std::string& bytes, SettingsDescription& out)
       out.attributes.emplace_back(attribute->GetName(), attribute->GetValue());
     }
   }
-  return Describe(root, out);
+  if (!Describe(root, out)) {
+    out.problem = out.refusal;
+    return false;
+  }
+  return true;
 }
 
 SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& tree, ColourListView& colours)
@@ -500,32 +586,42 @@ SeamlessSetting ApplySettings(const SettingsDescription& settings, ProjectTree& 
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    std::optional<RenderSurface>* surface, wxString* refusal)
+                                    std::optional<RenderSurface>* surface, wxString* refusal, wxString* problem)
 {
   std::string bytes;
   wxString why;
-  if (!ReadWholeFile(fileName, bytes, why)) {
+  wxString unread;
+  if (!ReadWholeFile(fileName, bytes, why, unread)) {
     if (refusal != nullptr) {
       *refusal = SettingsLoadFailedText(why);
     }
+    if (problem != nullptr) {
+      *problem = unread;
+    }
     return LoadSettingsResult::LoadFailed;
   }
-  return LoadSettingsText(bytes, acceptLabel, tree, colours, seamless, surface, refusal);
+  return LoadSettingsText(bytes, acceptLabel, tree, colours, seamless, surface, refusal, problem);
 }
 
 LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    std::optional<RenderSurface>* surface, wxString* refusal)
+                                    std::optional<RenderSurface>* surface, wxString* refusal, wxString* problem)
 {
   SettingsDescription settings;
   if (!ReadSettingsText(bytes, settings)) {
     if (refusal != nullptr) {
       *refusal = SettingsLoadFailedText(settings.refusal);
     }
+    if (problem != nullptr) {
+      *problem = settings.problem;
+    }
     return LoadSettingsResult::LoadFailed;
   }
   if (!acceptLabel(settings.projectLabel)) {
+    if (problem != nullptr) {
+      *problem = ProjectLabelProblem(settings);
+    }
     return LoadSettingsResult::BadLabel;
   }
   seamless = ApplySettings(settings, tree, colours);

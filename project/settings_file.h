@@ -86,12 +86,26 @@ struct SettingsDescription
   /// After a refusal: the limit the file broke ("an attribute is longer
   /// than 64 KiB"); empty when it broke none (not XML, unreadable).
   wxString refusal;
+  /// After a refusal: why, in words, whatever it was: the limit broken,
+  /// the XML error with its line and column ("line 3, column 7: mismatched
+  /// tag"), or why the file could not be read.
+  wxString problem;
+  /// The root element's name.
+  wxString rootName;
 };
 
 /// What the window and texmill-render say of a refused file:
 /// kSettingsLoadFailedText, or with the limit it broke, "Failed to load XML
 /// settings: an attribute is longer than 64 KiB."
 wxString SettingsLoadFailedText(const wxString& why);
+
+/// What is wrong with a root element whose project label was refused: the
+/// missing Data attribute, or the label that does not read as a project.
+wxString ProjectLabelProblem(const SettingsDescription& settings);
+
+/// A refusal as the window shows it: the headline (kSettingsLoadFailedText
+/// or kSettingsLabelFailedText) as it is, then the file and the problem.
+wxString SettingsRefusalMessage(const char* headline, const wxString& fileName, const wxString& problem);
 
 /// Writes the project (tree, colour list and surface) to the file, indented by one blank per level, through a
 /// temporary file renamed into place. Returns false, with nothing shown to
@@ -124,16 +138,19 @@ enum class LoadSettingsResult
 /// result is Loaded. acceptLabel is the window's project-label reader (it
 /// stores size and name when it accepts). seamless, and surface when given,
 /// are set only on Loaded; refusal, when given, on LoadFailed to the text
-/// to show (SettingsLoadFailedText).
+/// to show (SettingsLoadFailedText); problem, when given, on either failure
+/// to what is wrong (SettingsDescription::problem, ProjectLabelProblem).
 LoadSettingsResult LoadSettingsFile(const wxString& fileName,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    std::optional<RenderSurface>* surface = nullptr, wxString* refusal = nullptr);
+                                    std::optional<RenderSurface>* surface = nullptr, wxString* refusal = nullptr,
+                                    wxString* problem = nullptr);
 /// The same for a file's bytes already in memory.
 LoadSettingsResult LoadSettingsText(const std::string& bytes,
                                     const std::function<bool(const wxString&)>& acceptLabel,
                                     ProjectTree& tree, ColourListView& colours, SeamlessSetting& seamless,
-                                    std::optional<RenderSurface>* surface = nullptr, wxString* refusal = nullptr);
+                                    std::optional<RenderSurface>* surface = nullptr, wxString* refusal = nullptr,
+                                    wxString* problem = nullptr);
 
 } // namespace texmill
 

@@ -134,6 +134,31 @@ TEST(RecoveryProcess, ThisOneRunsAnEndedOneDoesNot)
   EXPECT_FALSE(IsProcessRunning(ended));
 }
 
+// A process that has exited but is not yet collected by its parent (a
+// zombie, as a window killed a moment ago is) runs no more.
+TEST(RecoveryProcess, ZombieDoesNotRun)
+{
+  const pid_t child = ::fork();
+  if (child == 0) {
+    _exit(0);
+  }
+  const auto state = [child] {
+    std::ifstream in("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  };
+  for (int i = 0; i < 500 && state() != 'Z'; ++i) {
+    ::usleep(10000);
+  }
+  ASSERT_EQ(state(), 'Z');
+  ProcessStamp zombie;
+  zombie.pid = child;
+  EXPECT_FALSE(IsProcessRunning(zombie));
+  ::waitpid(child, nullptr, 0);
+}
+
 // The copy holds the project as it stands, unsaved edits and all, with the
 // settings file name it had, the surface and Seamless.
 TEST_F(RecoveryTest, WrittenAndReadBack)
@@ -218,5 +243,29 @@ TEST_F(RecoveryTest, UnreadableCopyIsRefused)
   SettingsDescription settings;
   RecoveryInfo info;
   EXPECT_FALSE(ReadRecoveryFile(broken, settings, info));
+  EXPECT_EQ(settings.problem, "line 1, column 1: unclosed token");
+  EXPECT_TRUE(info.written.IsValid()) << "its time names the kept copy";
   EXPECT_FALSE(ReadRecoveryFile(folder + "/missing.xml", settings, info));
+}
+
+// A copy that cannot be read is kept under a name of its time that no
+// window takes over; two of the same second keep both.
+TEST_F(RecoveryTest, UnreadableCopyIsKeptBesideTheOthers)
+{
+  ASSERT_TRUE(wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL));
+  const wxDateTime written(18, wxDateTime::Dec, 2026, 8, 15, 30);
+  std::vector<wxString> kept;
+  for (const char* content : {"first", "second"}) {
+    RecoveryFile file(folder, 1);
+    std::ofstream(file.GetFileName().fn_str().data()) << content;
+    kept.push_back(file.KeepUnreadable(written));
+    EXPECT_FALSE(wxFileName::FileExists(file.GetFileName()));
+  }
+  EXPECT_EQ(kept[0], folder + "/unreadable-20261218-081530.xml");
+  EXPECT_EQ(kept[1], folder + "/unreadable-20261218-081530-2.xml");
+  std::ifstream second(kept[1].fn_str().data());
+  std::string text;
+  second >> text;
+  EXPECT_EQ(text, "second");
+  EXPECT_TRUE(FindOrphanedRecoveryFiles(folder).empty());
 }

@@ -331,6 +331,52 @@ TEST_F(SettingsFile, LabelIsCheckedBeforeAnythingChanges)
   EXPECT_EQ(colours.GetCount(), 2u);
 }
 
+// What is wrong with a refused file, in words: where the XML breaks, which
+// attribute is missing or wrong, why the file cannot be read.
+TEST_F(SettingsFile, RefusalsSayWhatIsWrong)
+{
+  const struct
+  {
+    const char* name;
+    std::string content; ///< "-": no such file
+    LoadSettingsResult result;
+    const char* problem;
+  } cases[] = {
+    {"mismatched", "<TexmillSettings Data='Project A 8x8'>\n <Item Data='Modules'>\n</TexmillSettings>\n",
+     LoadSettingsResult::LoadFailed, "line 3, column 3: mismatched tag"},
+    {"bad attribute", "<TexmillSettings Data='Project A 8x8'>\n <Item Data=Modules/>\n</TexmillSettings>",
+     LoadSettingsResult::LoadFailed, "line 2, column 13: not well-formed (invalid token)"},
+    {"not XML", "Project A 8x8", LoadSettingsResult::LoadFailed, "line 1, column 1: syntax error"},
+    {"cut short", "<TexmillSettings Data='Project A 8x8'>\n <Item Data='Modules'>", LoadSettingsResult::LoadFailed,
+     "line 2, column 23: the file ends inside an element"},
+    {"empty", "", LoadSettingsResult::LoadFailed, "the file is empty"},
+    {"missing", "-", LoadSettingsResult::LoadFailed, "there is no such file"},
+    {"over a limit", "<TexmillSettings Data='" + std::string(kSettingsMaxRunLength + 1, 'a') + "'/>",
+     LoadSettingsResult::LoadFailed, "an attribute is longer than 64 KiB"},
+    {"no label", "<Settings><Item Data='Modules'/></Settings>", LoadSettingsResult::BadLabel,
+     "the root element Settings has no Data attribute"},
+    {"foreign label", "<TexmillSettings Data='Projekt X 8x8'/>", LoadSettingsResult::BadLabel,
+     "the root element's Data attribute \"Projekt X 8x8\" is not a project label \"Project NAME WIDTHxHEIGHT\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wxString path = c.content == "-" ? Path("missing.xml") : Write("refused.xml", c.content);
+    MemoryTree tree;
+    MemoryColourList colours;
+    FillDefault(tree, colours);
+    SeamlessSetting seamless = SeamlessSetting::Unchanged;
+    wxString refusal;
+    wxString problem;
+    EXPECT_EQ(LoadSettingsFile(
+                  path, [](const wxString& label) { return label.StartsWith("Project "); }, tree, colours, seamless,
+                  nullptr, &refusal, &problem),
+              c.result);
+    EXPECT_EQ(problem, c.problem);
+  }
+  EXPECT_EQ(SettingsRefusalMessage(kSettingsLoadFailedText, "/a/b.xml", "line 3, column 3: mismatched tag"),
+            "Failed to load XML settings.\n\n/a/b.xml:\nline 3, column 3: mismatched tag.");
+}
+
 // Broken and hostile files are refused whole: the project stays as it was
 // and the label check is never asked.
 TEST_F(SettingsFile, BrokenFilesChangeNothing)

@@ -369,6 +369,7 @@ struct DialogCase
   long command;
   const char* wildcard;
   const char* name;
+  const char* title;
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os)
@@ -397,7 +398,12 @@ TEST_P(ExportDialog, AsksOnEveryExport)
     const std::shared_ptr<FileDialogSeen> seen = RunExport(c.command, path);
     EXPECT_EQ(seen->count, 1);
     EXPECT_EQ(seen->parent, frame.get());
-    EXPECT_EQ(seen->message, "Select a file");
+    EXPECT_EQ(seen->message, c.title);
+    // Named after the project, in the folder of the last file chosen.
+    EXPECT_EQ(seen->filename, wxString("Default") + c.name);
+    if (std::string(name) == "second") {
+      EXPECT_EQ(seen->directory, wxString(dir));
+    }
     EXPECT_EQ(seen->wildcard, c.wildcard);
     EXPECT_EQ(FileDialogMode(seen->style), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     EXPECT_EQ(StoredName(), wxString(path));
@@ -428,14 +434,19 @@ TEST_P(ExportDialog, UnwritableFileEndsWithAnError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,
-                         ::testing::Values(DialogCase{"Terrain", ID_MENUEXPORTTERRAIN, "Ter Files (*.ter)|*.ter", ".ter"},
-                                           DialogCase{"Raw", ID_MENUEXPORTRAW, "Raw Files (*.raw)|*.raw", ".raw"},
-                                           DialogCase{"Png16", ID_MENUEXPORTPNG16, "PNG Files (*.png)|*.png", ".png"},
-                                           DialogCase{"R16", ID_MENUEXPORTR16, "R16 Files (*.r16)|*.r16", ".r16"},
+                         ::testing::Values(DialogCase{"Terrain", ID_MENUEXPORTTERRAIN, "Ter Files (*.ter)|*.ter", ".ter",
+                                                      "Export TerraGen Terrain File"},
+                                           DialogCase{"Raw", ID_MENUEXPORTRAW, "Raw Files (*.raw)|*.raw", ".raw",
+                                                      "Export Raw Heightfield File"},
+                                           DialogCase{"Png16", ID_MENUEXPORTPNG16, "PNG Files (*.png)|*.png", ".png",
+                                                      "Export 16-bit PNG Heightmap"},
+                                           DialogCase{"R16", ID_MENUEXPORTR16, "R16 Files (*.r16)|*.r16", ".r16",
+                                                      "Export R16 Heightmap"},
                                            DialogCase{"Tiff", ID_MENUEXPORTTIFF,
-                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif"},
+                                                      "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff", ".tif",
+                                                      "Export 32-bit Float TIFF Heightmap"},
                                            DialogCase{"Exr", ID_MENUEXPORTEXR, "OpenEXR Files (*.exr)|*.exr",
-                                                      ".exr"}),
+                                                      ".exr", "Export 32-bit Float EXR Heightmap"}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
 } // namespace

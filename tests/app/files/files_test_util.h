@@ -37,6 +37,9 @@ struct FileDialogSeen
   wxString message;
   wxString wildcard;
   long style = 0;
+  /// The folder and file name the dialog opened with.
+  wxString directory;
+  wxString filename;
 };
 
 /// Expects a wxFileDialog, records its set-up and answers it: with answer
@@ -57,6 +60,8 @@ protected:
     m_seen->message = dialog->GetMessage();
     m_seen->wildcard = dialog->GetWildcard();
     m_seen->style = dialog->GetWindowStyle();
+    m_seen->directory = dialog->GetDirectory();
+    m_seen->filename = dialog->GetFilename();
     if (m_answer == wxID_OK) {
       dialog->SetPath(m_path);
       // GTK takes the new folder in asynchronously; until it has, the

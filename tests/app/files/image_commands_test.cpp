@@ -249,7 +249,8 @@ TEST_P(ImageDialog, AsksWithTheCommandsDialog)
 
   EXPECT_EQ(seen->count, 1);
   EXPECT_EQ(seen->parent, frame.get());
-  EXPECT_EQ(seen->message, "Save File As");
+  EXPECT_EQ(seen->message, "Save Rendered Image As");
+  EXPECT_EQ(seen->filename, "Default.png") << "named after the project";
   EXPECT_EQ(seen->wildcard, "*.bmp;*.gif;*.png;*.jpeg;*.tif");
   EXPECT_EQ(FileDialogMode(seen->style), c.mode);
   EXPECT_TRUE(HasMagic(ReadBytes(path), Kind::Bmp));

@@ -53,9 +53,9 @@ TEST_F(NewProjectTest, AsksAboutUnsavedChangesThenStartsTheDefaultProject)
   // Cancel keeps the project as it is.
   auto cancelled = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_NEW), ExpectMessageBox(cancelled, wxID_CANCEL));
-  EXPECT_EQ(cancelled->message, "Save changes to the project?");
+  EXPECT_EQ(cancelled->message, "Save changes to Other?");
   EXPECT_EQ(SnapshotTree(Tree()), otherTree);
-  EXPECT_EQ(frame->GetTitle(), "Texmill - Other *");
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Other (other.xml) *");
 
   // Discard starts the default project, as a new window shows it.
   auto discarded = std::make_shared<MessageBoxSeen>();
@@ -67,6 +67,7 @@ TEST_F(NewProjectTest, AsksAboutUnsavedChangesThenStartsTheDefaultProject)
   EXPECT_FALSE(frame->GetColourPanel().IsSeamless());
   EXPECT_EQ(frame->GetTitle(), "Texmill");
   EXPECT_FALSE(frame->IsModified());
+  EXPECT_TRUE(frame->GetSavedFiles().settings.empty()) << "a new project has no file";
   EXPECT_FALSE(frame->GetHistory().CanUndo()) << "a new history";
   EXPECT_EQ(frame->GetRenderState().width, 512u);
   EXPECT_EQ(frame->GetRenderState().height, 512u);
@@ -109,15 +110,12 @@ TEST_F(NewProjectTest, EveryExampleOpensUnsavedAndUnnamedWithoutAMessage)
     texmill::SettingsDescription expected;
     ASSERT_TRUE(texmill::ReadSettingsFile(file, expected)) << file;
 
-    // From the second on, the example before is an unsaved project: the
-    // question comes, and nothing else.
+    // The example before was not changed: nothing is asked, nothing else
+    // is shown.
     auto seen = std::make_shared<MessageBoxSeen>();
     wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUEXAMPLEFIRST + static_cast<int>(n)),
                   ExpectMessageBox(seen, wxID_NO).Optional());
-    EXPECT_EQ(seen->shown, n > 0) << file;
-    if (seen->shown) {
-      EXPECT_EQ(seen->message, "Save changes to the project?");
-    }
+    EXPECT_FALSE(seen->shown) << file << ": " << seen->message;
 
     EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), expected.projectLabel) << file;
     EXPECT_EQ(frame->GetTitle(), "Texmill - " + expected.projectLabel.AfterFirst(' ').BeforeLast(' ') + " *") << file;

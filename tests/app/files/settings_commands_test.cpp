@@ -105,7 +105,8 @@ TEST_F(SettingsFile, FrameOperationsRestoreTreeBoldnessColoursAndExpansion)
   // The label was read: size, name and title follow it.
   EXPECT_EQ(frame->GetRenderState().width, 64u);
   EXPECT_EQ(frame->GetRenderState().height, 32u);
-  EXPECT_EQ(frame->GetTitle(), "Texmill - Mine");
+  // The file loaded is the project's: named in the title.
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Mine (project.xml)");
   EXPECT_TRUE(frame->GetRenderState().changed);
 }
 
@@ -228,6 +229,7 @@ struct RefusedCase
   const char* what;
   std::string content; ///< empty: no file at all
   const char* message;
+  const char* problem; ///< what the message says is wrong, after the file's name
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -254,7 +256,8 @@ TEST_P(RefusedFile, ShowsItsMessageAndChangesNothing)
   auto seen = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(frame->LoadSettingsFile(path), ExpectMessageBox(seen));
 
-  EXPECT_EQ(seen->message, c.message);
+  // The message's own text first, then the file and what is wrong with it.
+  EXPECT_EQ(seen->message, wxString(c.message) + "\n\n" + path + ":\n" + c.problem + ".");
   EXPECT_EQ(seen->caption, "Message");
   EXPECT_EQ(seen->style & (wxOK | wxCENTRE), wxOK | wxCENTRE);
   EXPECT_EQ(seen->style & (wxCANCEL | wxYES_NO), 0);
@@ -271,15 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
   Files, RefusedFile,
   ::testing::Values(
     RefusedCase{"ForeignLabel", SmallProject("Projekt X 512x512", "EnableSeamless=false"),
-                "Failed to read Project XML settings."},
+                "Failed to read Project XML settings.",
+                "the root element's Data attribute \"Projekt X 512x512\" is not a project label "
+                "\"Project NAME WIDTHxHEIGHT\""},
     RefusedCase{"LabelWithoutSize", SmallProject("Project Default", "EnableSeamless=false"),
-                "Failed to read Project XML settings."},
+                "Failed to read Project XML settings.",
+                "the root element's Data attribute \"Project Default\" is not a project label "
+                "\"Project NAME WIDTHxHEIGHT\""},
     RefusedCase{"NoLabel", "<TexmillSettings><Item Data=\"Modules\"/></TexmillSettings>",
-                "Failed to read Project XML settings."},
-    RefusedCase{"NotXml", "Project Default 512x512\nModules\n", "Failed to load XML settings."},
+                "Failed to read Project XML settings.", "the root element TexmillSettings has no Data attribute"},
+    RefusedCase{"NotXml", "Project Default 512x512\nModules\n", "Failed to load XML settings.",
+                "line 1, column 1: syntax error"},
     RefusedCase{"CutShort", SmallProject("Project Default 512x512", "").substr(0, 120),
-                "Failed to load XML settings."},
-    RefusedCase{"Missing", "", "Failed to load XML settings."}),
+                "Failed to load XML settings.", "line 4, column 3: unclosed token"},
+    RefusedCase{"Mismatched", "<TexmillSettings Data=\"Project A 8x8\">\n <Item Data=\"Modules\">\n</TexmillSettings>\n",
+                "Failed to load XML settings.", "line 3, column 3: mismatched tag"},
+    RefusedCase{"Empty", "\n", "Failed to load XML settings.", "line 2, column 1: no element found"},
+    RefusedCase{"Missing", "", "Failed to load XML settings.", "there is no such file"}),
   [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.what); });
 
 // The same through the Open command.
@@ -292,7 +303,7 @@ TEST_F(SettingsFile, OpenCommandShowsTheMessageForARefusedLabel)
   auto box = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, ID_CONTEXTOPENSETTINGS), ExpectFileDialog(dialog, path),
                 ExpectMessageBox(box));
-  EXPECT_EQ(box->message, "Failed to read Project XML settings.");
+  EXPECT_TRUE(box->message.StartsWith("Failed to read Project XML settings.\n\n" + path + ":\n")) << box->message;
   EXPECT_EQ(SnapshotTree(Tree()), before);
 }
 
@@ -363,6 +374,7 @@ struct DialogCase
   long command;
   bool nameRemembered; ///< a settings file name is set before the command
   long mode;           ///< the dialog's open/save/overwrite bits
+  const char* title;
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os)
@@ -391,13 +403,13 @@ TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
 
   EXPECT_EQ(seen->count, 1);
   EXPECT_EQ(seen->parent, frame.get());
-  EXPECT_EQ(seen->message, "Select a file");
+  EXPECT_EQ(seen->message, c.title);
   EXPECT_EQ(seen->wildcard, "XML Files (*.xml)|*.xml");
   EXPECT_EQ(FileDialogMode(seen->style), c.mode);
   if (c.mode & wxFD_OPEN) {
     EXPECT_TRUE(Item("Seed=7").IsOk()) << "the file was not loaded";
-    // Opening never changes where a plain save writes.
-    EXPECT_EQ(frame->GetSavedFiles().settings, c.nameRemembered ? remembered : wxString());
+    // The file opened is where a plain save writes from now on.
+    EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path));
     EXPECT_FALSE(Exists(remembered.utf8_string()));
   } else {
     EXPECT_TRUE(Exists(path));
@@ -408,13 +420,14 @@ TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
 
 INSTANTIATE_TEST_SUITE_P(
   Commands, SettingsDialog,
-  ::testing::Values(DialogCase{"FirstSave", wxID_SAVE, false, wxFD_SAVE},
-                    DialogCase{"SaveAs", wxID_SAVEAS, false, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
-                    DialogCase{"SaveAsWithName", wxID_SAVEAS, true, wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
+  ::testing::Values(DialogCase{"FirstSave", wxID_SAVE, false, wxFD_SAVE, "Save Settings As"},
+                    DialogCase{"SaveAs", wxID_SAVEAS, false, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, "Save Settings As"},
+                    DialogCase{"SaveAsWithName", wxID_SAVEAS, true, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                               "Save Settings As"},
                     DialogCase{"ContextSaveWithName", ID_CONTEXTSAVESETTINGS, true,
-                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT},
-                    DialogCase{"Open", wxID_OPEN, true, wxFD_OPEN},
-                    DialogCase{"ContextOpen", ID_CONTEXTOPENSETTINGS, false, wxFD_OPEN}),
+                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT, "Save Settings As"},
+                    DialogCase{"Open", wxID_OPEN, true, wxFD_OPEN, "Open Settings"},
+                    DialogCase{"ContextOpen", ID_CONTEXTOPENSETTINGS, false, wxFD_OPEN, "Open Settings"}),
   [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.what); });
 
 TEST_F(SettingsFile, SecondPlainSaveWritesWithoutADialog)
@@ -571,10 +584,10 @@ wxString Plain(wxString label)
   return label;
 }
 
-void ExpectThePrompt(const PromptSeen& seen)
+void ExpectThePrompt(const PromptSeen& seen, const wxString& project = "Default")
 {
   EXPECT_EQ(seen.count, 1);
-  EXPECT_EQ(seen.message, "Save changes to the project?");
+  EXPECT_EQ(seen.message, "Save changes to " + project + "?");
   EXPECT_EQ(Plain(seen.yes), "Save");
   EXPECT_EQ(Plain(seen.no), "Discard");
   EXPECT_EQ(Plain(seen.cancel), "Cancel");
@@ -646,13 +659,14 @@ TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
   auto seen = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(seen, path));
   EXPECT_FALSE(frame->IsModified());
-  EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default (saved.xml)");
   ClickSeamless();
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default (saved.xml) *");
   frame->SetModified(false);
   ClickSeamless();
   frame->LoadSettingsFile(path);
   EXPECT_FALSE(frame->IsModified());
-  EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Default (saved.xml)");
 }
 
 TEST_F(SavePrompt, NothingIsAskedWithoutChanges)
@@ -765,7 +779,7 @@ TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
   WriteText(other, SmallProject("Project Third 8x8", "EnableSeamless=false"));
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectSavePrompt(discard, wxID_NO),
                 ExpectFileDialog(openAfterDiscard, other));
-  ExpectThePrompt(*discard);
+  ExpectThePrompt(*discard, "Other");
   EXPECT_FALSE(Exists(saved));
   EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Third 8x8");
   EXPECT_FALSE(frame->IsModified());

@@ -122,7 +122,7 @@ TEST_F(RecentFilesTest, OpenAndSaveListTheFilesBeforeQuitNewestFirst)
   WriteText(opened, Project("Opened", 1));
   auto seenOpen = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectFileDialog(seenOpen, opened));
-  ASSERT_EQ(frame->GetTitle(), "Texmill - Opened");
+  ASSERT_EQ(frame->GetTitle(), "Texmill - Opened (opened & kept.xml)");
 
   const std::string saved = PathOf("saved.xml");
   auto seenSave = std::make_shared<FileDialogSeen>();
@@ -173,7 +173,7 @@ TEST_F(RecentFilesTest, ChoosingARecentFileOpensItAsOpenDoes)
 
   // "&2" is the older one.
   EXPECT_TRUE(SendMenuCommand(frame, wxID_FILE2));
-  EXPECT_EQ(frame->GetTitle(), "Texmill - First");
+  EXPECT_EQ(frame->GetTitle(), "Texmill - First (first.xml)");
   EXPECT_TRUE(Item("Seed=11").IsOk());
   EXPECT_FALSE(Item("Seed=22").IsOk());
   EXPECT_TRUE(frame->GetRenderState().changed) << "renders on the next tick, as after Open";
@@ -192,7 +192,7 @@ TEST_F(RecentFilesTest, RecentFileAsksAboutUnsavedChangesFirstAsOpenDoes)
   for (int answer : {wxID_CANCEL, wxID_NO}) {
     auto seen = std::make_shared<MessageBoxSeen>();
     wxTEST_DIALOG(SendMenuCommand(frame, wxID_FILE1), ExpectMessageBox(seen, answer));
-    EXPECT_EQ(seen->message, "Save changes to the project?");
+    EXPECT_EQ(seen->message, "Save changes to Recent?");
     const bool opened = answer == wxID_NO;
     EXPECT_EQ(Item("Seed=7").IsOk(), opened) << answer;
     EXPECT_EQ(Item("Seed=8").IsOk(), !opened) << answer;
@@ -228,8 +228,10 @@ TEST_F(RecentFilesTest, RecentFileThatIsGoneOrRefusedSaysWhyAndChangesNothing)
 
     auto seen = std::make_shared<MessageBoxSeen>();
     wxTEST_DIALOG(SendMenuCommand(frame, wxID_FILE1), ExpectMessageBox(seen));
-    EXPECT_EQ(seen->message, c.message != nullptr ? wxString(c.message) : "Settings file not found: " + wxString(path))
-      << c.what;
+    // The message's own text, then the file and what is wrong with it.
+    EXPECT_TRUE(c.message != nullptr ? seen->message.StartsWith(wxString(c.message) + "\n\n" + path + ":\n")
+                                     : seen->message == "Settings file not found: " + wxString(path))
+      << c.what << ": " << seen->message;
     EXPECT_EQ(seen->caption, "Message");
     EXPECT_EQ(SnapshotTree(Tree()), before) << c.what;
     EXPECT_EQ(frame->GetTitle(), title) << c.what;
@@ -313,7 +315,8 @@ TEST_F(StartWithFile, GoodFileIsOpenedAtStart)
   const std::string path = PathOf("start.xml");
   WriteText(path, Project("Started", 5));
   Start(path);
-  EXPECT_EQ(frame->GetTitle(), "Texmill - Started");
+  EXPECT_EQ(frame->GetTitle(), "Texmill - Started (start.xml)");
+  EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path)) << "the file given is the project's";
   EXPECT_EQ(frame->GetRenderState().width, 64u);
   EXPECT_TRUE(Item("Seed=5").IsOk());
   EXPECT_TRUE(frame->GetRenderState().changed) << "rendered on the first tick";
@@ -343,8 +346,9 @@ TEST_F(StartWithFile, MissingOrRefusedFileLeavesTheDefaultProjectAndSaysWhy)
     auto seen = std::make_shared<MessageBoxSeen>();
     Start(path, seen);
     EXPECT_TRUE(seen->shown) << c.what;
-    EXPECT_EQ(seen->message, c.message != nullptr ? wxString(c.message) : "Settings file not found: " + wxString(path))
-      << c.what;
+    EXPECT_TRUE(c.message != nullptr ? seen->message.StartsWith(wxString(c.message) + "\n\n" + path + ":\n")
+                                     : seen->message == "Settings file not found: " + wxString(path))
+      << c.what << ": " << seen->message;
     EXPECT_EQ(SnapshotTree(Tree()), defaults) << c.what;
     EXPECT_EQ(frame->GetTitle(), "Texmill") << c.what;
     EXPECT_TRUE(RecentFiles(frame).empty()) << c.what;

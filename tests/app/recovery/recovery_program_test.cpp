@@ -186,9 +186,20 @@ protected:
   std::vector<pid_t> started;
 };
 
+/// The state letter of /proc/PID/stat (R, S, Z, ...); '?' when gone.
+char ProcessState(pid_t pid)
+{
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size()) {
+    return '?';
+  }
+  return line[line.rfind(')') + 2];
+}
+
 std::string ReadFile(const std::string& path)
 {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -220,7 +231,8 @@ TEST_F(RecoveryProgram, KilledWindowIsOfferedAndRestored)
   ASSERT_FALSE(offer.empty()) << "no offer";
   EXPECT_TRUE(FindWindow(second, "^Texmill").empty()) << "the window shows before the offer is answered";
   ASSERT_TRUE(Keys(offer, "Return"));
-  const std::string restored = WaitForWindow(second, "^Texmill - Hidden \\*$");
+  // The file it was opened from is still the project's, named in the title.
+  const std::string restored = WaitForWindow(second, "^Texmill - Hidden \\(hidden\\.xml\\) \\*$");
   ASSERT_FALSE(restored.empty()) << Title(WaitForWindow(second, "^Texmill"));
   // Taken over as the new window's own copy, which holds the edited project.
   ASSERT_EQ(RecoveryFiles().size(), 1u);
@@ -234,7 +246,84 @@ TEST_F(RecoveryProgram, KilledWindowIsOfferedAndRestored)
   const std::string again = WaitForWindow(third, kOfferTitle);
   ASSERT_FALSE(again.empty());
   ASSERT_TRUE(Keys(again, "Return"));
-  EXPECT_FALSE(WaitForWindow(third, "^Texmill - Hidden \\*$").empty());
+  EXPECT_FALSE(WaitForWindow(third, "^Texmill - Hidden \\(hidden\\.xml\\) \\*$").empty());
+  // A plain save writes the file it was opened from, with no dialog.
+  const std::string thirdWindow = WaitForWindow(third, "^Texmill - Hidden");
+  ASSERT_TRUE(Keys(thirdWindow, "ctrl+s"));
+  EXPECT_FALSE(WaitForWindow(third, "^Texmill - Hidden \\(hidden\\.xml\\)$").empty());
+  EXPECT_NE(ReadFile(project).find("Project Hidden 160x120"), std::string::npos);
+}
+
+// A window killed with SIGKILL stays a zombie until its parent collects it:
+// it runs no more, and its copy is offered at once.
+TEST_F(RecoveryProgram, ZombieWindowIsNotRunning)
+{
+  const pid_t first = Start();
+  const std::string window = WaitForWindow(first, "^Texmill");
+  ASSERT_FALSE(window.empty());
+  EditRootLabel(first, window, "Project Undead 8x8");
+  // Killed and not collected: a zombie while the next window starts.
+  ASSERT_EQ(::kill(first, SIGKILL), 0);
+  ASSERT_TRUE(Poll([&] { return ProcessState(first) == 'Z'; }, 5000));
+
+  const pid_t second = Start();
+  const std::string offer = WaitForWindow(second, kOfferTitle);
+  EXPECT_EQ(ProcessState(first), 'Z') << "collected too early for the test to mean anything";
+  Kill(first);
+  ASSERT_FALSE(offer.empty()) << "the zombie's copy was not offered";
+  ASSERT_TRUE(Keys(offer, "Return"));
+  EXPECT_FALSE(WaitForWindow(second, "^Texmill - Undead \\*$").empty());
+}
+
+// Copies that cannot be read are said so, and kept for the user under a
+// name no window takes; the next start offers nothing.
+TEST_F(RecoveryProgram, DamagedCopiesAreReportedAndKept)
+{
+  // A process that has ended and been collected: its copies are orphans.
+  const pid_t gone = ::fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ::waitpid(gone, nullptr, 0);
+  const std::string half = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TexmillSettings Data=\"Project Half 8x8\">\n"
+                           " <Item Data=\"Modules\"><Item Data=\"Perlin\">";
+  const std::vector<std::string> contents = {
+    std::string("\x8f\x01\xfe random \x00\x13 bytes", 20), "", half,
+    "<TexmillSettings Data=\"Project Default -5x-5\"><Item Data=\"Modules\"/></TexmillSettings>"};
+  std::system(("mkdir -p '" + recovery + "'").c_str());
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    std::ofstream(recovery + "/texmill-" + std::to_string(gone) + "-0-" + std::to_string(i + 1) + ".xml",
+                  std::ios::binary)
+      << contents[i];
+  }
+
+  const pid_t first = Start();
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const std::string report = WaitForWindow(first, "^Unsaved Changes Not Restored$");
+    ASSERT_FALSE(report.empty()) << "report " << i;
+    ASSERT_TRUE(Keys(report, "Return"));
+    Poll([&] { return FindWindow(first, "^Unsaved Changes Not Restored$") != report; }, 5000);
+  }
+  // The default project (named once its first picture is rendered).
+  EXPECT_FALSE(WaitForWindow(first, "^Texmill( - Default)?$").empty()) << "the default project";
+  // Kept, byte for byte, beside the others.
+  std::vector<std::string> kept;
+  for (const std::string& name : RecoveryFiles()) {
+    EXPECT_EQ(name.rfind("unreadable-", 0), 0u) << name;
+    kept.push_back(ReadFile(recovery + "/" + name));
+  }
+  std::vector<std::string> expected = contents;
+  std::sort(expected.begin(), expected.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, expected);
+  Kill(first);
+
+  // Kept, not offered again.
+  const pid_t second = Start();
+  ASSERT_FALSE(WaitForWindow(second, "^Texmill( - Default)?$").empty());
+  EXPECT_TRUE(FindWindow(second, "^Unsaved Changes Not Restored$").empty());
+  EXPECT_TRUE(FindWindow(second, kOfferTitle).empty());
+  EXPECT_EQ(RecoveryFiles().size(), contents.size());
 }
 
 TEST_F(RecoveryProgram, DiscardRemovesTheCopy)
