@@ -52,6 +52,43 @@ void ShowSettingsMessage(const wxString& text)
   wxMessageBox(text, "Message", wxOK | wxCENTRE);
 }
 
+// Where the user's configuration keeps the folder used last.
+const char* const kLastFolderKey = "/Files/LastFolder";
+
+// The folder a file dialog opens in: the one used last in this window, else
+// the project file's, else the one used last before this start.
+wxString StartFolder(TexmillFrame& frame)
+{
+  const TexmillFrame::SavedFiles& saved = frame.GetSavedFiles();
+  if (!saved.folder.empty()) {
+    return saved.folder;
+  }
+  if (!saved.settings.empty()) {
+    return wxFileName(saved.settings).GetPath();
+  }
+  wxString folder;
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    config->Read(kLastFolderKey, &folder);
+  }
+  return wxFileName::DirExists(folder) ? folder : wxString();
+}
+
+// Remembers the chosen file's folder, also for the next start.
+void KeepFolder(TexmillFrame& frame, const wxString& path)
+{
+  if (path.empty()) {
+    return;
+  }
+  const wxString folder = wxFileName(path).GetPath();
+  frame.GetSavedFiles().folder = folder;
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    // A configuration that cannot be written keeps nothing.
+    wxLogNull quiet;
+    config->Write(kLastFolderKey, folder);
+    config->Flush();
+  }
+}
+
 // A name the file system takes: no folder separators.
 wxString FileNameOf(wxString name)
 {
@@ -82,29 +119,20 @@ void TexmillFrame::SetProjectFile(const wxString& fileName)
 
 wxString TexmillFrame::AskFileToOpen(const wxString& title, const wxString& wildcard)
 {
-  const wxString folder = !m_saved.folder.empty() || m_saved.settings.empty()
-                            ? m_saved.folder
-                            : wxFileName(m_saved.settings).GetPath();
-  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, folder);
-  if (!path.empty()) {
-    m_saved.folder = wxFileName(path).GetPath();
-  }
+  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, StartFolder(*this));
+  KeepFolder(*this, path);
   return path;
 }
 
 wxString TexmillFrame::AskFileToWrite(const wxString& title, const wxString& wildcard, long style,
                                       const wxString& extension, bool addExtension)
 {
-  const wxString folder = !m_saved.folder.empty() || m_saved.settings.empty()
-                            ? m_saved.folder
-                            : wxFileName(m_saved.settings).GetPath();
+  const wxString folder = StartFolder(*this);
   const wxString name = FileNameOf(CurrentProjectName()) + "." + extension;
   const wxString path = addExtension
                           ? texmill::AskSaveFileName(this, title, wildcard, style, extension, folder, name)
                           : texmill::AskFileName(this, title, wildcard, style, folder, name);
-  if (!path.empty()) {
-    m_saved.folder = wxFileName(path).GetPath();
-  }
+  KeepFolder(*this, path);
   return path;
 }
 

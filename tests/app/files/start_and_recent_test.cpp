@@ -161,6 +161,20 @@ TEST_F(RecentFilesTest, ListKeepsTheNewestFewAndSurvivesARestart)
   }
 }
 
+// The file dialogs open in the folder used last, also after a restart.
+TEST_F(RecentFilesTest, FolderUsedLastIsKeptForTheNextStart)
+{
+  std::filesystem::create_directory(PathOf("kept"));
+  auto chosen = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVEAS), ExpectFileDialog(chosen, PathOf("kept/a.xml")));
+  ASSERT_EQ(chosen->count, 1);
+
+  Restart();
+  auto next = std::make_shared<FileDialogSeen>();
+  wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectFileDialog(next, PathOf("none.xml"), wxID_CANCEL));
+  EXPECT_EQ(next->directory, wxString(PathOf("kept")));
+}
+
 TEST_F(RecentFilesTest, ChoosingARecentFileOpensItAsOpenDoes)
 {
   const std::string first = PathOf("first.xml");
