@@ -171,26 +171,130 @@ HWY_INLINE void Gradients(D d, DI di, VI h, const double* table, V& gx, V& gy, V
 }
 
 /// libnoise's interpolation of the eight corners' gradient noise, in its
-/// order; gradient(i, j, k, ...) gives the corner (x0 + i, y0 + j, z0 + k).
+/// order; corner(i, j, k, ...) gives the corner (x0 + i, y0 + j, z0 + k).
+/// The corner sources below are inlined whole, so that the octave loop
+/// keeps its values in registers instead of calling out for each corner.
 template <class G>
-HWY_INLINE V Trilinear(D d, V xs, V ys, V zs, V fx0, V fx1, V fy0, V fy1, V fz0, V fz1, const G& gradient)
+HWY_INLINE V Trilinear(D d, V xs, V ys, V zs, V fx0, V fx1, V fy0, V fy1, V fz0, V fz1, const G& corner)
 {
-  V n0 = gradient(0, 0, 0, fx0, fy0, fz0);
-  V n1 = gradient(1, 0, 0, fx1, fy0, fz0);
+  V n0 = corner.At(0, 0, 0, fx0, fy0, fz0);
+  V n1 = corner.At(1, 0, 0, fx1, fy0, fz0);
   V ix0 = Lerp(d, n0, n1, xs);
-  n0 = gradient(0, 1, 0, fx0, fy1, fz0);
-  n1 = gradient(1, 1, 0, fx1, fy1, fz0);
+  n0 = corner.At(0, 1, 0, fx0, fy1, fz0);
+  n1 = corner.At(1, 1, 0, fx1, fy1, fz0);
   V ix1 = Lerp(d, n0, n1, xs);
   const V iy0 = Lerp(d, ix0, ix1, ys);
-  n0 = gradient(0, 0, 1, fx0, fy0, fz1);
-  n1 = gradient(1, 0, 1, fx1, fy0, fz1);
+  n0 = corner.At(0, 0, 1, fx0, fy0, fz1);
+  n1 = corner.At(1, 0, 1, fx1, fy0, fz1);
   ix0 = Lerp(d, n0, n1, xs);
-  n0 = gradient(0, 1, 1, fx0, fy1, fz1);
-  n1 = gradient(1, 1, 1, fx1, fy1, fz1);
+  n0 = corner.At(0, 1, 1, fx0, fy1, fz1);
+  n1 = corner.At(1, 1, 1, fx1, fy1, fz1);
   ix1 = Lerp(d, n0, n1, xs);
   const V iy1 = Lerp(d, ix0, ix1, ys);
   return Lerp(d, iy0, iy1, zs);
 }
+
+/// GradientNoise3D's product with the gradient (gx, gy, gz).
+HWY_INLINE V Dot(D d, V gx, V gy, V gz, V fx, V fy, V fz)
+{
+  return ((gx * fx) + (gy * fy) + (gz * fz)) * hn::Set(d, 2.12);
+}
+
+/// The table row of a lattice hash sum (seed's term included).
+HWY_INLINE const double* Row(std::uint32_t h)
+{
+  // libnoise shifts a signed int; bits 8 to 15 are the same either way.
+  return noise::g_randomVectors + 4 * ((h ^ (h >> 8)) & 0xffu);
+}
+
+/// Keeps the table reads after it where they are. The compiler would
+/// otherwise read the gradients both cell cases share before it knows which
+/// case it is in, and hold them all at once: more than the registers take.
+HWY_INLINE void ReadsStayHere()
+{
+  asm volatile("" ::: "memory");
+}
+
+/// The table entries (row * 4) of the corners along x of a shared cell:
+/// entry[4 * i + 2 * k + j] for the corner (x0 + i, y0 + j, z0 + k), i below
+/// Columns. hx, hy and hz are the lattice's terms of lane 0's cell, the
+/// seed's added to hy. Four hashes at a time in a 128-bit vector: on the
+/// scalar side they cost more than the corners' arithmetic.
+template <int Columns>
+HWY_INLINE void SharedRows(std::uint32_t hx, std::uint32_t hy, std::uint32_t hz, std::uint32_t* entry)
+{
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+  const hn::Full128<std::uint32_t> du;
+  HWY_ALIGN static constexpr std::uint32_t kYZ[4] = {0u, 31337u, 6971u, 31337u + 6971u};
+  // 32-bit wrapping sums, like libnoise's int arithmetic.
+  const auto yz = hn::Load(du, kYZ) + hn::Set(du, hy + hz);
+  for (int i = 0; i < Columns; ++i) {
+    auto h = yz + hn::Set(du, hx + static_cast<std::uint32_t>(i) * 1619u);
+    // libnoise shifts a signed int; bits 8 to 15 are the same either way.
+    h = hn::And(hn::Xor(h, hn::ShiftRight<8>(h)), hn::Set(du, 0xffu));
+    hn::Store(hn::ShiftLeft<2>(h), du, entry + 4 * i);
+  }
+#else
+  for (int i = 0; i < Columns; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      for (int j = 0; j < 2; ++j) {
+        const std::uint32_t h = hx + static_cast<std::uint32_t>(i) * 1619u + hy + j * 31337u + hz + k * 6971u;
+        entry[4 * i + 2 * k + j] = ((h ^ (h >> 8)) & 0xffu) << 2;
+      }
+    }
+  }
+#endif
+}
+
+/// Every lane in one cell: each corner's row hashed once for the vector
+/// and its gradient broadcast to the lanes.
+struct OneCell
+{
+  HWY_ALIGN std::uint32_t entry[8];
+  HWY_INLINE V At(int i, int j, int k, V fx, V fy, V fz) const
+  {
+    const D d;
+    const double* r = noise::g_randomVectors + entry[4 * i + 2 * k + j];
+    return Dot(d, hn::Set(d, r[0]), hn::Set(d, r[1]), hn::Set(d, r[2]), fx, fy, fz);
+  }
+};
+
+/// The lanes in two neighbouring cells along x: lanes in the second take
+/// the next row along x.
+struct TwoCells
+{
+  HWY_ALIGN std::uint32_t entry[12];
+  hn::Mask<D> second;
+  HWY_INLINE V At(int i, int j, int k, V fx, V fy, V fz) const
+  {
+    const D d;
+    const double* r0 = noise::g_randomVectors + entry[4 * i + 2 * k + j];
+    const double* r1 = noise::g_randomVectors + entry[4 * (i + 1) + 2 * k + j];
+    return Dot(d, hn::IfThenElse(second, hn::Set(d, r1[0]), hn::Set(d, r0[0])),
+               hn::IfThenElse(second, hn::Set(d, r1[1]), hn::Set(d, r0[1])),
+               hn::IfThenElse(second, hn::Set(d, r1[2]), hn::Set(d, r0[2])), fx, fy, fz);
+  }
+};
+
+/// Lanes in any cells: each lane's hash and row of its own.
+struct AnyCells
+{
+  VI hx[2];
+  VI hy[2];
+  VI hz[2];
+  VI hs;
+  HWY_INLINE V At(int i, int j, int k, V fx, V fy, V fz) const
+  {
+    const D d;
+    const DI di;
+    VI h = hx[i] + hy[j] + hz[k] + hs;
+    h = hn::Xor(h, hn::ShiftRight<8>(h));
+    h = hn::And(h, hn::Set(di, 0xff));
+    V gx, gy, gz;
+    Gradients(d, di, h, noise::g_randomVectors, gx, gy, gz);
+    return Dot(d, gx, gy, gz, fx, fy, fz);
+  }
+};
 
 /// GradientCoherentNoise3D on every lane of points already folded into
 /// the 32-bit range.
@@ -202,87 +306,70 @@ HWY_INLINE V Coherent(D d, V x, V y, V z, std::uint32_t seed)
   const V x0 = CellBelow(d, x);
   const V y0 = CellBelow(d, y);
   const V z0 = CellBelow(d, z);
-  const V x1 = x0 + one;
-  const V y1 = y0 + one;
-  const V z1 = z0 + one;
-  const V xs = Ease<Quality>(d, x - x0);
-  const V ys = Ease<Quality>(d, y - y0);
-  const V zs = Ease<Quality>(d, z - z0);
-  const V fx0 = x - x0, fx1 = x - x1;
-  const V fy0 = y - y0, fy1 = y - y1;
-  const V fz0 = z - z0, fz1 = z - z1;
-
-  const double* table = noise::g_randomVectors;
-  const V scale = hn::Set(d, 2.12);
+  const V fx0 = x - x0, fx1 = x - (x0 + one);
+  const V fy0 = y - y0, fy1 = y - (y0 + one);
+  const V fz0 = z - z0, fz1 = z - (z0 + one);
+  const V xs = Ease<Quality>(d, fx0);
+  const V ys = Ease<Quality>(d, fy0);
+  const V zs = Ease<Quality>(d, fz0);
 
   // Along a map's row the lanes mostly share their lattice cell, or lie in
-  // two neighbouring ones along x: then the eight corners' gradients are
-  // hashed once, for lane 0's cell and the next along x, and handed to the
-  // lanes whole instead of read lane by lane. Sets of one or two lanes read
-  // their gradients more cheaply than they would make the test (measured).
-  const double xa = hn::GetLane(x0);
-  const V dxCell = x0 - hn::Set(d, xa);
-  const auto second = dxCell == one;
-  const auto sameYZ = hn::And(y0 == hn::Set(d, hn::GetLane(y0)), z0 == hn::Set(d, hn::GetLane(z0)));
-  if (kLanesMax >= 4 && hn::AllTrue(d, hn::And(sameYZ, hn::Or(dxCell == hn::Zero(d), second)))) {
-    const auto hashOf = [](double cell) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(cell)); };
-    const std::uint32_t ix = hashOf(xa);
-    const std::uint32_t iy = hashOf(hn::GetLane(y0));
-    const std::uint32_t iz = hashOf(hn::GetLane(z0));
-    const std::uint32_t hxs[3] = {ix * 1619u, (ix + 1u) * 1619u, (ix + 2u) * 1619u};
-    const std::uint32_t hys[2] = {iy * 31337u, (iy + 1u) * 31337u};
-    const std::uint32_t hzs[2] = {iz * 6971u, (iz + 1u) * 6971u};
-    const std::uint32_t hseed = seed * 1013u;
-    const auto row = [&](int i, int j, int k) {
-      std::uint32_t h = hxs[i] + hys[j] + hzs[k] + hseed;
-      // libnoise shifts a signed int; bits 8 to 15 are the same either way.
-      h = (h ^ (h >> 8)) & 0xffu;
-      return table + 4 * h;
-    };
-    const bool straddles = !hn::AllFalse(d, second);
-    const auto gradient = [&](int i, int j, int k, V fx, V fy, V fz) {
-      const double* r = row(i, j, k);
-      V gx = hn::Set(d, r[0]);
-      V gy = hn::Set(d, r[1]);
-      V gz = hn::Set(d, r[2]);
-      if (straddles) {
-        const double* r1 = row(i + 1, j, k);
-        gx = hn::IfThenElse(second, hn::Set(d, r1[0]), gx);
-        gy = hn::IfThenElse(second, hn::Set(d, r1[1]), gy);
-        gz = hn::IfThenElse(second, hn::Set(d, r1[2]), gz);
+  // two neighbouring ones along x: then the corners' rows are hashed once,
+  // for lane 0's cell and the next along x, and their gradients handed to
+  // the lanes whole instead of read lane by lane. Sets of one or two lanes
+  // read their gradients more cheaply than they would make the test
+  // (measured).
+  if (kLanesMax >= 4) {
+    const double xa = hn::GetLane(x0);
+    const double ya = hn::GetLane(y0);
+    const double za = hn::GetLane(z0);
+    const V dxCell = x0 - hn::Set(d, xa);
+    const auto second = dxCell == one;
+    const auto sameYZ = hn::And(y0 == hn::Set(d, ya), z0 == hn::Set(d, za));
+    if (hn::AllTrue(d, hn::And(sameYZ, hn::Or(dxCell == hn::Zero(d), second)))) {
+      const auto hashOf = [](double cell) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(cell)); };
+      const std::uint32_t hx = hashOf(xa) * 1619u;
+      const std::uint32_t hy = hashOf(ya) * 31337u + seed * 1013u;
+      const std::uint32_t hz = hashOf(za) * 6971u;
+      if (hn::AllFalse(d, second)) {
+        ReadsStayHere();
+        OneCell cell;
+        SharedRows<2>(hx, hy, hz, cell.entry);
+        return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, cell);
       }
-      return ((gx * fx) + (gy * fy) + (gz * fz)) * scale;
-    };
-    return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, gradient);
+      ReadsStayHere();
+      TwoCells cells;
+      cells.second = second;
+      SharedRows<3>(hx, hy, hz, cells.entry);
+      return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, cells);
+    }
   }
 
-  // The lattice hash, 32-bit wrapping like libnoise's int arithmetic.
-  const VI hx0 = hn::DemoteTo(di, x0) * hn::Set(di, 1619);
-  const VI hy0 = hn::DemoteTo(di, y0) * hn::Set(di, 31337);
-  const VI hz0 = hn::DemoteTo(di, z0) * hn::Set(di, 6971);
-  const VI hxs[2] = {hx0, hx0 + hn::Set(di, 1619)};
-  const VI hys[2] = {hy0, hy0 + hn::Set(di, 31337)};
-  const VI hzs[2] = {hz0, hz0 + hn::Set(di, 6971)};
-  const VI hs = hn::Set(di, static_cast<std::int32_t>(seed * 1013u));
-  const auto gradient = [&](int i, int j, int k, V fx, V fy, V fz) {
-    VI h = hxs[i] + hys[j] + hzs[k] + hs;
-    h = hn::Xor(h, hn::ShiftRight<8>(h));
-    h = hn::And(h, hn::Set(di, 0xff));
-    V gx, gy, gz;
-    Gradients(d, di, h, table, gx, gy, gz);
-    return ((gx * fx) + (gy * fy) + (gz * fz)) * scale;
-  };
-  return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, gradient);
+  AnyCells cells;
+  cells.hx[0] = hn::DemoteTo(di, x0) * hn::Set(di, 1619);
+  cells.hy[0] = hn::DemoteTo(di, y0) * hn::Set(di, 31337);
+  cells.hz[0] = hn::DemoteTo(di, z0) * hn::Set(di, 6971);
+  cells.hx[1] = cells.hx[0] + hn::Set(di, 1619);
+  cells.hy[1] = cells.hy[0] + hn::Set(di, 31337);
+  cells.hz[1] = cells.hz[0] + hn::Set(di, 6971);
+  cells.hs = hn::Set(di, static_cast<std::int32_t>(seed * 1013u));
+  return Trilinear(d, xs, ys, zs, fx0, fx1, fy0, fy1, fz0, fz1, cells);
 }
 
-/// Coherent noise whose lanes that are not a number after folding (an
-/// infinite or NaN coordinate) are left to libnoise's own function.
+/// Coherent noise at points that need libnoise's folding into the 32-bit
+/// range; lanes that are not a number after it (an infinite or NaN
+/// coordinate) are left to libnoise's own function. Out of line: the octave
+/// loop seldom comes here, and its registers stay its own.
 template <int Quality>
-HWY_INLINE V CoherentChecked(D d, V x, V y, V z, std::uint32_t seed)
+HWY_NOINLINE V CoherentFolded(V x, V y, V z, std::uint32_t seed)
 {
+  const D d;
+  x = Fold(d, x);
+  y = Fold(d, y);
+  z = Fold(d, z);
   V signal = Coherent<Quality>(d, x, y, z, seed);
   const V sum = hn::Abs(x) + hn::Abs(y) + hn::Abs(z);
-  if (HWY_LIKELY(hn::AllTrue(d, sum < hn::Set(d, 4294967296.0)))) {
+  if (hn::AllTrue(d, sum < hn::Set(d, 4294967296.0))) {
     return signal;
   }
   HWY_ALIGN double lx[kLanesMax], ly[kLanesMax], lz[kLanesMax], ls[kLanesMax], lsum[kLanesMax];
@@ -300,6 +387,19 @@ HWY_INLINE V CoherentChecked(D d, V x, V y, V z, std::uint32_t seed)
   return hn::Load(d, ls);
 }
 
+/// libnoise's MakeInt32Range then GradientCoherentNoise3D on every lane.
+/// Where every coordinate lies within 2^30 the folding leaves it as it is
+/// and the lattice numbers fit: the common case, inlined.
+template <int Quality>
+HWY_INLINE V CoherentChecked(D d, V x, V y, V z, std::uint32_t seed)
+{
+  const V limit = hn::Set(d, 1073741824.0);
+  if (HWY_LIKELY(hn::AllTrue(d, hn::And(hn::And(hn::Abs(x) < limit, hn::Abs(y) < limit), hn::Abs(z) < limit)))) {
+    return Coherent<Quality>(d, x, y, z, seed);
+  }
+  return CoherentFolded<Quality>(x, y, z, seed);
+}
+
 template <int Quality, int Kind>
 void FractalWith(const FractalParams& p, const double* x, const double* y, const double* z, double* out, int n)
 {
@@ -314,12 +414,9 @@ void FractalWith(const FractalParams& p, const double* x, const double* y, const
     V weight = hn::Set(d, 1.0);
     double persistence = 1.0;
     for (int octave = 0; octave < p.octaves; ++octave) {
-      const V nx = Fold(d, vx);
-      const V ny = Fold(d, vy);
-      const V nz = Fold(d, vz);
       const std::uint32_t seed = static_cast<std::uint32_t>(p.seed) + static_cast<std::uint32_t>(octave);
       if (Kind == static_cast<int>(FractalKind::RidgedMulti)) {
-        V signal = CoherentChecked<Quality>(d, nx, ny, nz, seed & 0x7fffffffu);
+        V signal = CoherentChecked<Quality>(d, vx, vy, vz, seed & 0x7fffffffu);
         signal = hn::Abs(signal);
         signal = hn::Set(d, 1.0) - signal;
         signal = signal * signal;
@@ -329,7 +426,7 @@ void FractalWith(const FractalParams& p, const double* x, const double* y, const
         weight = hn::IfThenElse(weight < hn::Zero(d), hn::Zero(d), weight);
         value = value + (signal * hn::Set(d, p.spectralWeights[octave]));
       } else {
-        V signal = CoherentChecked<Quality>(d, nx, ny, nz, seed);
+        V signal = CoherentChecked<Quality>(d, vx, vy, vz, seed);
         if (Kind == static_cast<int>(FractalKind::Billow)) {
           signal = hn::Set(d, 2.0) * hn::Abs(signal) - hn::Set(d, 1.0);
         }

@@ -1,9 +1,7 @@
 #include "render/picture_files.h"
 
+#include "noisemap/png_encoder.h"
 #include "project/file_replace.h"
-
-#include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -74,51 +72,32 @@ void PutLittle32(std::vector<unsigned char>& out, std::uint32_t v)
 
 // ------------------------------------------------------------------ PNG
 
-struct PngWrite
-{
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWrite() { png_destroy_write_struct(&png, &info); }
-};
-
+// RGB when every pixel is opaque (a quarter fewer bytes to deflate and
+// store), RGB and alpha otherwise.
 bool WritePng(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
-  PngWrite w;
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (w.png == nullptr) {
-    return false;
-  }
-  w.info = png_create_info_struct(w.png);
-  if (w.info == nullptr) {
-    return false;
-  }
-  std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 4);
-  if (setjmp(png_jmpbuf(w.png))) {
-    return false;
-  }
-  png_init_io(w.png, file);
-  // zlib's default level with the Up filter alone: on the default project
-  // smaller files than every filter tried on every row (the toolkit's way)
-  // at under half its write time; level 1 with Paeth wrote about 1.6 times
-  // the bytes in about 0.6 times the time.
-  png_set_compression_level(w.png, Z_DEFAULT_COMPRESSION);
-  png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(w.png, w.info);
-  for (int y = 0; y < picture.height; ++y) {
-    if (Cancelled(work)) {
-      return false;
-    }
-    const std::size_t start = static_cast<std::size_t>(y) * picture.width;
-    for (int x = 0; x < picture.width; ++x) {
-      std::memcpy(&row[static_cast<std::size_t>(x) * 4], &picture.rgb[(start + x) * 3], 3);
-      row[static_cast<std::size_t>(x) * 4 + 3] = picture.alpha[start + x];
-    }
-    png_write_row(w.png, row.data());
-  }
-  png_write_end(w.png, nullptr);
-  return true;
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  const bool opaque = std::all_of(picture.alpha, picture.alpha + pixels, [](unsigned char a) { return a == 255; });
+  noise::utils::PngLayout layout;
+  layout.width = picture.width;
+  layout.height = picture.height;
+  layout.bitDepth = 8;
+  layout.colour = opaque ? noise::utils::PngColour::Rgb : noise::utils::PngColour::RgbAlpha;
+  const std::size_t width = static_cast<std::size_t>(picture.width);
+  return noise::utils::WritePngFile(
+    file, layout,
+    [&](int y, unsigned char* row) {
+      const std::size_t start = static_cast<std::size_t>(y) * width;
+      if (opaque) {
+        std::memcpy(row, &picture.rgb[start * 3], width * 3);
+        return;
+      }
+      for (std::size_t x = 0; x < width; ++x) {
+        std::memcpy(&row[x * 4], &picture.rgb[(start + x) * 3], 3);
+        row[x * 4 + 3] = picture.alpha[start + x];
+      }
+    },
+    work);
 }
 
 // ----------------------------------------------------------------- JPEG

@@ -5,7 +5,7 @@
 # machine it only checks, which takes a second or two.
 set -euo pipefail
 
-packages=(g++ make cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libnoise-dev libhwy-dev libpng-dev libtiff-dev libjpeg-dev libexpat1-dev
+packages=(g++ make cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libnoise-dev libhwy-dev libpng-dev libdeflate-dev libtiff-dev libjpeg-dev libexpat1-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libepoxy-dev libgl1-mesa-dri libglx-mesa0
           xvfb xauth locales xdotool

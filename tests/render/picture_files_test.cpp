@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,28 @@ TEST_F(PictureFiles, PngTiffAndBmpReadBackExactly)
           ASSERT_EQ(image.GetAlpha(x, y), picture.alpha[at]) << x << "," << y;
         }
       }
+    }
+  }
+}
+
+// An opaque picture's PNG holds no alpha channel (a quarter of the bytes
+// fewer); one transparent pixel brings it back. The colours are the same.
+TEST_F(PictureFiles, PngKeepsAlphaOnlyWhenAPixelNeedsIt)
+{
+  for (bool transparentPixel : {false, true}) {
+    SCOPED_TRACE(transparentPixel ? "one transparent pixel" : "opaque");
+    PictureBuffer picture = Pattern(300, 40, 200);
+    std::fill(picture.alpha, picture.alpha + picture.GetPixelCount(), 255);
+    if (transparentPixel) {
+      picture.alpha[picture.GetPixelCount() - 1] = 254;
+    }
+    const wxImage image = WriteAndRead(picture, PictureType::Png, "o.png");
+    ASSERT_EQ(image.GetWidth(), 300);
+    ASSERT_EQ(image.GetHeight(), 40);
+    EXPECT_EQ(image.HasAlpha(), transparentPixel);
+    EXPECT_TRUE(std::equal(picture.rgb, picture.rgb + picture.GetPixelCount() * 3, image.GetData()));
+    if (transparentPixel) {
+      EXPECT_TRUE(std::equal(picture.alpha, picture.alpha + picture.GetPixelCount(), image.GetAlpha()));
     }
   }
 }
