@@ -141,13 +141,20 @@ TEST_F(ModuleDeletes, DeleteKeyAsksNamingTheReadersAndUnlinksThemAsOneStep)
   note.Replace("\n", " ");
   EXPECT_TRUE(note.Contains("the module it read was deleted")) << note;
 
+  // Choosing a module in the panel links it again, as one step.
+  ASSERT_TRUE(panel.GetGrid()->ChangePropertyValue("row0", 0L)) << panel.GetNote()->GetLabel();
+  EXPECT_EQ(Labels(Module(2)), (std::vector<wxString>{"SourceModule=0 Turbulence", "SourceModule=1 Billow"}));
+
   // The render names the module and the source that lost its link.
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_EQ(frame->GetStatus().GetStatusText(),
             "Error: Bad source module setting. 0 Turbulence: Source lost its link when the module it read was "
             "deleted. Choose a module for it. Render stopped.");
 
-  // One undo puts the module and every link back.
+  // One undo for the link chosen, one that puts the module and every link
+  // back.
+  frame->Undo();
+  EXPECT_EQ(Labels(Module(2))[0], "SourceModule=(unlinked)");
   frame->Undo();
   EXPECT_EQ(ModulesDump(), before);
   EXPECT_FALSE(frame->IsModified());
