@@ -5,6 +5,27 @@
 
 #include "project/memory_tree.h"
 
+#include <wx/msgdlg.h>
+
+#include <cmath>
+
+namespace
+{
+
+// "about 8 minutes", "about 90 seconds".
+wxString Duration(double seconds)
+{
+  if (seconds < 120.0) {
+    return wxString::Format(_("about %ld seconds"), std::lround(seconds));
+  }
+  if (seconds < 2.0 * 3600.0) {
+    return wxString::Format(_("about %ld minutes"), std::lround(seconds / 60.0));
+  }
+  return wxString::Format(_("about %ld hours"), std::lround(seconds / 3600.0));
+}
+
+} // namespace
+
 void TexmillFrame::ToggleAutoRender()
 {
   // Choosing the item means the user knows about large renders; the
@@ -34,6 +55,40 @@ void TexmillFrame::RestoreAutoRenderIfQuick()
   m_state.warnedWidth = 0;
   m_state.warnedHeight = 0;
   GetMenuBar()->Check(ID_MENUAUTORENDER, true);
+}
+
+bool TexmillFrame::ConfirmSlowRender()
+{
+  texmill::MemoryStatus quiet;
+  const std::optional<texmill::ProjectLabel> label =
+    texmill::ValueReaders(quiet).ParseProjectLabel(GetProject().GetLabel(GetProject().GetRoot()));
+  if (!label) {
+    // The render says what is wrong with the label.
+    return true;
+  }
+  const double seconds =
+    m_state.timeEstimate.ExpectedSeconds(texmill::MapCells(label->width, label->height, m_colourPanel->GetSurface()));
+  if (!(seconds > kAskBeforeRenderSeconds)) {
+    return true;
+  }
+  wxMessageDialog dialog(this,
+                         wxString::Format(_("An image of %ux%u pixels will take %s to render. Render it anyway?"),
+                                          label->width, label->height, Duration(seconds)),
+                         _("Render"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+  dialog.SetYesNoLabels(_("&Render Anyway"), _("&Cancel"));
+  if (dialog.ShowModal() != wxID_YES) {
+    return false;
+  }
+  // Accepted: the size warning has been answered for this size, and Auto
+  // Render stops as it would (it comes back once the size is quick again).
+  m_state.sizeWarning = false;
+  m_state.warnedWidth = label->width;
+  m_state.warnedHeight = label->height;
+  if (IsAutoRenderOn()) {
+    m_state.autoRenderOffByWarning = true;
+    GetMenuBar()->Check(ID_MENUAUTORENDER, false);
+  }
+  return true;
 }
 
 bool TexmillFrame::IsAutoRenderOn() const

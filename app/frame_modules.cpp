@@ -118,12 +118,25 @@ void TexmillFrame::AddModule()
     return;
   }
   if (IsAutoRenderOn()) {
+    // Auto Render's, not one asked for by hand.
+    m_autoRendering = true;
     RenderSelectedNode(texmill::RenderMode::Texture);
+    m_autoRendering = false;
   }
 }
 
 void TexmillFrame::DeleteModule()
 {
+  // Deleting a module that others read unlinks their sources: the user
+  // hears who they are first.
+  const wxString question = texmill::DeletionQuestion(GetProject());
+  if (!question.empty()) {
+    wxMessageDialog dialog(this, question, _("Delete Module"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    dialog.SetYesNoLabels(_("&Delete"), _("&Cancel"));
+    if (dialog.ShowModal() != wxID_YES) {
+      return;
+    }
+  }
   texmill::BranchChange change;
   if (texmill::DeleteSelectedModule(GetProject(), &change)) {
     m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
@@ -135,8 +148,10 @@ void TexmillFrame::MoveModule(int by)
   texmill::ModuleMove move;
   wxString refusal;
   texmill::ProjectTree& tree = GetProject();
-  // The moved item is made anew: a pin on it goes along.
+  // The moved item is made anew: a pin on it, and the preview's mark, go
+  // along.
   const bool movingPinned = m_pinned.IsOk() && m_pinned == texmill::ModuleOf(tree, tree.GetSelection());
+  const bool movingShown = m_shownModule.IsOk() && m_shownModule == texmill::ModuleOf(tree, tree.GetSelection());
   if (!texmill::MoveSelectedModule(tree, by, &move, &refusal)) {
     GetStatus().SetStatusText(refusal);
     return;
@@ -144,6 +159,13 @@ void TexmillFrame::MoveModule(int by)
   if (movingPinned) {
     m_pinned = tree.GetChild(texmill::ItemAt(tree, move.modules), move.to);
     m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), PinnedItemColour());
+  }
+  if (movingShown) {
+    m_shownModule = tree.GetChild(texmill::ItemAt(tree, move.modules), move.to);
+    if (m_shownModule != m_pinned) {
+      m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_shownModule),
+                                                          ShownItemColour());
+    }
   }
   m_history->Made(texmill::MakeModuleMove(std::move(move.modules), move.from, move.to, std::move(move.relabelled)));
 }

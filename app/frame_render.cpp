@@ -120,6 +120,17 @@ void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
   if (wxTheApp != nullptr && wxTheApp->IsScheduledForDestruction(this)) {
     return;
   }
+  // A long render asked for by hand asks first; one that would be turned
+  // away asks nothing.
+  if (!m_state.rendering && !m_autoRendering && !ConfirmSlowRender()) {
+    return;
+  }
+  // What the picture will show, before the render's fault marks move the
+  // selection; forgotten when the module is deleted while it renders.
+  const bool pinned = m_pinned.IsOk();
+  if (!m_state.rendering) {
+    m_renderTarget = PreviewTarget();
+  }
   // A render starts from the event loop, which has just run: the first
   // pass of the render's own is due one interval later, not at once.
   texmill::GaugeProgress& progress = m_previewPanel->GetGaugeProgress();
@@ -135,6 +146,9 @@ void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
   if (!turnedAway && texmill::IsPictureMode(mode)) {
     // A picture that did not come: the one shown is no longer current.
     m_previewPanel->SetStopReason(m_state.stopReason);
+    if (m_state.stopReason.empty()) {
+      ShowPreviewOf(m_renderTarget, pinned);
+    }
   }
   if (m_statisticsWindow) {
     m_statisticsWindow->ShowReport(m_state.lastMap.get());
@@ -171,7 +185,8 @@ void TexmillFrame::UnpinPreview()
   if (!m_pinned.IsOk()) {
     return;
   }
-  m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), wxNullColour);
+  m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned),
+                                                      m_pinned == m_shownModule ? ShownItemColour() : wxNullColour);
   m_pinned = texmill::TreeItem();
   ProjectChanged();
 }
@@ -209,9 +224,3 @@ void TexmillFrame::ShowTerrainView()
   m_terrainView->Raise();
 }
 
-void TexmillFrame::ShowRenderRunning(bool running)
-{
-  // The button stays enabled, and with it the keyboard focus it may have:
-  // a disabled button would lose it, and Escape with it.
-  m_buttonRender->SetLabel(running ? _("&Cancel Render") : _("Render Selected Node"));
-}

@@ -1,5 +1,6 @@
 #include "app/parameter_values.h"
 
+#include "project/catalogue.h"
 #include "project/module_help.h"
 #include "project/renderer_section.h"
 #include "render/render_plan.h"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 namespace texmill
 {
@@ -153,6 +156,22 @@ bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names
   case RowKind::TerracePoints:
     ok = readers.ParseControlPoints(label, row.param->lower).ok;
     break;
+  case RowKind::ProjectName:
+  case RowKind::ProjectSide: {
+    // The whole root label, as the render reads it; the name must read back
+    // as it was given.
+    const std::optional<ProjectLabel> project = readers.ParseProjectLabel(label);
+    ok = project.has_value();
+    if (ok && row.kind == RowKind::ProjectSide) {
+      row.integer = static_cast<int>(row.key == "Width" ? project->width : project->height);
+    } else if (ok && project->name != row.value) {
+      lines.SetStatusText(_("The label cannot hold this name."));
+      ok = false;
+    } else if (!ok && lines.GetStatusText().empty()) {
+      lines.SetStatusText(_("The project's label is not \"Project\", the name and the size (width x height)."));
+    }
+    break;
+  }
   case RowKind::Colour:
     // The light's colour, read as the render reads it.
     row.colour = ReadRgbaColour(ValueReaders::ValueOf(label), readers, _("Error: Bad renderer parameter. "));
@@ -179,6 +198,7 @@ ParameterRow ReadRendererRow(const ProjectTree& tree, TreeItem item, const char*
   row.kind = colour ? RowKind::Colour : RowKind::Real;
   const wxString label = tree.GetLabel(item);
   row.key = KeyOf(label, key);
+  row.name = row.key;
   row.value = ValueReaders::ValueOf(label);
   row.readable = ReadAs(row, label, wxArrayString(), 0, row.problem);
   row.help = std::move(help);
@@ -229,8 +249,16 @@ ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item)
     row.kind = RowKindOf(row.param->kind);
     const wxString label = tree.GetLabel(p);
     row.key = KeyOf(label, row.param->key);
+    // Sources with parts of their own show them; the file keeps the key.
+    row.name = row.param->role != nullptr ? wxString::FromUTF8(row.param->role) : row.key;
     row.value = ValueReaders::ValueOf(label);
     row.readable = ReadAs(row, label, names, read.index, row.problem);
+    if (row.kind == RowKind::Source && IsUnlinkedSource(label)) {
+      // Not an error of typing: the module it read was deleted.
+      row.readable = true;
+      row.integer = -1;
+      row.problem = _("Unlinked: the module it read was deleted. Choose one of the modules above.");
+    }
     row.help = ParameterHelp(*type, *row.param);
     row.about = read.about;
     if (row.param->kind == ParamKind::UpperBound && !read.rows.empty() && read.rows.back().readable) {
@@ -325,10 +353,67 @@ ModuleParameters ReadRendererParameters(const ProjectTree& tree, TreeItem item)
   return read;
 }
 
+ModuleParameters ReadProjectParameters(const ProjectTree& tree, TreeItem item)
+{
+  ModuleParameters read;
+  const TreeItem root = tree.GetRoot();
+  if (!item.IsOk() || item != root) {
+    return read;
+  }
+  read.project = root;
+  read.about = _("Project: its name, shown in the title, and the size of its picture in pixels.");
+  const wxString label = tree.GetLabel(root);
+  LineKeeper lines;
+  const std::optional<ProjectLabel> project = ValueReaders(lines).ParseProjectLabel(label);
+  if (!project) {
+    return read;
+  }
+  const wxString width = wxString::Format("%u", project->width);
+  const wxString height = wxString::Format("%u", project->height);
+  // Both sides as the label reader takes them, below what the size holds.
+  static const ParamSpec kSide = {ParamKind::Int, "", nullptr, 0, INT_MAX - 1, ""};
+  ParameterRow name;
+  name.item = root;
+  name.kind = RowKind::ProjectName;
+  name.key = name.name = _("Name");
+  name.value = project->name;
+  name.labelBefore = "Project ";
+  name.labelAfter = " " + width + "x" + height;
+  name.help = _("The project's name, shown in the window's title.");
+  ParameterRow side = name;
+  side.kind = RowKind::ProjectSide;
+  side.param = &kSide;
+  side.key = side.name = "Width";
+  side.name = _("Width");
+  side.value = width;
+  side.integer = static_cast<int>(project->width);
+  side.labelBefore = "Project " + project->name + " ";
+  side.labelAfter = "x" + height;
+  side.help = wxString::Format(_("The picture's width in pixels, from 0 to %d."), INT_MAX - 1);
+  ParameterRow other = side;
+  other.key = "Height";
+  other.name = _("Height");
+  other.value = height;
+  other.integer = static_cast<int>(project->height);
+  other.labelBefore = "Project " + project->name + " " + width + "x";
+  other.labelAfter = wxString();
+  other.help = wxString::Format(_("The picture's height in pixels, from 0 to %d."), INT_MAX - 1);
+  for (ParameterRow* row : {&name, &side, &other}) {
+    row->readable = true;
+    row->about = read.about;
+    read.rows.push_back(*row);
+  }
+  return read;
+}
+
 ModuleParameters ReadParameters(const ProjectTree& tree, TreeItem item)
 {
   ModuleParameters read = ReadModuleParameters(tree, item);
-  return read.module.IsOk() ? read : ReadRendererParameters(tree, item);
+  if (read.module.IsOk()) {
+    return read;
+  }
+  read = ReadRendererParameters(tree, item);
+  return read.renderer.IsOk() ? read : ReadProjectParameters(tree, item);
 }
 
 wxArrayString QualityNames()
@@ -358,7 +443,8 @@ wxString FormatReal(double value, bool decimalComma)
 
 bool CheckNumber(const ParameterRow& row, double value, wxString& why)
 {
-  if (row.kind == RowKind::Int && (value < row.param->lower || value > row.param->upper)) {
+  if ((row.kind == RowKind::Int || row.kind == RowKind::ProjectSide) &&
+      (value < row.param->lower || value > row.param->upper)) {
     why = wxString::Format(_("The value must lie between %d and %d."), row.param->lower, row.param->upper);
     return false;
   }
@@ -378,7 +464,13 @@ bool CheckNumber(const ParameterRow& row, double value, wxString& why)
   return true;
 }
 
-wxString ParameterLabel(const ParameterRow& row, const wxString& value) { return row.key + "=" + value; }
+wxString ParameterLabel(const ParameterRow& row, const wxString& value)
+{
+  if (row.kind == RowKind::ProjectName || row.kind == RowKind::ProjectSide) {
+    return row.labelBefore + value + row.labelAfter;
+  }
+  return row.key + "=" + value;
+}
 
 bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices, const wxString& text, wxString& why)
 {
@@ -388,11 +480,19 @@ bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices
     names.Add(choice.AfterFirst(' '));
   }
   ParameterRow read = row;
+  if (row.kind == RowKind::ProjectName) {
+    read.value = text;
+  }
+  if (row.kind == RowKind::Source && text == kUnlinkedSource) {
+    // Left unlinked: refused by the render, with its own line.
+    return true;
+  }
   if (!ReadAs(read, ParameterLabel(row, text), names, static_cast<int>(names.size()), why)) {
     return false;
   }
   switch (row.kind) {
   case RowKind::Int:
+  case RowKind::ProjectSide:
     return CheckNumber(row, read.integer, why);
   case RowKind::Real:
     return CheckNumber(row, read.real, why);

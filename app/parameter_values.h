@@ -18,9 +18,12 @@ namespace texmill
 {
 
 /// What a row holds: a module parameter of its kind (an upper bound is a
-/// real with a lower limit), or the light's colour.
+/// real with a lower limit), the light's colour, or the project's name or
+/// a side of its picture (read from and written to the root's label).
 enum class RowKind
 {
+  ProjectName,
+  ProjectSide,
   Source,
   Real,
   Int,
@@ -41,13 +44,17 @@ struct ParameterRow
   /// the Renderer section's items.
   const ParamSpec* param = nullptr;
   wxString key;   ///< the label's key (before the first "="), else the table's
-  wxString value; ///< the label's text after the first "="
+  wxString name;  ///< what the panel calls the row: the key, or a source's role
+  wxString value; ///< the label's text after the first "="; the project's name
+  /// Project rows: the root's label before and after the row's value.
+  wxString labelBefore;
+  wxString labelAfter;
   bool readable = false;
   /// When not readable: the reader's line that says what is wrong; when
   /// readable, what is wrong with the value all the same (a limit).
   wxString problem;
   double real = 0.0; ///< Real
-  int integer = 0;   ///< Int; Quality as 0, 1, 2; Source as the module's index
+  int integer = 0;   ///< Int; Quality as 0, 1, 2; Source as the module's index, -1 unlinked
   bool boolean = false;
   RgbaValues colour; ///< Colour
   /// Real: the limits a value must keep, from the value of another item (a
@@ -73,6 +80,8 @@ struct ModuleParameters
   TreeItem module; ///< null when the item belongs to no module
   /// The Renderer section, when its rows show.
   TreeItem renderer;
+  /// The root, when the project's rows show.
+  TreeItem project;
   const ModuleType* type = nullptr;
   int index = 0; ///< the module's position among the modules
   std::vector<ParameterRow> rows;
@@ -99,7 +108,11 @@ TreeItem RendererSectionOf(const ProjectTree& tree, TreeItem item);
 /// null when item lies outside the section.
 ModuleParameters ReadRendererParameters(const ProjectTree& tree, TreeItem item);
 
-/// The rows of item's module, or of the Renderer section.
+/// The project's rows when item is the root: Name, Width and Height, each
+/// written back into the root's label; none when the label cannot be read.
+ModuleParameters ReadProjectParameters(const ProjectTree& tree, TreeItem item);
+
+/// The rows of item's module, of the Renderer section, or of the project.
 ModuleParameters ReadParameters(const ProjectTree& tree, TreeItem item);
 
 /// The three Quality values, in reading order.
@@ -114,7 +127,8 @@ wxString FormatReal(double value, bool decimalComma);
 bool CheckNumber(const ParameterRow& row, double value, wxString& why);
 
 /// The label that writes value (already in the program's format) with the
-/// row's key: "Frequency=2.5".
+/// row's key: "Frequency=2.5"; for a project row the root's label with it:
+/// "Project Default 640x512".
 wxString ParameterLabel(const ParameterRow& row, const wxString& value);
 
 /// Reads a typed text as the row's kind would: true when the reader takes

@@ -165,6 +165,13 @@ void TexmillFrame::OnTreeItemDeleted(wxTreeEvent& event)
   if (m_pinned.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_pinned) {
     m_pinned = texmill::TreeItem();
   }
+  // The caption goes on naming the picture's module as it was rendered.
+  if (m_shownModule.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_shownModule) {
+    m_shownModule = texmill::TreeItem();
+  }
+  if (m_renderTarget.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_renderTarget) {
+    m_renderTarget = texmill::TreeItem();
+  }
   event.Skip();
 }
 
@@ -206,8 +213,13 @@ void TexmillFrame::BuildPanels()
       CancelRender();
       return;
     }
+    // Just turned back from the cancel button: the click was meant for it.
+    if (IsClickForCancel()) {
+      return;
+    }
     RenderSelectedNode(texmill::RenderMode::Texture);
   });
+  WatchRenderButtonPresses();
 
   // The gauge's row lines up with the render button's.
   const int buttonRowHeight = m_buttonRender->GetBestSize().y + 2 * 5;

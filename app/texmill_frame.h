@@ -33,6 +33,7 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,13 @@ class wxSplitterWindow;
 const int kChangeDelayMs = 300;
 /// How long after the first unsaved change the recovery copy is written.
 const int kRecoveryDelayMs = 1000;
+
+/// How long the render button, just turned back from its cancel button,
+/// ignores clicks: they were meant for the cancel button.
+const int kRenderButtonSettleMs = 500;
+/// A render asked for by hand that is expected to take longer than this
+/// asks first.
+const double kAskBeforeRenderSeconds = 60.0;
 
 /// The window's first size where the screen has room for it, and the
 /// least it can be made.
@@ -95,8 +103,15 @@ public:
   /// The background of the pinned module's item.
   static wxColour PinnedItemColour();
   /// The render button reads "&Cancel Render" while a render runs, and
-  /// cancels it when clicked.
+  /// cancels it when clicked. Turned back, it ignores clicks for
+  /// kRenderButtonSettleMs.
   void ShowRenderRunning(bool running);
+  /// The module item whose picture the preview shows (the caption over the
+  /// preview names it, the tree marks it); null before the first picture
+  /// and once the item is gone.
+  texmill::TreeItem GetShownModule() const { return m_shownModule; }
+  /// The background of the shown module's item, where it is not pinned.
+  static wxColour ShownItemColour();
   /// Marks the project changed; with Auto Render on, an automatic render
   /// follows kChangeDelayMs after the last change, and a running automatic
   /// render is cancelled.
@@ -314,6 +329,22 @@ private:
   /// Turns Auto Render back on when the size warning turned it off and the
   /// project's size now renders quickly.
   void RestoreAutoRenderIfQuick();
+  /// Before a render asked for by hand: one expected to take longer than
+  /// kAskBeforeRenderSeconds asks first. True when it may go ahead (the
+  /// size then counts as accepted, as after the size warning).
+  bool ConfirmSlowRender();
+
+  // What the preview shows (frame_shown_module.cpp).
+  /// The module a render now renders: the pinned one, else the selected
+  /// one (or the module of a selected parameter), else the last.
+  texmill::TreeItem PreviewTarget();
+  /// The preview shows module's picture now, rendered pinned or not.
+  void ShowPreviewOf(texmill::TreeItem module, bool pinned);
+  /// Watches the mouse on the render button, for IsClickForCancel.
+  void WatchRenderButtonPresses();
+  /// The render button's click under way was pressed on the cancel button
+  /// or less than kRenderButtonSettleMs after it turned back.
+  bool IsClickForCancel() const;
 
   /// Loads a settings file into the window; an example comes in unsaved
   /// and unnamed, any other file as saved there.
@@ -328,6 +359,14 @@ private:
   bool m_decimalComma;
   /// The module every render renders instead of the selection, or null.
   texmill::TreeItem m_pinned;
+  /// The module whose picture the preview shows, or null.
+  texmill::TreeItem m_shownModule;
+  /// The module the running render renders; null once deleted.
+  texmill::TreeItem m_renderTarget;
+  /// The render button is the cancel button, and when it last turned back.
+  bool m_buttonCancels = false;
+  std::chrono::steady_clock::time_point m_buttonBack;
+  bool m_clickForCancel = false;
 
   texmill::TreePanel* m_treePanel = nullptr;
   texmill::ColourPanel* m_colourPanel = nullptr;

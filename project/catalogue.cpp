@@ -99,6 +99,19 @@ wxString TypeNameFromListText(const wxString& listText)
   return name;
 }
 
+const char* const kUnlinkedSource = "(unlinked)";
+
+bool IsUnlinkedSource(const wxString& label)
+{
+  wxString value;
+  return label.StartsWith("SourceModule=", &value) && value == kUnlinkedSource;
+}
+
+wxString UnlinkedSourceLine()
+{
+  return wxString("SourceModule=") + kUnlinkedSource;
+}
+
 wxString SourceLine(std::size_t index, const wxString& label)
 {
   wxString line("SourceModule=");
@@ -142,10 +155,14 @@ bool SplitSourceLine(const wxString& line, std::size_t& index, wxString& name)
   return true;
 }
 
+/// What newIndex gives for a module that is no more: its readers' lines are
+/// unlinked.
+constexpr std::size_t kGone = static_cast<std::size_t>(-1);
+
 // Source lines name a module by its position: when modules move, every
 // line that named a module rightly (index and label) is made to name it at
 // its new position. before: the module labels before the move; newIndex
-// maps an old position to the new one.
+// maps an old position to the new one, or to kGone.
 template <class NewIndex>
 void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<wxString>& before, NewIndex newIndex,
                          std::vector<LabelChange>* changes)
@@ -159,7 +176,7 @@ void RenumberSourceLines(ProjectTree& tree, TreeItem modules, const std::vector<
       }
       const std::size_t moved = newIndex(index);
       if (moved != index) {
-        const wxString renumbered = SourceLine(moved, name);
+        const wxString renumbered = moved == kGone ? UnlinkedSourceLine() : SourceLine(moved, name);
         if (changes != nullptr) {
           changes->push_back({PathOf(tree, line), tree.GetLabel(line), renumbered});
         }
@@ -287,10 +304,11 @@ bool DeleteSelectedModule(ProjectTree& tree, BranchChange* change)
     ++position;
   }
   tree.Delete(item);
-  // Lines that named the deleted module stay as they are: the next render
-  // reports them.
+  // Lines that named the deleted module name none now: left as they were,
+  // they would name whatever module came to stand at their index.
   RenumberSourceLines(
-    tree, modules, labelsBefore, [position](std::size_t index) { return index > position ? index - 1 : index; },
+    tree, modules, labelsBefore,
+    [position](std::size_t index) { return index == position ? kGone : index > position ? index - 1 : index; },
     change != nullptr ? &change->relabelled : nullptr);
   SelectAfterDeletion(tree, modules, position);
   return true;
@@ -372,6 +390,52 @@ bool MoveSelectedModule(ProjectTree& tree, int by, ModuleMove* move, wxString* r
     move->relabelled = std::move(relabelled);
   }
   return true;
+}
+
+std::vector<wxString> ModuleReaders(const ProjectTree& tree, TreeItem module)
+{
+  std::vector<wxString> readers;
+  const TreeItem modules = tree.GetFirstChild(tree.GetRoot());
+  if (!module.IsOk() || !modules.IsOk() || tree.GetParent(module) != modules) {
+    return readers;
+  }
+  const wxString label = tree.GetLabel(module);
+  std::size_t index = 0;
+  for (TreeItem child = tree.GetFirstChild(modules); child.IsOk() && child != module;
+       child = tree.GetNextSibling(child)) {
+    ++index;
+  }
+  // Only modules below it can read it.
+  std::size_t at = index;
+  for (TreeItem reader = tree.GetNextSibling(module); reader.IsOk(); reader = tree.GetNextSibling(reader)) {
+    ++at;
+    if (Reads(tree, reader, index, label)) {
+      readers.push_back(wxString::Format("%zu ", at) + tree.GetLabel(reader));
+    }
+  }
+  return readers;
+}
+
+wxString DeletionQuestion(const ProjectTree& tree)
+{
+  const TreeItem module = tree.GetSelection();
+  const std::vector<wxString> readers = ModuleReaders(tree, module);
+  if (readers.empty()) {
+    return wxString();
+  }
+  const TreeItem modules = tree.GetFirstChild(tree.GetRoot());
+  std::size_t index = 0;
+  for (TreeItem child = tree.GetFirstChild(modules); child.IsOk() && child != module;
+       child = tree.GetNextSibling(child)) {
+    ++index;
+  }
+  wxString names = readers.front();
+  for (std::size_t n = 1; n < readers.size(); ++n) {
+    names += (n + 1 == readers.size() ? _(" and ") : wxString(", ")) + readers[n];
+  }
+  const wxString deleted = wxString::Format("%zu ", index) + tree.GetLabel(module);
+  return wxString::Format(readers.size() == 1 ? _("%s reads %s. Delete it?") : _("%s read %s. Delete it?"), names,
+                          deleted);
 }
 
 } // namespace texmill

@@ -17,6 +17,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace texmill
 {
@@ -34,6 +35,29 @@ wxString TooFewSourcesText(const wxString& typeName, int sources);
 /// The source line naming the module item at index in the Modules section:
 /// "SourceModule=2 Perlin".
 wxString SourceLine(std::size_t index, const wxString& label);
+
+/// The value of a source line whose module was deleted: it names no
+/// module, so the link cannot come to point at another one, and it is kept
+/// in the tree, in settings files and in recovery copies as any other
+/// label. The render refuses it, naming the module and the source.
+extern const char* const kUnlinkedSource;
+
+/// Whether a label is a source line with kUnlinkedSource as its value.
+bool IsUnlinkedSource(const wxString& label);
+
+/// The line a source whose module was deleted becomes:
+/// "SourceModule=(unlinked)".
+wxString UnlinkedSourceLine();
+
+/// The modules that read the module item (a source line naming it rightly,
+/// index and label), in tree order, each once: "3 Turbulence".
+std::vector<wxString> ModuleReaders(const ProjectTree& tree, TreeItem module);
+
+/// What the delete-module command asks before deleting the selected module
+/// when other modules read it: "3 Turbulence and 6 Add read 0 Perlin.
+/// Delete it?". Empty when there is nothing to ask (the selection is no
+/// module item, or nothing reads it).
+wxString DeletionQuestion(const ProjectTree& tree);
 
 /// The dialogs of the add-module command. Only an OK counts as an answer;
 /// every other way of closing a dialog is a cancel.
@@ -86,8 +110,8 @@ AddModuleResult AddModule(ProjectTree& tree, ModuleDialogs& dialogs, bool decima
 /// it is bold and is neither the root nor a protected section ("Modules",
 /// "Renderer", "PlanarVedodir", "SphericalVedodir", "CylindricalVedodir",
 /// "Colors"). Source lines that named a module below a deleted module item
-/// follow it to its new position; lines that named the deleted module stay
-/// as they are. The item that took its place is selected then, else the one
+/// follow it to its new position; lines that named the deleted module
+/// become UnlinkedSourceLine(); other lines stay as they are. The item that took its place is selected then, else the one
 /// before it, else the parent. Returns true when it deleted something, so that the caller
 /// sets its changed flag; change (when given) then holds what was done.
 bool DeleteSelectedModule(ProjectTree& tree, BranchChange* change = nullptr);

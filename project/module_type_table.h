@@ -93,6 +93,13 @@ constexpr ModuleType Type(const char* listText, const char* name, ModuleCategory
 // Items that several types share.
 inline constexpr ParamSpec kSource = {ParamKind::Source, "SourceModule", nullptr, 0, 0,
                                       "A module above this one that this one reads."};
+
+/// A source with a part of its own in the module: the panel shows the role
+/// where the file keeps the key "SourceModule".
+constexpr ParamSpec RoleSource(const char* role, const char* help)
+{
+  return {ParamKind::Source, "SourceModule", nullptr, 0, 0, help, role};
+}
 inline constexpr ParamSpec kFrequency = Real("Frequency", "1.0", "How many features fit in one unit of space.");
 inline constexpr ParamSpec kLacunarity = Real("Lacunarity", "2.0", "The frequency of each octave over the one before.");
 inline constexpr ParamSpec kOctaveCount =
@@ -125,7 +132,10 @@ inline constexpr ModuleType kTypes[] = {
           Real("Displacement", "1.0", "The range of the cells' random values."), kFrequency, kSeed}),
     Type("Transformer: Displace (4 source modules required)", "Displace", C::Transformer,
          "Moves the points of the first source by the other three sources' values (x, y, z).",
-         {kSource, kSource, kSource, kSource}),
+         {RoleSource("Source", "The module whose points are moved."),
+          RoleSource("X Displacement", "The module whose value moves each point along the x axis."),
+          RoleSource("Y Displacement", "The module whose value moves each point along the y axis."),
+          RoleSource("Z Displacement", "The module whose value moves each point along the z axis.")}),
     Type("Transformer: RotatePoint (1 source module required)", "RotatePoint", C::Transformer,
          "Rotates the source's input points around the origin.",
          {kSource, Real("RotateX", "0.0", "Rotation around the x axis, in degrees."),
@@ -175,10 +185,16 @@ inline constexpr ModuleType kTypes[] = {
     Type("Combiner: Power (2 source modules required)", "Power", C::Combiner,
          "The first source raised to the power of the second.", {kSource, kSource}),
     Type("Selector: Blend (3 source modules required)", "Blend", C::Selector,
-         "Blends the first two sources, weighted by the third.", {kSource, kSource, kSource}),
+         "Blends the first two sources, weighted by the third.",
+         {RoleSource("Source 1", "The module taken where the control is -1."),
+          RoleSource("Source 2", "The module taken where the control is 1."),
+          RoleSource("Control", "The module whose value weights the two sources, from -1 to 1.")}),
     Type("Selector: Select (3 source modules required)", "Select", C::Selector,
          "The first or the second source, chosen by where the third lies within the bounds.",
-         {kSource, kSource, kSource, Real("EdgeFalloff", "0.0", "Width of the smooth transition at the bounds."),
+         {RoleSource("Source 1", "The module taken outside the bounds."),
+          RoleSource("Source 2", "The module taken within the bounds."),
+          RoleSource("Control", "The module whose value, within the bounds or not, chooses the source."),
+          Real("EdgeFalloff", "0.0", "Width of the smooth transition at the bounds."),
           kLowerBound, kUpperBound}),
     Type("Miscellaneous: Cache (1 source module required)", "Cache", C::Miscellaneous,
          "Keeps the source's last value, for a source read several times.", {kSource}),

@@ -35,6 +35,17 @@ bool IsFirstModuleType(const wxString& name)
   return type != nullptr && type->offered && type->category == ModuleCategory::Generator;
 }
 
+wxString SourceName(const ModuleType& type, std::size_t index)
+{
+  if (index < type.paramCount && type.params[index].role != nullptr) {
+    return wxString::FromUTF8(type.params[index].role);
+  }
+  if (type.sourceCount <= 1) {
+    return "Source";
+  }
+  return wxString::Format("Source %zu", index + 1);
+}
+
 wxArrayString DefaultModuleLines(const ModuleType& type, bool decimalComma)
 {
   wxArrayString lines;

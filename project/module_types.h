@@ -50,6 +50,9 @@ struct ParamSpec
   int lower = 0;                      ///< Int: lower bound; points: the fewest values
   int upper = 0;                      ///< Int: upper bound
   const char* help = "";              ///< one line: what the parameter does
+  /// A source's part in its module, shown instead of the key ("Control");
+  /// null where the sources have no parts of their own.
+  const char* role = nullptr;
 };
 
 /// Most parameter items a type has (Billow, Perlin and Select have six).
@@ -94,6 +97,11 @@ const ModuleType* FindModuleType(const wxString& name);
 /// Whether a module of this label may be the first of a project: an offered
 /// generator (so not Checkerboard).
 bool IsFirstModuleType(const wxString& name);
+
+/// What a source of a type is called where the user reads it: its role
+/// ("Control"), else "Source" for a type's only source and "Source 2" for
+/// the second of several.
+wxString SourceName(const ModuleType& type, std::size_t index);
 
 /// The default lines of a type in the build's number format. With
 /// decimalComma every real number gets a decimal comma, and a list of

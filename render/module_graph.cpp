@@ -1,5 +1,6 @@
 #include "render/module_graph.h"
 
+#include "project/catalogue.h"
 #include "project/status_sink.h"
 #include "render/module_binding.h"
 
@@ -41,10 +42,10 @@ namespace
 class ModuleReader
 {
 public:
-  ModuleReader(ProjectTree& tree, TreeItem item, ValueReaders& readers, const wxArrayString& names,
-               const ModuleGraph& graph)
-      : m_tree(tree), m_module(item), m_next(tree.GetFirstChild(item)), m_readers(readers), m_names(names),
-        m_graph(graph)
+  ModuleReader(ProjectTree& tree, TreeItem item, const ModuleType& type, ValueReaders& readers,
+               const wxArrayString& names, const ModuleGraph& graph)
+      : m_tree(tree), m_module(item), m_type(type), m_next(tree.GetFirstChild(item)), m_readers(readers),
+        m_names(names), m_graph(graph)
   {
   }
 
@@ -111,20 +112,31 @@ private:
   /// line's.
   const Module* Source(const wxString& label)
   {
+    const std::size_t source = m_sources++;
+    if (IsUnlinkedSource(label)) {
+      // The module it read was deleted: say which module and which of its
+      // sources, and point at the line to mend.
+      const wxString module = wxString::Format("%zu ", m_names.size() - 1) + m_tree.GetLabel(m_module);
+      Show(wxString::Format(_("Bad source module setting. %s: %s lost its link when the module it read was "
+                              "deleted. Choose a module for it."),
+                            module, SourceName(m_type, source)));
+      Blame(m_current);
+      return nullptr;
+    }
     const int slots = static_cast<int>(m_graph.GetModuleCount());
     const Reading<int> index = m_readers.ParseSourceModule(label, m_names, slots);
     if (!index.ok) {
       m_fault = m_module;
       return nullptr;
     }
-    const Module* source = m_graph.GetModule(static_cast<std::size_t>(index.value));
-    if (source == nullptr) {
+    const Module* module = m_graph.GetModule(static_cast<std::size_t>(index.value));
+    if (module == nullptr) {
       // The name matches a module item that built nothing.
       Show(_("Bad module parameter. Failed to parse source module from ") + Quoted(ValueReaders::ValueOf(label)) +
            ".");
       m_fault = m_module;
     }
-    return source;
+    return module;
   }
 
   /// Bounds out of order are the module's fault: neither value is wrong
@@ -223,6 +235,9 @@ private:
 
   ProjectTree& m_tree;
   TreeItem m_module;
+  const ModuleType& m_type;
+  /// The sources read so far.
+  std::size_t m_sources = 0;
   TreeItem m_next;
   TreeItem m_current;
   TreeItem m_fault;
@@ -233,6 +248,21 @@ private:
   wxString m_lowerLabel;
   bool m_lowerOk = false;
 };
+
+// A module whose source was deleted is first now: the lost link is the
+// news, not the missing generator.
+bool HasUnlinkedSource(const ProjectTree& tree, TreeItem module)
+{
+  if (FindModuleType(tree.GetLabel(module)) == nullptr) {
+    return false;
+  }
+  for (TreeItem line = tree.GetFirstChild(module); line.IsOk(); line = tree.GetNextSibling(line)) {
+    if (IsUnlinkedSource(tree.GetLabel(line))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 } // namespace
 
@@ -254,7 +284,7 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
 
   // Nothing is deleted here: the user mends the item at fault.
   const TreeItem first = tree.GetFirstChild(section);
-  if (!IsFirstModuleType(tree.GetLabel(first))) {
+  if (!IsFirstModuleType(tree.GetLabel(first)) && !HasUnlinkedSource(tree, first)) {
     readers.GetStatus().SetStatusLine(StatusLine{_("Please add a generator module first."), StatusLine::Bare});
     graph.SetFault(first);
     return GraphResult::NotGenerator;
@@ -277,7 +307,7 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
     const ModuleType* type = FindModuleType(label);
     const ModuleBinding* binding = type != nullptr ? FindBinding(*type) : nullptr;
     if (binding != nullptr) {
-      ModuleReader reader(tree, item, readers, moduleNames, graph);
+      ModuleReader reader(tree, item, *type, readers, moduleNames, graph);
       try {
         module = binding->make();
         // A parameter that failed sets nothing.

@@ -3,6 +3,7 @@
 #include "app/panels/parameter_properties.h"
 #include "app/panels/points_editor.h"
 
+#include "project/catalogue.h"
 #include "render/value_readers.h"
 
 #include <wx/propgrid/advprops.h>
@@ -19,6 +20,23 @@ namespace
 {
 
 wxString RowName(std::size_t n) { return wxString::Format("row%zu", n); }
+
+// A source's choice of the modules above; an unlinked one shows as such
+// until another module is chosen.
+wxPGProperty* SourceProperty(const ParameterRow& row, const wxString& name, const wxArrayString& choices)
+{
+  if (row.integer >= 0) {
+    return new wxEnumProperty(row.name, name, choices, wxArrayInt(), row.integer);
+  }
+  wxArrayString labels = choices;
+  wxArrayInt values;
+  for (std::size_t n = 0; n < choices.size(); ++n) {
+    values.Add(static_cast<int>(n));
+  }
+  labels.Add(kUnlinkedSource);
+  values.Add(-1);
+  return new wxEnumProperty(row.name, name, labels, values, -1);
+}
 
 } // namespace
 
@@ -88,7 +106,7 @@ void ParameterPanel::Rebuild()
     return;
   }
   // The row the user was on stays selected when the same module shows.
-  const TreeItem before = m_shown.module.IsOk() ? m_shown.module : m_shown.renderer;
+  const TreeItem before = ShownItem();
   wxPGProperty* selected = m_grid->GetSelection();
   const wxString selectedName = selected != nullptr ? selected->GetName() : wxString();
   // Keys typed in the row's field go on to its field in the rebuilt grid.
@@ -110,15 +128,19 @@ void ParameterPanel::Rebuild()
     wxPGProperty* property = nullptr;
     if (!row.readable) {
       // Shown as typed; the user may fix it here or in the tree.
-      property = new wxStringProperty(row.key, name, row.value);
+      property = new wxStringProperty(row.name, name, row.value);
     } else {
       switch (row.kind) {
       case RowKind::Real:
-        property = new RealProperty(row.key, name, row, m_decimalComma);
+        property = new RealProperty(row.name, name, row, m_decimalComma);
         property->SetEditor(StepEditor::Get());
         break;
+      case RowKind::ProjectName:
+        property = new wxStringProperty(row.name, name, row.value);
+        break;
       case RowKind::Int:
-        property = new wxIntProperty(row.key, name, row.integer);
+      case RowKind::ProjectSide:
+        property = new wxIntProperty(row.name, name, row.integer);
         property->SetAttribute(wxPG_ATTR_MIN, row.param->lower);
         property->SetAttribute(wxPG_ATTR_MAX, row.param->upper);
         property->SetEditor(StepEditor::Get());
@@ -127,43 +149,46 @@ void ParameterPanel::Rebuild()
         }
         break;
       case RowKind::Quality:
-        property = new wxEnumProperty(row.key, name, QualityNames(), wxArrayInt(), row.integer);
+        property = new wxEnumProperty(row.name, name, QualityNames(), wxArrayInt(), row.integer);
         break;
       case RowKind::Bool:
-        property = new wxBoolProperty(row.key, name, row.boolean);
+        property = new wxBoolProperty(row.name, name, row.boolean);
         property->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
         break;
       case RowKind::Source:
-        property = new wxEnumProperty(row.key, name, m_shown.sourceChoices, wxArrayInt(), row.integer);
+        property = SourceProperty(row, name, m_shown.sourceChoices);
         break;
       case RowKind::CurvePoints:
       case RowKind::TerracePoints:
-        property = new wxStringProperty(row.key, name, row.value);
+        property = new wxStringProperty(row.name, name, row.value);
         break;
       case RowKind::Colour:
-        property = new ColourTextProperty(row.key, name, row);
+        property = new ColourTextProperty(row.name, name, row);
         break;
       }
     }
     m_grid->Append(property);
     if (!row.readable || !row.problem.empty()) {
-      m_problems += (m_problems.empty() ? "" : "\n") + row.key + ": " + row.problem;
+      m_problems += (m_problems.empty() ? "" : "\n") + row.name + ": " + row.problem;
       property->SetBackgroundColour(wxColour(255, 220, 220));
     }
   }
-  const TreeItem shown = m_shown.module.IsOk() ? m_shown.module : m_shown.renderer;
+  const TreeItem shown = ShownItem();
+  // The row of the item selected in the tree; and the help line with it.
+  const TreeItem treeSelection = m_project.GetSelection();
   wxPGProperty* again = nullptr;
-  if (m_shown.renderer.IsOk()) {
-    // The row of the item selected in the tree.
-    for (std::size_t n = 0; n < m_shown.rows.size() && again == nullptr; ++n) {
-      if (m_shown.rows[n].item == m_project.GetSelection()) {
-        again = m_grid->GetPropertyByName(RowName(n));
-      }
+  for (std::size_t n = 0; n < m_shown.rows.size() && again == nullptr; ++n) {
+    if (m_shown.rows[n].item == treeSelection && treeSelection != m_project.GetRoot()) {
+      again = m_grid->GetPropertyByName(RowName(n));
     }
   }
-  if (again == nullptr && shown.IsOk() && shown == before && !selectedName.empty()) {
+  // The row the user was on stays while the tree's selection does: another
+  // item chosen in the tree brings its own help.
+  if (again == nullptr && shown.IsOk() && shown == before && !selectedName.empty() &&
+      treeSelection == m_treeSelection) {
     again = m_grid->GetPropertyByName(selectedName);
   }
+  m_treeSelection = treeSelection;
   if (again != nullptr) {
     m_grid->SelectProperty(again, editing && shown == before && again->GetName() == selectedName);
   }
@@ -171,6 +196,11 @@ void ParameterPanel::Rebuild()
   ShowPoints();
   ShowRefusal(wxString());
   ShowHelp();
+}
+
+TreeItem ParameterPanel::ShownItem() const
+{
+  return m_shown.module.IsOk() ? m_shown.module : m_shown.renderer.IsOk() ? m_shown.renderer : m_shown.project;
 }
 
 void ParameterPanel::ShowPoints()
@@ -227,7 +257,7 @@ void ParameterPanel::ShowHelp()
 {
   // The selected row's item, then what holds it.
   const ParameterRow* row = RowOf(m_grid->GetSelection());
-  const wxString text = row != nullptr ? row->key + ": " + row->help + "\n" + row->about : m_shown.about;
+  const wxString text = row != nullptr ? row->name + ": " + row->help + "\n" + row->about : m_shown.about;
   if (m_helpText != text) {
     m_helpText = text;
     m_helpWidth = 0;
@@ -285,6 +315,7 @@ wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& val
   case RowKind::Real:
     return FormatReal(value.GetDouble(), m_decimalComma);
   case RowKind::Int:
+  case RowKind::ProjectSide:
     return wxString::Format("%ld", value.GetLong());
   case RowKind::Quality:
     return QualityNames()[static_cast<size_t>(value.GetLong())];
@@ -292,6 +323,9 @@ wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& val
     return value.GetBool() ? "true" : "false";
   case RowKind::Source: {
     const long index = value.GetLong();
+    if (index < 0) {
+      return kUnlinkedSource;
+    }
     return index >= 0 && static_cast<size_t>(index) < m_shown.sourceChoices.size()
              ? m_shown.sourceChoices[static_cast<size_t>(index)]
              : wxString();
@@ -299,6 +333,7 @@ wxString ParameterPanel::ValueText(const ParameterRow& row, const wxVariant& val
   case RowKind::CurvePoints:
   case RowKind::TerracePoints:
   case RowKind::Colour:
+  case RowKind::ProjectName:
     break;
   }
   return value.GetString();

@@ -22,7 +22,8 @@ class PointsEditor;
 /// Beside the tree: one row per parameter item of the selected module (or
 /// of the module of a selected parameter item), in the module's order, each
 /// with the editor of its kind; with the Renderer section or one of its
-/// items selected, the light's items and each surface's bounds. A change writes the item's label as a typed
+/// items selected, the light's items and each surface's bounds; with the
+/// root selected, the project's name and size. A change writes the item's label as a typed
 /// edit would, as one step of the history; a value the label's reader would
 /// refuse, or one outside its range, is refused in the field and nothing is
 /// written. A label that cannot be read shows as its text, with what is
@@ -70,6 +71,8 @@ public:
 
 private:
   void Rebuild();
+  /// The module, the Renderer section or the root whose rows show.
+  TreeItem ShownItem() const;
   void ShowHelp();
   void WrapHelp();
   void ShowPoints();
@@ -91,6 +94,8 @@ private:
   wxStaticText* m_help;
   PointsEditor* m_points;
   ModuleParameters m_shown;
+  /// The tree's selection when the grid was last shown.
+  TreeItem m_treeSelection;
   /// The rows' problems, shown when no refusal is.
   wxString m_problems;
   bool m_rebuildPending = false;

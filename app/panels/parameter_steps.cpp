@@ -76,7 +76,8 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
     value = FormatReal(stepped, m_decimalComma);
     break;
   }
-  case RowKind::Int: {
+  case RowKind::Int:
+  case RowKind::ProjectSide: {
     long v = 0;
     if (!shown.ToLong(&v)) {
       ShowRefusal(_("Enter a number first: the field holds no number."));

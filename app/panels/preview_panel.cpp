@@ -8,6 +8,7 @@
 #include <wx/settings.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <climits>
@@ -107,6 +108,11 @@ PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
   : wxPanel(parent, ID_PREVIEWPANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PREVIEWPANEL")
 {
   wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
+  // One line, kept when empty, so that the picture does not jump when the
+  // first caption comes.
+  m_caption = new wxStaticText(this, wxID_ANY, " ", wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "ID_PREVIEWCAPTION");
+  column->Add(m_caption, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, 4);
   m_area = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxHSCROLL | wxVSCROLL | wxBORDER_NONE, "ID_PREVIEWAREA");
   m_preview = new PreviewBitmap(m_area, ID_STATICBITMAP, wxDefaultSize, wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE,
@@ -158,6 +164,19 @@ void PreviewPanel::TakePicture(PictureBuffer&& picture)
   }
   image.SetAlpha(alpha, false);
   m_image = image;
+}
+
+void PreviewPanel::SetCaption(const wxString& caption)
+{
+  if (GetCaption() != caption) {
+    m_caption->SetLabelText(caption.empty() ? wxString(" ") : caption);
+  }
+}
+
+wxString PreviewPanel::GetCaption() const
+{
+  const wxString label = m_caption->GetLabelText();
+  return label == " " ? wxString() : label;
 }
 
 void PreviewPanel::SetZoom(float zoom)

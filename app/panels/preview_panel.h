@@ -18,6 +18,7 @@
 
 class wxGauge;
 class wxScrolledWindow;
+class wxStaticText;
 
 namespace texmill
 {
@@ -27,7 +28,8 @@ const int kPreviewAreaMinSide = 128;
 
 /// The picture of the last render (the current image) shown at the zoom
 /// factor, 512 x 512 until a render or zoom resizes it, at the top left of
-/// a scrolled area; the gauge below.
+/// a scrolled area; a caption above it that names what it shows, the gauge
+/// below.
 class PreviewPanel : public wxPanel
 {
 public:
@@ -51,6 +53,12 @@ public:
   bool IsZoomToFit() const { return m_fitting; }
   /// Shows the current image at the zoom factor again.
   void RefreshPreview();
+
+  /// The line over the picture: which module it shows ("5 Select",
+  /// "5 Select, pinned"); empty before the first picture.
+  void SetCaption(const wxString& caption);
+  wxString GetCaption() const;
+  wxStaticText* GetCaptionText() const { return m_caption; }
 
   /// A render stopped before showing its picture: the picture shown stays,
   /// dimmed, with the reason written across it, until a render shows a new
@@ -82,6 +90,7 @@ private:
   /// The area changed size: a fitted picture follows.
   void OnAreaSize(wxSizeEvent& event);
 
+  wxStaticText* m_caption;
   wxScrolledWindow* m_area;
   PreviewBitmap* m_preview;
   wxGauge* m_gauge;

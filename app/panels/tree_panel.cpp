@@ -195,6 +195,15 @@ void TreePanel::OnChar(wxKeyEvent& event)
   case WXK_NUMPAD_PAGEDOWN:
     MovePage(m_tree, true);
     return;
+  case WXK_DELETE:
+  case WXK_NUMPAD_DELETE: {
+    // The Edit menu's Delete Noise Module, which may ask first: from the
+    // event loop, once this key is handled. The frame takes it as it goes up.
+    wxCommandEvent* command = new wxCommandEvent(wxEVT_MENU, ID_MENUDELETEMODULE);
+    command->SetEventObject(m_tree);
+    wxQueueEvent(this, command);
+    return;
+  }
   case '+':
   case '-':
   case '*':

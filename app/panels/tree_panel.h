@@ -18,8 +18,9 @@ namespace texmill
 
 /// The project tree with the default project, and the divider below it.
 /// Only the root and parameter items can be renamed. The tree navigates as
-/// trees do; F2 and Enter open the label editor, and a printable character
-/// opens it with that character in place of the value. Every label edit is
+/// trees do; F2 and Enter open the label editor, a printable character
+/// opens it with that character in place of the value, and Delete deletes
+/// the selected module as the Edit menu's command does. Every label edit is
 /// a step of the history.
 class TreePanel : public wxPanel
 {

@@ -152,7 +152,9 @@ TEST_F(HistoryWindow, EveryKindOfStepIsUndoneAndRedoneExactly)
     {"Edit Label", selectItem(""), editSelected("Project Hidden 160x120")},
     {"Edit Label", selectItem("LightElev=45.0"), editSelected("LightElev=12.0")},
     {"Add Module", selectItem("Perlin"), [this] { wxTEST_DIALOG(frame->AddModule(), ChooseType(TypeIndex("Billow"))); }},
-    {"Delete Module", selectItem("Perlin"), [this] { frame->DeleteModule(); }},
+    // The Abs reads it: the question is answered.
+    {"Delete Module", selectItem("Perlin"),
+     [this] { wxTEST_DIALOG(frame->DeleteModule(), wxExpectModal<wxMessageDialog>(wxID_YES)); }},
     {"Add Colour Point", [] {},
      [this] {
        frame->GetColourPanel().GetEntryText()->SetValue("0.5=rgba(1,2,3,255)");

@@ -532,7 +532,7 @@ TEST_P(ParameterPanelTest, FollowsTheSelection)
   const Case cases[] = {
     {perlin, &perlinItems},        {Renderer(), &rendererItems}, {seed, &perlinItems},
     {rendererItems[4], &rendererItems}, {planar, &rendererItems}, {westBound, &rendererItems},
-    {Project().GetRoot(), &none},  {Modules(), &none},           {perlin, &perlinItems},
+    {Modules(), &none},            {perlin, &perlinItems},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Project().GetLabel(c.selected));

@@ -76,6 +76,8 @@ TEST_F(RenderProgram, EachFailureHasItsExitCodeAndLineAndLeavesTheOutputAsItWas)
        p.AddModule("ScaleBias", {"SourceModule=0 Perlin", "Bias=0.0", "Scale=1.0"});
      },
      {}, "out.png", 3, "Error: Please add a generator module first."},
+    {"source whose module was deleted", [](Project& p) { p.AddModule("Abs", {"SourceModule=(unlinked)"}); }, {},
+     "out.png", 3, "Error: Bad source module setting. 1 Abs: Source lost its link when the module it read was deleted."},
     {"failing module", [&](Project& p) { p.tree.SetLabel(p.tree.GetChild(firstModule(p), 2), "OctaveCount=99"); }, {},
      "out.png", 3, "Error: Bad module parameter."},
     {"no module at all", [&](Project& p) { p.tree.Delete(firstModule(p)); }, {}, "out.png", 3,

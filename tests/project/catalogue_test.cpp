@@ -599,8 +599,8 @@ TEST(DeleteModule, OnlyBoldUnprotectedItemsGo)
     EXPECT_EQ(tree.GetCount(), 33u);
   }
 
-  // Module items go with their branch, whatever comes after them; source
-  // lines elsewhere are left alone.
+  // Module items go with their branch, whatever comes after them; a source
+  // line that read the module is unlinked.
   TreeItem perlin = tree.GetFirstChild(modules);
   TreeItem abs = tree.AppendItem(modules, "Abs");
   tree.SetBold(abs);
@@ -608,7 +608,7 @@ TEST(DeleteModule, OnlyBoldUnprotectedItemsGo)
   tree.SelectItem(perlin);
   EXPECT_TRUE(DeleteSelectedModule(tree));
   EXPECT_EQ(Children(tree, modules), std::vector<std::string>{"Abs"});
-  EXPECT_EQ(Children(tree, abs), std::vector<std::string>{"SourceModule=0 Perlin"});
+  EXPECT_EQ(Children(tree, abs), std::vector<std::string>{"SourceModule=(unlinked)"});
   EXPECT_EQ(tree.GetCount(), 33u - 7u + 2u);
 
   // Protection looks at labels only: a bold item labelled "Perlin" anywhere
@@ -673,14 +673,14 @@ TEST(DeleteModule, SourceLinesBelowTheDeletedModuleFollowTheirModules)
   Project p({"Perlin", "Voronoi", "Billow", "Add"});
   p.tree.AppendItem(p.items[3], "SourceModule=0 Perlin");
   p.tree.AppendItem(p.items[3], "SourceModule=2 Billow");
-  p.tree.AppendItem(p.items[3], "SourceModule=1 Voronoi"); // names the deleted module: stays
+  p.tree.AppendItem(p.items[3], "SourceModule=1 Voronoi"); // names the deleted module: unlinked
   p.tree.AppendItem(p.items[3], "SourceModule=2 Perlin");  // already wrong: stays
   p.tree.SelectItem(p.items[1]);
   ASSERT_TRUE(DeleteSelectedModule(p.tree));
   EXPECT_EQ(Children(p.tree, p.modules), (std::vector<std::string>{"Perlin", "Billow", "Add"}));
   EXPECT_EQ(Children(p.tree, p.items[3]),
             (std::vector<std::string>{"Seed=0", "SourceModule=0 Perlin", "SourceModule=1 Billow",
-                                      "SourceModule=1 Voronoi", "SourceModule=2 Perlin"}));
+                                      "SourceModule=(unlinked)", "SourceModule=2 Perlin"}));
 
   // Deleting the last module moves nothing.
   p.tree.SelectItem(p.items[3]);
@@ -688,4 +688,100 @@ TEST(DeleteModule, SourceLinesBelowTheDeletedModuleFollowTheirModules)
   p.tree.AppendItem(billow, "SourceModule=0 Perlin");
   ASSERT_TRUE(DeleteSelectedModule(p.tree));
   EXPECT_EQ(Children(p.tree, billow), (std::vector<std::string>{"Seed=0", "SourceModule=0 Perlin"}));
+}
+
+namespace
+{
+
+// Perlin, Perlin, Billow, Select, Abs, Add: the Select reads the first
+// Perlin twice and the second once, the Abs the Billow, the Add the first
+// Perlin and the Select.
+const std::vector<const char*> kReadersModules = {"Perlin", "Perlin", "Billow", "Select", "Abs", "Add"};
+
+void AddReaders(Project& p)
+{
+  p.tree.AppendItem(p.items[3], "SourceModule=0 Perlin");
+  p.tree.AppendItem(p.items[3], "SourceModule=1 Perlin");
+  p.tree.AppendItem(p.items[3], "SourceModule=0 Perlin");
+  p.tree.AppendItem(p.items[4], "SourceModule=2 Billow");
+  p.tree.AppendItem(p.items[5], "SourceModule=0 Perlin");
+  p.tree.AppendItem(p.items[5], "SourceModule=3 Select");
+}
+
+} // namespace
+
+TEST(DeleteModule, TheQuestionNamesEveryModuleThatReadsTheSelectedOne)
+{
+  Project p(kReadersModules);
+  AddReaders(p);
+  struct Case
+  {
+    const char* name;
+    TreeItem selected;
+    const char* question;
+  };
+  const Case cases[] = {
+    {"two readers, one reading it twice", p.items[0], "3 Select and 5 Add read 0 Perlin. Delete it?"},
+    {"one reader", p.items[1], "3 Select reads 1 Perlin. Delete it?"},
+    {"one reader, another type", p.items[2], "4 Abs reads 2 Billow. Delete it?"},
+    {"nobody reads it", p.items[5], ""},
+    {"a parameter is no module", p.tree.GetFirstChild(p.items[0]), ""},
+    {"a section is no module", p.modules, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.tree.SelectItem(c.selected);
+    EXPECT_EQ(DeletionQuestion(p.tree), wxString::FromUTF8(c.question));
+  }
+
+  // Three readers: a list.
+  p.tree.AppendItem(p.items[4], "SourceModule=1 Perlin");
+  p.tree.AppendItem(p.items[5], "SourceModule=1 Perlin");
+  p.tree.SelectItem(p.items[1]);
+  EXPECT_EQ(DeletionQuestion(p.tree), "3 Select, 4 Abs and 5 Add read 1 Perlin. Delete it?");
+
+  // A line with the label but not the index, or the reverse, does not read it.
+  Project q({"Perlin", "Billow", "Abs"});
+  q.tree.AppendItem(q.items[2], "SourceModule=1 Perlin");
+  q.tree.AppendItem(q.items[2], "SourceModule=0 Billow");
+  q.tree.SelectItem(q.items[0]);
+  EXPECT_EQ(DeletionQuestion(q.tree), "");
+  EXPECT_TRUE(ModuleReaders(q.tree, q.items[1]).empty());
+}
+
+// Two modules of one label: deleting the first must not hand its readers to
+// the second, which comes to stand at its index.
+TEST(DeleteModule, ALinkToTheDeletedModuleNeverNamesAnotherOne)
+{
+  Project p(kReadersModules);
+  AddReaders(p);
+  p.tree.SelectItem(p.items[0]);
+  BranchChange change;
+  ASSERT_TRUE(DeleteSelectedModule(p.tree, &change));
+  EXPECT_EQ(Children(p.tree, p.items[3]),
+            (std::vector<std::string>{"Seed=0", "SourceModule=(unlinked)", "SourceModule=0 Perlin",
+                                      "SourceModule=(unlinked)"}));
+  EXPECT_EQ(Children(p.tree, p.items[4]), (std::vector<std::string>{"Seed=0", "SourceModule=1 Billow"}));
+  EXPECT_EQ(Children(p.tree, p.items[5]),
+            (std::vector<std::string>{"Seed=0", "SourceModule=(unlinked)", "SourceModule=2 Select"}));
+  // Every changed line is in the step, so that one undo puts it back.
+  EXPECT_EQ(change.relabelled.size(), 6u);
+  EXPECT_TRUE(IsUnlinkedSource("SourceModule=(unlinked)"));
+  for (const char* label : {"SourceModule=0 Perlin", "SourceModule=", "Source=(unlinked)", "SourceModule=(unlinked) "}) {
+    EXPECT_FALSE(IsUnlinkedSource(label)) << label;
+  }
+
+  // An unlinked line stays as it is through later adds, moves and deletes.
+  p.tree.SelectItem(p.items[1]);
+  ASSERT_TRUE(DeleteSelectedModule(p.tree));
+  EXPECT_EQ(Children(p.tree, p.items[3]),
+            (std::vector<std::string>{"Seed=0", "SourceModule=(unlinked)", "SourceModule=(unlinked)",
+                                      "SourceModule=(unlinked)"}));
+  p.tree.SelectItem(p.items[2]);
+  FakeDialogs dialogs;
+  dialogs.AnswerType("Perlin");
+  ASSERT_EQ(AddModule(p.tree, dialogs, false), AddModuleResult::Added);
+  EXPECT_EQ(Children(p.tree, p.items[3]),
+            (std::vector<std::string>{"Seed=0", "SourceModule=(unlinked)", "SourceModule=(unlinked)",
+                                      "SourceModule=(unlinked)"}));
 }

@@ -168,6 +168,8 @@ TEST(ProjectEdits, EveryKindOfStepRevertsAndAppliesExactly)
      [](Project& p) { return AddModuleOf(p, "Abs"); }, "Add Module"},
     {"open module deleted, renumbering a link", selectPath({0, 0}, true), DeleteSelected, "Delete Module"},
     {"last module deleted", selectPath({0, 2}, true), DeleteSelected, "Delete Module"},
+    {"module read by another deleted, unlinking the link", selectPath({0, 1}, true), DeleteSelected,
+     "Delete Module"},
     {"only module deleted", selectPath({0, 0}, false), DeleteSelected, "Delete Module"},
     {"colour point added in the middle", nullptr,
      [](Project& p) {

@@ -707,3 +707,65 @@ TEST(ModuleTypes, OnlyOfferedGeneratorsMayStartAProject)
   EXPECT_FALSE(IsFirstModuleType("Checkerboard"));
   EXPECT_FALSE(IsFirstModuleType("perlin"));
 }
+
+// A source whose module was deleted: the render names the module and the
+// source by its part, marks the line, and builds nothing.
+TEST_F(Graph, AnUnlinkedSourceNamesItsModuleAndItsSource)
+{
+  struct Case
+  {
+    const char* type;
+    std::vector<const char*> lines;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+    {"Turbulence", {"SourceModule=(unlinked)", "Frequency=1.0", "Power=1.0", "Roughness=3", "Seed=0"},
+     "Error: Bad source module setting. 1 Turbulence: Source lost its link when the module it read was deleted. "
+     "Choose a module for it"},
+    {"Select", {"SourceModule=0 Perlin", "SourceModule=0 Perlin", "SourceModule=(unlinked)", "EdgeFalloff=0.0",
+                "LowerBound=-1.0", "UpperBound=1.0"},
+     "Error: Bad source module setting. 1 Select: Control lost its link when the module it read was deleted. "
+     "Choose a module for it"},
+    {"Displace", {"SourceModule=0 Perlin", "SourceModule=(unlinked)", "SourceModule=0 Perlin",
+                  "SourceModule=0 Perlin"},
+     "Error: Bad source module setting. 1 Displace: X Displacement lost its link when the module it read was "
+     "deleted. Choose a module for it"},
+    {"Add", {"SourceModule=0 Perlin", "SourceModule=(unlinked)"},
+     "Error: Bad source module setting. 1 Add: Source 2 lost its link when the module it read was deleted. "
+     "Choose a module for it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    MemoryTree t;
+    FillDefaultProject(t, false);
+    TreeItem module = t.AppendItem(t.GetFirstChild(t.GetRoot()), c.type);
+    TreeItem unlinked;
+    for (const char* line : c.lines) {
+      TreeItem item = t.AppendItem(module, line);
+      if (wxString(line) == "SourceModule=(unlinked)") {
+        unlinked = item;
+      }
+    }
+    MemoryStatus st;
+    ValueReaders r(st);
+    EXPECT_EQ(BuildModuleGraph(t, r, names, graph), GraphResult::ModuleFailed);
+    EXPECT_EQ(st.GetStatusText(), wxString(c.message) + kRenderStopped);
+    EXPECT_EQ(graph.GetFault(), unlinked);
+    EXPECT_EQ(graph.GetModuleCount(), 0u);
+  }
+}
+
+// The generator a module read was deleted and the module is first now: its
+// lost link is what the render says, not the missing generator.
+TEST_F(Graph, AFirstModuleThatLostItsSourceSaysSoInsteadOfAskingForAGenerator)
+{
+  tree.Delete(tree.GetFirstChild(Modules()));
+  const TreeItem turbulence =
+    AddModule("Turbulence", {"SourceModule=(unlinked)", "Frequency=1.0", "Power=1.0", "Roughness=3", "Seed=0"});
+  EXPECT_EQ(Build(), GraphResult::ModuleFailed);
+  EXPECT_EQ(status.GetStatusText(),
+            wxString("Error: Bad source module setting. 0 Turbulence: Source lost its link when the module it read "
+                     "was deleted. Choose a module for it") +
+              kRenderStopped);
+  EXPECT_EQ(graph.GetFault(), tree.GetFirstChild(turbulence));
+}

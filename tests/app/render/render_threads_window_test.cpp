@@ -395,6 +395,9 @@ TEST_F(WindowThreads, TheButtonCancelsTheRenderItStarted)
     event.Skip();
   };
   frame->Bind(wxEVT_IDLE, clickOnceRendering);
+  // The button has just turned back from the cancel button: a click is
+  // taken only after it has settled.
+  texmill_test::PumpEvents(kRenderButtonSettleMs + 100);
   ASSERT_TRUE(RealClick(button));
   EXPECT_TRUE(WaitFor([&] { return clicked && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }, 120000))
     << Status();
@@ -404,8 +407,9 @@ TEST_F(WindowThreads, TheButtonCancelsTheRenderItStarted)
   EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << "the previous picture stays";
   ExpectReady("after the cancel");
 
-  // The same button renders again.
+  // The same button renders again, once it has settled.
   SetRootLabel("Project Small 40x30");
+  texmill_test::PumpEvents(kRenderButtonSettleMs + 100);
   ASSERT_TRUE(RealClick(button));
   EXPECT_TRUE(WaitFor([&] { return Status() == "Done."; }, 30000)) << Status();
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
