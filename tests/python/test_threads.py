@@ -20,9 +20,18 @@ def interrupt_by_signal():
     os.kill(os.getpid(), signal.SIGINT)
 
 
+@pytest.fixture
+def ctrl_c_raises():
+    """Ctrl+C raises KeyboardInterrupt, as in an interpreter started from a
+    terminal, even where the test runner was started with SIGINT ignored."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
 @pytest.mark.parametrize("interrupt", [interrupt_by_call, interrupt_by_signal], ids=["interrupt_main", "SIGINT"])
 @pytest.mark.parametrize("kind", ["heights", "texture"])
-def test_keyboard_interrupt_from_another_thread_cancels_the_render(every_module, interrupt, kind):
+def test_keyboard_interrupt_from_another_thread_cancels_the_render(every_module, ctrl_c_raises, interrupt, kind):
     project = texmill.Project.load(every_module)
     # Far longer than the test may take: only a cancel ends it in time.
     render = getattr(project, kind)
