@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef TEXMILL_VERSION
+#define TEXMILL_VERSION "unknown"
+#endif
+
 namespace py = pybind11;
 using namespace py::literals;
 
@@ -303,6 +307,7 @@ PYBIND11_MODULE(texmill, m)
   wxLog::EnableLogging(false);
 
   m.doc() = "Texmill projects rendered into NumPy arrays, as texmill-render renders them.";
+  m.attr("__version__") = TEXMILL_VERSION;
 
   py::class_<ModuleInfo>(m, "Module", "A module item of a project.")
     .def_readonly("index", &ModuleInfo::index, "Place among the module items, from 0.")

@@ -20,6 +20,7 @@ def test_load_names_the_modules_and_the_size():
     assert project.modules[1].parameters["SourceModule"] == "0 RidgedMulti"
     assert project.modules[0].parameters["Seed"] == "3"
     assert "Marble" in repr(project)
+    assert texmill.__version__ == run_render("--version").stdout.split()[-1]
 
 
 def test_from_xml_reads_the_same_project_as_load():
