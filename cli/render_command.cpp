@@ -5,6 +5,7 @@
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "project/settings_file.h"
+#include "render/map_report.h"
 #include "render/picture_files.h"
 #include "render/render_runner.h"
 #include "render/render_sequence.h"
@@ -18,6 +19,7 @@
 #include <clocale>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -240,8 +242,9 @@ struct CommandFailure
 class CommandOutputs : public RenderOutputs
 {
 public:
-  CommandOutputs(const CliOptions& options, LineStatus& status, std::ostream& out, noise::utils::WorkControl& work)
-    : m_options(options), m_status(status), m_out(out), m_work(work)
+  CommandOutputs(const CliOptions& options, LineStatus& status, std::ostream& out, noise::utils::WorkControl& work,
+                 RenderCapture* capture)
+    : m_options(options), m_status(status), m_out(out), m_work(work), m_capture(capture)
   {
   }
 
@@ -304,6 +307,9 @@ public:
   void MapBuilt(const RenderPlan& /*plan*/, const RenderMap& map) override
   {
     m_status.ClearBar();
+    if (m_capture != nullptr) {
+      m_capture->TakeMap(map);
+    }
     if (m_options.stats) {
       m_out << StatisticsJson(map.statistics, map.width, map.height) << '\n' << std::flush;
       if (!m_out) {
@@ -312,12 +318,19 @@ public:
     }
   }
 
-  bool HasOutput() const override { return m_options.format != nullptr; }
+  bool HasOutput() const override
+  {
+    return m_options.format != nullptr || (m_capture != nullptr && m_capture->WantsPicture());
+  }
 
   void TakePicture(const RenderPlan& /*plan*/, const std::shared_ptr<const RenderMap>& /*map*/,
                    PictureBuffer&& picture) override
   {
     m_status.ClearBar();
+    if (m_capture != nullptr) {
+      m_capture->TakePicture(std::move(picture));
+      return;
+    }
     if (!WritePictureFile(OutputFile(), m_options.format->picture, picture, &m_work)) {
       if (m_work.IsCancelled()) {
         throw RenderCancelled();
@@ -372,6 +385,7 @@ private:
   LineStatus& m_status;
   std::ostream& m_out;
   noise::utils::WorkControl& m_work;
+  RenderCapture* m_capture;
   std::vector<TileIndex> m_tiles;
   std::size_t m_next = 0;
   std::string m_name;
@@ -388,69 +402,39 @@ std::string StatisticsJson(const noise::utils::MapStatistics& s, int width, int 
   json << "{\"width\":" << width << ",\"height\":" << height << ",\"cells\":" << s.cells
        << ",\"nonFinite\":" << s.nonFinite << ",\"min\":" << Number(s.minimum) << ",\"max\":" << Number(s.maximum)
        << ",\"mean\":" << Number(s.mean) << ",\"stddev\":" << Number(s.standardDeviation) << ",\"histogram\":[";
-  const std::size_t merged = s.histogram.size() / kStatisticsBins;
-  for (std::size_t bin = 0; bin < kStatisticsBins; ++bin) {
-    std::int64_t count = 0;
-    for (std::size_t k = bin * merged; k < (bin + 1) * merged; ++k) {
-      count += s.histogram[k];
-    }
-    json << (bin > 0 ? "," : "") << count;
+  const std::vector<std::int64_t> histogram = StatisticsHistogram(s);
+  for (std::size_t bin = 0; bin < histogram.size(); ++bin) {
+    json << (bin > 0 ? "," : "") << histogram[bin];
   }
   json << "]}";
   return json.str();
 }
 
-int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal)
+std::vector<std::int64_t> StatisticsHistogram(const noise::utils::MapStatistics& statistics)
 {
-  LineStatus status(err, options.quiet);
+  return MergeHistogram(statistics, kStatisticsBins);
+}
+
+namespace
+{
+
+// The command after the settings file is read: overrides, the plan's
+// request, the checks of the output and the render.
+int RenderProject(const CliOptions& options, CommandProject& project, LineStatus& status, RenderRunner& runner,
+                  std::ostream& out, RenderCapture* capture)
+{
   const auto fail = [&status](int code, const wxString& line) {
     status.Fail(line);
     return code;
   };
-  const wxString projectName = wxString::FromUTF8(options.project.c_str());
-
-  // The bar moves on the caller's thread while the steps work on others.
-  TerminalProgress bar(err, status);
-  const int threads =
-    options.threads > 0 ? static_cast<int>(options.threads) : noise::utils::HardwareThreadCount();
-  DirectRunner direct(threads);
-  ThreadedRunner threaded(bar, threads);
-  RenderRunner& runner = terminal && !options.quiet ? static_cast<RenderRunner&>(threaded) : direct;
+  const wxString& projectName = project.name;
+  MemoryTree& tree = project.tree;
+  MemoryColourList& colours = project.colours;
+  const ProjectLabel& label = project.label;
+  const SeamlessSetting seamless = project.seamless;
+  const std::optional<RenderSurface>& surface = project.surface;
   noise::utils::WorkControl& work = runner.GetWorkControl();
-  const InterruptGuard interruptGuard(work);
   const auto interrupted = [&]() { return fail(kExitInterrupted, _("Render cancelled.")); };
-
-  // The settings file, refused as the window refuses it.
-  if (!wxFileName::FileExists(projectName)) {
-    return fail(kExitProjectUnread, _("Settings file not found: ") + projectName);
-  }
-  MemoryTree tree;
-  MemoryColourList colours;
-  ProjectLabel label;
-  SeamlessSetting seamless = SeamlessSetting::Unchanged;
-  std::optional<RenderSurface> surface;
-  MemoryStatus labelStatus;
-  ValueReaders labelReaders(labelStatus);
-  wxString refusal;
-  const LoadSettingsResult loaded = LoadSettingsFile(
-    projectName,
-    [&](const wxString& text) {
-      const std::optional<ProjectLabel> read = labelReaders.ParseProjectLabel(text);
-      if (read) {
-        label = *read;
-      }
-      return read.has_value();
-    },
-    tree, colours,
-    seamless, &surface, &refusal);
-  if (loaded == LoadSettingsResult::BadLabel && !labelStatus.GetStatusText().empty()) {
-    // The label's size cannot be made: a project that cannot be rendered.
-    return fail(kExitRenderFailed, labelStatus.GetStatusText());
-  }
-  if (loaded != LoadSettingsResult::Loaded) {
-    const wxString why = loaded == LoadSettingsResult::LoadFailed ? refusal : wxString(kSettingsLabelFailedText);
-    return fail(kExitProjectUnread, wxString::Format("Error: %s: %s", projectName, why));
-  }
 
   // For this render only: the file stays as it is.
   const std::string refused = ApplyOverrides(tree, options.overrides, options.seedOffset);
@@ -494,7 +478,7 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   }
 
   RenderPlan plan;
-  CommandOutputs outputs(options, status, out, work);
+  CommandOutputs outputs(options, status, out, work, capture);
   outputs.width = request.width;
   try {
     // A line the render goes on past is printed once, after "Done.".
@@ -526,6 +510,97 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   }
   status.SetStatusText(_("Done.") + plan.notes + outputs.written);
   return kExitDone;
+}
+
+// Reads a settings file through load (the file's or the text's loader).
+int ReadProjectWith(const wxString& projectName, CommandProject& out, wxString& line,
+                    const std::function<LoadSettingsResult(const std::function<bool(const wxString&)>&, wxString&)>&
+                      load)
+{
+  out.name = projectName;
+  MemoryStatus labelStatus;
+  ValueReaders labelReaders(labelStatus);
+  wxString refusal;
+  const LoadSettingsResult loaded = load(
+    [&](const wxString& text) {
+      const std::optional<ProjectLabel> read = labelReaders.ParseProjectLabel(text);
+      if (read) {
+        out.label = *read;
+      }
+      return read.has_value();
+    },
+    refusal);
+  if (loaded == LoadSettingsResult::BadLabel && !labelStatus.GetStatusText().empty()) {
+    // The label's size cannot be made: a project that cannot be rendered.
+    line = labelStatus.GetStatusText();
+    return kExitRenderFailed;
+  }
+  if (loaded != LoadSettingsResult::Loaded) {
+    const wxString why = loaded == LoadSettingsResult::LoadFailed ? refusal : wxString(kSettingsLabelFailedText);
+    line = wxString::Format("Error: %s: %s", projectName, why);
+    return kExitProjectUnread;
+  }
+  return kExitDone;
+}
+
+} // namespace
+
+int ReadCommandProject(const std::string& fileName, CommandProject& out, wxString& line)
+{
+  const wxString projectName = wxString::FromUTF8(fileName.c_str());
+  // The settings file, refused as the window refuses it.
+  if (!wxFileName::FileExists(projectName)) {
+    line = _("Settings file not found: ") + projectName;
+    return kExitProjectUnread;
+  }
+  return ReadProjectWith(projectName, out, line, [&](const auto& acceptLabel, wxString& refusal) {
+    return LoadSettingsFile(projectName, acceptLabel, out.tree, out.colours, out.seamless, &out.surface, &refusal);
+  });
+}
+
+int ReadCommandProjectText(const std::string& bytes, const wxString& name, CommandProject& out, wxString& line)
+{
+  return ReadProjectWith(name, out, line, [&](const auto& acceptLabel, wxString& refusal) {
+    return LoadSettingsText(bytes, acceptLabel, out.tree, out.colours, out.seamless, &out.surface, &refusal);
+  });
+}
+
+CommandResult RenderCommandProject(const CliOptions& options, CommandProject& project, RenderRunner& runner,
+                                   std::ostream& out, RenderCapture* capture)
+{
+  // The lines are kept, not printed.
+  std::ostream silent(nullptr);
+  LineStatus status(silent, true);
+  CommandResult result;
+  result.exitCode = RenderProject(options, project, status, runner, out, capture);
+  result.line = status.GetStatusText();
+  return result;
+}
+
+int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal)
+{
+  LineStatus status(err, options.quiet);
+  const auto fail = [&status](int code, const wxString& line) {
+    status.Fail(line);
+    return code;
+  };
+  // The bar moves on the caller's thread while the steps work on others.
+  TerminalProgress bar(err, status);
+  const int threads =
+    options.threads > 0 ? static_cast<int>(options.threads) : noise::utils::HardwareThreadCount();
+  DirectRunner direct(threads);
+  ThreadedRunner threaded(bar, threads);
+  RenderRunner& runner = terminal && !options.quiet ? static_cast<RenderRunner&>(threaded) : direct;
+  noise::utils::WorkControl& work = runner.GetWorkControl();
+  const InterruptGuard interruptGuard(work);
+
+  CommandProject project;
+  wxString unread;
+  const int read = ReadCommandProject(options.project, project, unread);
+  if (read != kExitDone) {
+    return fail(read, unread);
+  }
+  return RenderProject(options, project, status, runner, out, nullptr);
 }
 
 int RenderMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool terminal)

@@ -22,4 +22,18 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# One package per component: what names none goes to texmill, the Python
+# module to python3-texmill, for Debian's python3.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME texmill)
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PYTHON3-TEXMILL_PACKAGE_NAME python3-texmill)
+set(CPACK_DEBIAN_PYTHON3-TEXMILL_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON3-TEXMILL_PACKAGE_DEPENDS "${TEXMILL_PYTHON_DEPENDS}")
+set(CPACK_DEBIAN_PYTHON3-TEXMILL_DESCRIPTION
+    "The Python module texmill renders Texmill projects in process, as\n"
+    "texmill-render renders them: height maps, textures, normal and grayscale\n"
+    "maps as NumPy arrays, map statistics, and every file texmill-render writes.")
+string(REPLACE ";" "" CPACK_DEBIAN_PYTHON3-TEXMILL_DESCRIPTION "${CPACK_DEBIAN_PYTHON3-TEXMILL_DESCRIPTION}")
+
 include(CPack)

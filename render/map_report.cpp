@@ -140,6 +140,16 @@ std::vector<wxString> DescribeStatistics(const MapStatistics& s)
   return lines;
 }
 
+std::vector<std::int64_t> MergeHistogram(const noise::utils::MapStatistics& statistics, std::size_t bins)
+{
+  std::vector<std::int64_t> merged(bins, 0);
+  const std::size_t each = statistics.histogram.size() / bins;
+  for (std::size_t k = 0; k < bins * each; ++k) {
+    merged[k / each] += statistics.histogram[k];
+  }
+  return merged;
+}
+
 HistogramLayout LayoutHistogram(const MapReport& report)
 {
   HistogramLayout layout;

@@ -37,6 +37,10 @@ struct RangeTexts
 };
 RangeTexts FormatRange(double low, double high);
 
+/// The statistics' histogram in fewer bins, each the sum of neighbouring
+/// ones; bins must divide the statistics' bin count.
+std::vector<std::int64_t> MergeHistogram(const noise::utils::MapStatistics& statistics, std::size_t bins);
+
 /// The lines shown above the plot: minimum, maximum, mean, standard
 /// deviation and the cell count.
 std::vector<wxString> DescribeStatistics(const noise::utils::MapStatistics& statistics);

@@ -39,6 +39,9 @@ done
 for f in "${expected[@]}"; do
   [ -e "$root/$f" ] || fail "not installed: $f"
 done
+# The Python module, where Debian's python3 finds it.
+compgen -G "$root/lib/python3/dist-packages/texmill.cpython-*.so" >/dev/null ||
+  fail "not installed: lib/python3/dist-packages/texmill.cpython-*.so"
 for p in "$root"/bin/*; do
   [ -x "$p" ] || fail "not executable: $p"
 done

@@ -9,9 +9,12 @@ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEXMILL_TESTS=OFF -DTEX
 cmake --build "$build" -j2 >/dev/null
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single .deb in $build" >&2; exit 1; }
+debs=("$build"/texmill_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single texmill .deb in $build" >&2; exit 1; }
 deb=${debs[0]}
+pydebs=("$build"/python3-texmill_*.deb)
+[ ${#pydebs[@]} -eq 1 ] && [ -f "${pydebs[0]}" ] || { echo "FAIL: no single python3-texmill .deb in $build" >&2; exit 1; }
+pydeb=${pydebs[0]}
 
 failures=0
 fail() {
@@ -88,6 +91,22 @@ cmp -s <(sed -n '/Permission is hereby granted/,$p' "$src/LICENSE") \
   <(awk '/^License: MIT$/ {text = ""; on = 1; next} on {text = text $0 "\n"} END {printf "%s", text}' "$copyright" |
     sed 's/^ //; s/^\.$//') ||
   fail "copyright: the MIT text differs from LICENSE"
+
+# The Python module's package: the module in Debian's python3 path,
+# importable by that python3 from the unpacked package.
+[ "$(dpkg-deb -f "$pydeb" Package)" = python3-texmill ] || fail "Package: $(dpkg-deb -f "$pydeb" Package)"
+pydepends=$(dpkg-deb -f "$pydeb" Depends)
+for package in python3 python3-numpy libnoise0 libwxbase3.2-1; do
+  tr ',' '\n' <<<"$pydepends" | sed -E 's/^ +//; s/[ (].*//' | grep -qxF "$package" ||
+    fail "python3-texmill Depends lacks $package: $pydepends"
+done
+pyfiles=$(dpkg-deb -c "$pydeb" | awk '{print $6}' | sed 's|^\./|/|')
+grep -qE '^/usr/lib/python3/dist-packages/texmill\.cpython-[0-9]+-[^/]*\.so$' <<<"$pyfiles" ||
+  fail "python3-texmill holds no module: $pyfiles"
+dpkg-deb -x "$pydeb" "$contents/python"
+PYTHONPATH="$contents/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  'import texmill; assert texmill.Project.load(__import__("sys").argv[1]).heights(8, 8).shape == (8, 8)' \
+  "$src/data/examples/marble.xml" || fail "python3-texmill: the module does not render"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
