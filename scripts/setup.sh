@@ -11,7 +11,7 @@ packages=(g++ make cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libnoise-dev li
           xvfb xauth locales xdotool
           clang libclang-rt-14-dev
           libopenexr-dev gdal-bin slurm-wlm munge
-          desktop-file-utils appstream dpkg-dev man-db python3)
+          desktop-file-utils appstream dpkg-dev man-db python3 lintian)
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
