@@ -6,7 +6,10 @@
 
 #include <wx/arrstr.h>
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 
 namespace texmill
 {
@@ -93,6 +96,83 @@ const ParamSpec* FindParam(const wxString& typeName, const wxString& key)
   return nullptr;
 }
 
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+// Whether the text is one decimal number: a sign, digits with '.' or ','
+// before the fraction, an exponent; no blanks, no hexadecimal, no words.
+bool IsPlainNumber(const std::string& text)
+{
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    ++at;
+  }
+  std::size_t digits = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    ++at;
+    ++digits;
+  }
+  if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+    ++at;
+    while (at < text.size() && IsDigit(text[at])) {
+      ++at;
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      ++at;
+    }
+    const std::size_t exponent = at;
+    while (at < text.size() && IsDigit(text[at])) {
+      ++at;
+    }
+    if (at == exponent) {
+      return false;
+    }
+  }
+  return at == text.size();
+}
+
+// A plain number with a finite value; its reason otherwise.
+std::string FiniteNumberRefusal(const std::string& text)
+{
+  double value = 0.0;
+  if (!IsPlainNumber(text) || !ConvertNumber(Wx(text), value) || !std::isfinite(value)) {
+    return "\"" + text + "\" is not a finite number.";
+  }
+  return std::string();
+}
+
+// Whether a value read as a number is one that is not finite.
+bool IsNonFiniteNumber(const wxString& text)
+{
+  double value = 0.0;
+  return ConvertNumber(text, value) && !std::isfinite(value);
+}
+
+// The pieces of a list of points as the list reader cuts them: at ";"
+// when the value holds one (decimal commas), at "," otherwise.
+std::vector<wxString> ListPieces(const wxString& value)
+{
+  const wxUniChar separator = value.Find(';') != wxNOT_FOUND ? wxUniChar(';') : wxUniChar(',');
+  std::vector<wxString> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = value.find(separator, start);
+    pieces.push_back(value.substr(start, cut == wxString::npos ? wxString::npos : cut - start));
+    if (cut == wxString::npos) {
+      return pieces;
+    }
+    start = cut + 1;
+  }
+}
+
 // A reader's line, as the reason after "refused:".
 std::string ReaderLine(const MemoryStatus& status)
 {
@@ -122,6 +202,10 @@ std::string Apply(ProjectTree& tree, const ParamOverride& change)
   }
   const wxString label = key + "=" + Wx(change.value);
   if (const ParamSpec* param = FindParam(typeName, key)) {
+    const std::string strict = StrictValueRefusal(*param, change.value);
+    if (!strict.empty()) {
+      return "Error: --set " + name + "=" + change.value + " refused: " + strict;
+    }
     MemoryStatus status;
     ValueReaders readers(status);
     if (!ReaderTakes(*param, label, labelsAbove, module.index, readers)) {
@@ -161,6 +245,76 @@ std::string AddToSeeds(ProjectTree& tree, long long offset)
 }
 
 } // namespace
+
+std::string StrictValueRefusal(const ParamSpec& param, const std::string& value)
+{
+  switch (param.kind) {
+  case ParamKind::Real:
+  case ParamKind::UpperBound:
+    return FiniteNumberRefusal(value);
+  case ParamKind::Int: {
+    bool whole = !value.empty();
+    for (std::size_t k = 0; k < value.size(); ++k) {
+      whole = whole && (IsDigit(value[k]) || (k == 0 && value.size() > 1 && (value[k] == '-' || value[k] == '+')));
+    }
+    errno = 0;
+    const long long n = whole ? std::strtoll(value.c_str(), nullptr, 10) : 0;
+    if (!whole || errno == ERANGE || n < param.lower || n > param.upper) {
+      return "\"" + value + "\" is not a whole number from " + std::to_string(param.lower) + " to " +
+             std::to_string(param.upper) + ".";
+    }
+    return std::string();
+  }
+  case ParamKind::CurvePoints:
+  case ParamKind::TerracePoints:
+    for (const wxString& piece : ListPieces(Wx(value))) {
+      const std::string refused = FiniteNumberRefusal(Utf8(piece));
+      if (!refused.empty()) {
+        return refused;
+      }
+    }
+    return std::string();
+  case ParamKind::Source:
+  case ParamKind::Quality:
+  case ParamKind::Bool:
+    break;
+  }
+  return std::string();
+}
+
+std::string NonFiniteValueLine(ProjectTree& tree, const ColourListView& colours)
+{
+  const TreeItem root = tree.GetRoot();
+  // The sections (modules, renderer), their items, and the items below
+  // those (a module's parameters, a surface's bounds).
+  for (TreeItem section = tree.GetFirstChild(root); section.IsOk(); section = tree.GetNextSibling(section)) {
+    std::vector<TreeItem> items;
+    for (TreeItem item = tree.GetFirstChild(section); item.IsOk(); item = tree.GetNextSibling(item)) {
+      items.push_back(item);
+      for (TreeItem inner = tree.GetFirstChild(item); inner.IsOk(); inner = tree.GetNextSibling(inner)) {
+        items.push_back(inner);
+      }
+    }
+    for (const TreeItem& item : items) {
+      const wxString label = tree.GetLabel(item);
+      if (label.Find('=') == wxNOT_FOUND) {
+        continue;
+      }
+      for (const wxString& piece : ListPieces(ValueReaders::ValueOf(label))) {
+        if (IsNonFiniteNumber(piece)) {
+          return "Error: --strict: " + Utf8(label) + " is not a finite number. Render stopped.";
+        }
+      }
+    }
+  }
+  for (unsigned n = 0; n < colours.GetCount(); ++n) {
+    const wxString entry = colours.GetString(n);
+    if (IsNonFiniteNumber(entry.BeforeFirst('='))) {
+      return "Error: --strict: the colour entry " + Utf8(entry) + " has no finite position. Render stopped.";
+    }
+  }
+  return std::string();
+}
 
 bool ReadParamOverride(const std::string& text, ParamOverride& out)
 {

@@ -212,8 +212,9 @@ bool WriteMosaic(const CliOptions& options, const RenderPlan& plan, std::vector<
   samples.floats = options.mode == RenderMode::HeightTiff;
   samples.low = plan.heightRange.low;
   samples.high = plan.heightRange.high;
-  const std::string xml =
-    GdalMosaicXml(static_cast<int>(plan.width), static_cast<int>(plan.height), samples, tiles);
+  const int width = static_cast<int>(plan.width);
+  const int height = static_cast<int>(plan.height);
+  const std::string xml = GdalMosaicXml(width, height, samples, tiles, plan.place);
   return ReplaceFile(wxString::FromUTF8(options.vrt.c_str()), [&](const wxString& temporaryName) {
     std::ofstream file(temporaryName.fn_str(), std::ios::binary);
     file << xml;
@@ -258,7 +259,13 @@ public:
     plan.fixedHeightRange = m_options.fixedHeightRange;
     plan.heightRange = m_options.heightRange;
     width = plan.width;
-    CheckPlanSize(plan);
+    // Tiles that can say where they lie do (float TIFF, the mosaic); a
+    // whole map stays the very file the window writes.
+    if (m_options.tiled) {
+      const RenderArea& area = plan.area;
+      plan.place = PlaceOfMap(plan.surface, area.lower1, area.upper1, area.lower2, area.upper2,
+                              static_cast<int>(plan.width), static_cast<int>(plan.height));
+    }
     const unsigned overlap = m_options.tileOverlap;
     if (m_options.tiled &&
         (m_options.tilesX + overlap > plan.width || m_options.tilesY + overlap > plan.height)) {
@@ -282,6 +289,7 @@ public:
       m_tiles.push_back(TileIndex{m_options.tileI, m_options.tileJ});
     }
     SelectTile(plan, m_tiles.front());
+    CheckPlanSize(plan);
     CheckPlanMemory(plan, MachineAvailableMemory());
   }
 
@@ -291,9 +299,10 @@ public:
       return false;
     }
     SelectTile(plan, m_tiles[m_next]);
+    CheckPlanSize(plan);
     CheckPlanMemory(plan, MachineAvailableMemory());
     const TileIndex& tile = m_tiles[m_next];
-    m_name = m_options.tiled ? TileName(m_options.output, tile.i, tile.j) : m_options.output;
+    m_name = m_options.tiled ? TileName(m_options.output, tile.i, tile.j, m_options.tilesY) : m_options.output;
     ++m_next;
     return true;
   }
@@ -307,6 +316,9 @@ public:
   void MapBuilt(const RenderPlan& /*plan*/, const RenderMap& map) override
   {
     m_status.ClearBar();
+    if (m_options.strict && map.statistics.IsEmpty()) {
+      throw CommandFailure{kExitRenderFailed, _("Error: --strict: the map holds no finite value. Render stopped.")};
+    }
     if (m_capture != nullptr) {
       m_capture->TakeMap(map);
     }
@@ -441,6 +453,13 @@ int RenderProject(const CliOptions& options, CommandProject& project, LineStatus
   if (!refused.empty()) {
     return fail(kExitUsage, wxString::FromUTF8(refused.c_str()));
   }
+  // Values the readers take but no render can use (nan, inf).
+  if (options.strict) {
+    const std::string nonFinite = NonFiniteValueLine(tree, colours);
+    if (!nonFinite.empty()) {
+      return fail(kExitRenderFailed, wxString::FromUTF8(nonFinite.c_str()));
+    }
+  }
 
   if (!options.module.empty()) {
     const TreeItem module = FindModule(tree, options.module);
@@ -461,16 +480,26 @@ int RenderProject(const CliOptions& options, CommandProject& project, LineStatus
   request.decimalComma = LocaleUsesComma();
 
   // A render of many seconds must not end in finding that its file cannot
-  // be made: the line of that failure comes before the render.
-  // Of a set of tiles, the first one's name stands for the others.
-  const wxString firstOutput = wxString::FromUTF8(
-    options.tiled ? TileName(options.output, options.allTiles ? 0u : options.tileI, options.allTiles ? 0u : options.tileJ)
-                      .c_str()
-                  : options.output.c_str());
-  if (options.format != nullptr && !CanCreateFile(firstOutput)) {
-    return fail(kExitWriteFailed, options.format->IsPicture()
-                                    ? _("Error: Could not write the image file ") + firstOutput + "."
-                                    : HeightFieldWriteFailedLine(request.mode, firstOutput));
+  // be made: the line of that failure comes before the render. Of a set of
+  // tiles, every tile's name is checked, as their folders may differ.
+  std::vector<wxString> outputNames;
+  if (options.allTiles) {
+    for (unsigned j = 0; j < options.tilesY; ++j) {
+      for (unsigned i = 0; i < options.tilesX; ++i) {
+        outputNames.push_back(wxString::FromUTF8(TileName(options.output, i, j, options.tilesY).c_str()));
+      }
+    }
+  } else {
+    outputNames.push_back(wxString::FromUTF8(
+      options.tiled ? TileName(options.output, options.tileI, options.tileJ, options.tilesY).c_str()
+                    : options.output.c_str()));
+  }
+  for (const wxString& output : outputNames) {
+    if (options.format != nullptr && !CanCreateFile(output)) {
+      return fail(kExitWriteFailed, options.format->IsPicture()
+                                      ? _("Error: Could not write the image file ") + output + "."
+                                      : HeightFieldWriteFailedLine(request.mode, output));
+    }
   }
   if (!options.vrt.empty() && !CanCreateFile(wxString::FromUTF8(options.vrt.c_str()))) {
     return fail(kExitWriteFailed,

@@ -11,9 +11,45 @@ namespace texmill
 namespace
 {
 
-// Calls field(axis, digits) for each field of the pattern and text(part)
+// The fields' names: the column, the row from the top, the row from the
+// bottom.
+enum class Field
+{
+  X,
+  Y,
+  YFromBottom
+};
+
+// The field a brace's inside names ("x", "y", "yr"), with its digits
+// (":0N") after it; false for any other text.
+bool ReadField(const std::string& inside, Field& field, int& digits)
+{
+  const std::size_t colon = inside.find(':');
+  const std::string name = inside.substr(0, colon);
+  if (name == "x") {
+    field = Field::X;
+  } else if (name == "y") {
+    field = Field::Y;
+  } else if (name == "yr") {
+    field = Field::YFromBottom;
+  } else {
+    return false;
+  }
+  digits = 0;
+  if (colon == std::string::npos) {
+    return true;
+  }
+  const std::string width = inside.substr(colon + 1);
+  if (width.size() != 2 || width[0] != '0' || width[1] < '1' || width[1] > '9') {
+    return false;
+  }
+  digits = width[1] - '0';
+  return true;
+}
+
+// Calls field(name, digits) for each field of the pattern and text(part)
 // for the text between them.
-void WalkPattern(const std::string& pattern, const std::function<void(char, int)>& field,
+void WalkPattern(const std::string& pattern, const std::function<void(Field, int)>& field,
                  const std::function<void(const std::string&)>& text)
 {
   std::size_t at = 0;
@@ -28,22 +64,15 @@ void WalkPattern(const std::string& pattern, const std::function<void(char, int)
     }
     const std::string inside = pattern.substr(open + 1, close - open - 1);
     int digits = 0;
-    bool isField = false;
-    if (inside.size() == 1) {
-      isField = true;
-    } else if (inside.size() == 4 && inside[1] == ':' && inside[2] == '0' && inside[3] >= '1' && inside[3] <= '9') {
-      isField = true;
-      digits = inside[3] - '0';
-    }
-    isField = isField && (inside[0] == 'x' || inside[0] == 'y');
-    if (!isField) {
+    Field name = Field::X;
+    if (!ReadField(inside, name, digits)) {
       // Not a field: the brace is plain text, and so is what follows it.
       text(pattern.substr(at, open + 1 - at));
       at = open + 1;
       continue;
     }
     text(pattern.substr(at, open - at));
-    field(inside[0], digits);
+    field(name, digits);
     at = close + 1;
   }
   text(pattern.substr(at));
@@ -80,17 +109,19 @@ TileNameFields ReadTileNameFields(const std::string& pattern)
 {
   TileNameFields fields;
   WalkPattern(
-    pattern, [&](char axis, int) { (axis == 'x' ? fields.x : fields.y) = true; }, [](const std::string&) {});
+    pattern, [&](Field name, int) { (name == Field::X ? fields.x : fields.y) = true; }, [](const std::string&) {});
   return fields;
 }
 
-std::string TileName(const std::string& pattern, unsigned i, unsigned j)
+std::string TileName(const std::string& pattern, unsigned i, unsigned j, unsigned rows)
 {
   std::string name;
   WalkPattern(
     pattern,
-    [&](char axis, int digits) {
-      const std::string number = std::to_string(axis == 'x' ? i : j);
+    [&](Field field, int digits) {
+      const unsigned fromBottom = j < rows ? rows - 1 - j : 0;
+      const std::string number =
+        std::to_string(field == Field::X ? i : field == Field::Y ? j : fromBottom);
       if (static_cast<int>(number.size()) < digits) {
         name.append(static_cast<std::size_t>(digits) - number.size(), '0');
       }
@@ -100,7 +131,31 @@ std::string TileName(const std::string& pattern, unsigned i, unsigned j)
   return name;
 }
 
-std::string GdalMosaicXml(int width, int height, const MosaicSamples& samples, const std::vector<MosaicTile>& tiles)
+MapPlace PlaceOfMap(RenderSurface surface, double lower1, double upper1, double lower2, double upper2, int width,
+                    int height)
+{
+  MapPlace place;
+  if (width <= 0 || height <= 0) {
+    return place;
+  }
+  // Columns over the first bounds, rows over the second; the sphere's
+  // columns are its longitudes, its rows its latitudes.
+  const bool sphere = surface == RenderSurface::Sphere;
+  const double west = sphere ? lower2 : lower1;
+  const double east = sphere ? upper2 : upper1;
+  const double south = sphere ? lower1 : lower2;
+  const double north = sphere ? upper1 : upper2;
+  place.known = true;
+  place.geographic = sphere;
+  place.originX = west;
+  place.originY = south;
+  place.cellWidth = (east - west) / width;
+  place.cellHeight = (north - south) / height;
+  return place;
+}
+
+std::string GdalMosaicXml(int width, int height, const MosaicSamples& samples, const std::vector<MosaicTile>& tiles,
+                          const MapPlace& place)
 {
   std::ostringstream xml;
   // Numbers with a decimal point whatever the locale, and every digit a
@@ -109,6 +164,14 @@ std::string GdalMosaicXml(int width, int height, const MosaicSamples& samples, c
   xml << std::setprecision(17);
   const char* type = samples.floats ? "Float32" : "UInt16";
   xml << "<VRTDataset rasterXSize=\"" << width << "\" rasterYSize=\"" << height << "\">\n";
+  if (place.known) {
+    if (place.geographic) {
+      // Longitude first, as the GeoTransform gives x then y.
+      xml << "  <SRS dataAxisToSRSAxisMapping=\"2,1\">EPSG:4326</SRS>\n";
+    }
+    xml << "  <GeoTransform>" << place.originX << ", " << place.cellWidth << ", 0, " << place.originY << ", 0, "
+        << place.cellHeight << "</GeoTransform>\n";
+  }
   xml << "  <VRTRasterBand dataType=\"" << type << "\" band=\"1\">\n";
   xml << "    <ColorInterp>Gray</ColorInterp>\n";
   if (!samples.floats) {

@@ -296,7 +296,43 @@ HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string&
   return report;
 }
 
-void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename, const WorkControl* work)
+namespace
+{
+
+// GeoTIFF's tags, which libtiff does not know by itself.
+const ttag_t kModelTransformationTag = 34264;
+const ttag_t kGeoKeyDirectoryTag = 34735;
+
+const TIFFFieldInfo kGeoTiffFields[] = {
+  {kModelTransformationTag, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("ModelTransformationTag")},
+  {kGeoKeyDirectoryTag, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoKeyDirectoryTag")},
+};
+
+// The place as a model transformation (any sign of the cell's height, which
+// a pixel scale cannot hold) and the keys that say what its units are.
+void WriteGeoTiffTags(TIFF* tiff, const MapPlace& place)
+{
+  TiffFile::Check(TIFFMergeFieldInfo(tiff, kGeoTiffFields, 2) == 0 ? 1 : 0);
+  double transformation[16] = {place.cellWidth, 0.0, 0.0, place.originX, 0.0, place.cellHeight, 0.0, place.originY,
+                               0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  TiffFile::Check(TIFFSetField(tiff, kModelTransformationTag, 16, transformation));
+  // Version 1.1.0; GTModelTypeGeoKey (geographic, or user-defined for a
+  // local grid), GTRasterTypeGeoKey (a cell is an area), and for the
+  // sphere GeographicTypeGeoKey WGS 84.
+  const std::uint16_t userDefined = 32767;
+  std::vector<std::uint16_t> keys = {1, 1, 0, 0, 1024, 0, 1, place.geographic ? std::uint16_t(2) : userDefined,
+                                     1025, 0, 1, 1};
+  if (place.geographic) {
+    keys.insert(keys.end(), {2048, 0, 1, 4326});
+  }
+  keys[3] = static_cast<std::uint16_t>(keys.size() / 4 - 1);
+  TiffFile::Check(TIFFSetField(tiff, kGeoKeyDirectoryTag, static_cast<std::uint32_t>(keys.size()), keys.data()));
+}
+
+} // namespace
+
+void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename, const WorkControl* work,
+                             const MapPlace& place)
 {
   CheckMap(noiseMap);
   const int width = noiseMap.GetWidth();
@@ -318,6 +354,9 @@ void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filena
   TiffFile::Check(TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
   TiffFile::Check(TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT));
   TiffFile::Check(TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0)));
+  if (place.known) {
+    WriteGeoTiffTags(tiff, place);
+  }
   for (int y = 0; y < height; ++y) {
     detail::StopIfCancelled(work);
     std::memcpy(row.data(), noiseMap.Row(y), static_cast<std::size_t>(width) * sizeof(float));

@@ -75,11 +75,28 @@ HeightWriteReport WriteHeightMapPng16(const NoiseMap& noiseMap, const std::strin
 HeightWriteReport WriteHeightMapR16(const NoiseMap& noiseMap, const std::string& filename,
                                     const HeightRange& range, const WorkControl* work = nullptr);
 
+/// Where a map's cells lie: the corner of its first cell (row 0, column 0)
+/// and the size of a cell along its columns and rows; a row further down
+/// the file lies cellHeight further, so a positive height runs south up.
+struct MapPlace
+{
+  bool known = false;
+  double originX = 0.0;
+  double originY = 0.0;
+  double cellWidth = 1.0;
+  double cellHeight = 1.0;
+  /// Longitude and latitude in degrees (EPSG:4326); a local grid in the
+  /// bounds' own units otherwise.
+  bool geographic = false;
+};
+
 /// Writes the map's values unchanged as a TIFF of one 32-bit IEEE float
 /// sample a pixel, row 0 at the top, uncompressed; BigTIFF where the data
-/// would not fit in a classic TIFF. Errors as WriteHeightMapPng16.
+/// would not fit in a classic TIFF. A known place is written as GeoTIFF
+/// tags (a model transformation and its keys), so that GIS tools place the
+/// map. Errors as WriteHeightMapPng16.
 void WriteHeightMapFloatTiff(const NoiseMap& noiseMap, const std::string& filename,
-                             const WorkControl* work = nullptr);
+                             const WorkControl* work = nullptr, const MapPlace& place = MapPlace());
 
 /// The channel of an OpenEXR height map: a single luminance channel, which
 /// image tools show as grey.

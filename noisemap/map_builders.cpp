@@ -103,7 +103,12 @@ Positions PlanPositions(const Area& area)
   const int height = area.rows.empty() ? area.height : static_cast<int>(area.rows.size());
   // Too large a side is a bad parameter before anything is allocated, and
   // a listed cell outside the grid before the map is touched.
-  if (area.width > RASTER_MAX_WIDTH || area.height > RASTER_MAX_HEIGHT || width > RASTER_MAX_WIDTH ||
+  // The grid may be larger than one map, when only a part of it is
+  // sampled.
+  const bool sampledInPart = !area.columns.empty();
+  const int gridMaxWidth = sampledInPart ? GRID_MAX_SIDE : RASTER_MAX_WIDTH;
+  const int gridMaxHeight = sampledInPart ? GRID_MAX_SIDE : RASTER_MAX_HEIGHT;
+  if (area.width > gridMaxWidth || area.height > gridMaxHeight || width > RASTER_MAX_WIDTH ||
       height > RASTER_MAX_HEIGHT) {
     throw noise::ExceptionInvalidParam();
   }

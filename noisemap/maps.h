@@ -15,6 +15,10 @@ namespace utils
 /// Largest width or height of a NoiseMap or ColorImage.
 const int RASTER_MAX_WIDTH = 32767;
 const int RASTER_MAX_HEIGHT = 32767;
+/// Largest width or height of the grid a builder samples a part of: a
+/// map's tiles each stay within the raster limits, while the grid's
+/// positions (running sums of one step) stay exact enough to the last cell.
+const int GRID_MAX_SIDE = 1 << 21;
 
 /// A picture that receives red, green and blue pixel by pixel: a view of a
 /// packed RGB buffer (3 bytes a pixel, rows without padding), such as the

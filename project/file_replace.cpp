@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,101 @@ mode_t NewFileMode()
   return 0666 & ~mask;
 }
 
+// An open descriptor, closed when it goes.
+class Descriptor
+{
+public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor()
+  {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return m_fd; }
+
+private:
+  int m_fd;
+};
+
+// The folder's entries reach the disk: a rename into it survives a power
+// cut. A folder that cannot be opened or synced (some file systems refuse)
+// is no failure of the write.
+void SyncFolder(const std::string& folder)
+{
+  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() >= 0) {
+    ::fsync(dir.Get());
+  }
+}
+
+// The file's bytes reach the disk before it takes the final name, so that
+// a power cut never leaves an empty or partial file under that name.
+bool SyncFile(const std::string& name)
+{
+  const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  return file.Get() >= 0 && ::fsync(file.Get()) == 0;
+}
+
+std::string FolderOf(const wxFileName& target)
+{
+  const wxString folder = target.GetPath();
+  return folder.empty() ? std::string(".") : std::string(folder.fn_str().data());
+}
+
+#ifdef O_TMPFILE
+// Writes into an unnamed file of the folder, which only takes a name once
+// it is whole: a process killed while writing leaves nothing behind. The
+// writers reach the file through /proc's link to its descriptor. False in
+// supported when the system or the file system has no unnamed files, so
+// that the caller writes a named temporary file instead.
+bool ReplaceThroughUnnamedFile(const std::string& folder, const std::string& hiddenName, const std::string& finalName,
+                               mode_t mode, const std::function<bool(const wxString& temporaryName)>& write,
+                               bool& supported)
+{
+  supported = false;
+  const Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (fd.Get() < 0) {
+    return false;
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd.Get());
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return false;
+  }
+  supported = true;
+  if (::fchmod(fd.Get(), mode) != 0) {
+    return false;
+  }
+  if (!write(wxString(path.c_str(), *wxConvFileName)) || ::fsync(fd.Get()) != 0) {
+    return false;
+  }
+  // A link cannot replace a name: the file takes a hidden name of its own
+  // for the moment of the rename.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(std::rand()) & 0xFFFFFFu);
+    const std::string linked = hiddenName + suffix;
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) {
+        continue;
+      }
+      return false;
+    }
+    TemporaryFile temporary(linked);
+    if (std::rename(linked.c_str(), finalName.c_str()) != 0) {
+      return false;
+    }
+    temporary.Release();
+    SyncFolder(folder);
+    return true;
+  }
+  return false;
+}
+#endif
+
 } // namespace
 
 bool ReplaceFile(const wxString& requestedName, const std::function<bool(const wxString& temporaryName)>& write)
@@ -70,14 +166,25 @@ bool ReplaceFile(const wxString& requestedName, const std::function<bool(const w
   if (target.GetFullName().empty()) {
     return false;
   }
+  const std::string folder = FolderOf(target);
   // Hidden, in the target's folder so that the rename stays on one file
-  // system; mkstemp makes the name unique among parallel writers.
-  wxString folder = target.GetPath();
-  if (folder.empty()) {
-    folder = ".";
+  // system.
+  const std::string hiddenName = folder + "/." + std::string(target.GetFullName().fn_str().data());
+  const std::string finalName(fileName.fn_str().data());
+  struct stat existing;
+  const mode_t mode = ::stat(finalName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+
+#ifdef O_TMPFILE
+  bool supported = false;
+  const bool replaced = ReplaceThroughUnnamedFile(folder, hiddenName, finalName, mode, write, supported);
+  if (supported) {
+    return replaced;
   }
-  const std::string pattern =
-    std::string(folder.fn_str().data()) + "/." + std::string(target.GetFullName().fn_str().data()) + ".XXXXXX";
+#endif
+
+  // A named temporary file; mkstemp makes the name unique among parallel
+  // writers.
+  const std::string pattern = hiddenName + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -85,10 +192,6 @@ bool ReplaceFile(const wxString& requestedName, const std::function<bool(const w
     return false;
   }
   TemporaryFile temporary(name.data());
-
-  const std::string finalName(fileName.fn_str().data());
-  struct stat existing;
-  const mode_t mode = ::stat(finalName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
   const bool modeSet = ::fchmod(fd, mode) == 0;
   ::close(fd);
   if (!modeSet) {
@@ -98,10 +201,11 @@ bool ReplaceFile(const wxString& requestedName, const std::function<bool(const w
   if (!write(wxString(temporary.Name().c_str(), *wxConvFileName))) {
     return false;
   }
-  if (std::rename(temporary.Name().c_str(), finalName.c_str()) != 0) {
+  if (!SyncFile(temporary.Name()) || std::rename(temporary.Name().c_str(), finalName.c_str()) != 0) {
     return false;
   }
   temporary.Release();
+  SyncFolder(folder);
   return true;
 }
 

@@ -12,14 +12,16 @@ namespace texmill
 {
 
 /// Calls write with the name of a new, empty temporary file in the same
-/// folder as fileName. When write returns true the temporary file is renamed
-/// to fileName (replacing it at once; an existing file's permissions are
-/// kept, a new file gets the usual ones); otherwise, or when the temporary
-/// file cannot be made or renamed, it is removed and false is returned,
-/// leaving fileName as it was. Exceptions from write are passed on after
-/// the temporary file is removed. A link is followed (the file it names is
-/// replaced); a device or a pipe is written to directly, as it cannot be
-/// replaced.
+/// folder as fileName: on Linux an unnamed file (reached through /proc),
+/// which a killed process leaves nowhere; elsewhere a hidden named one.
+/// When write returns true the file's bytes are synced to the disk and it
+/// is renamed to fileName, replacing it at once (an existing file's
+/// permissions are kept, a new file gets the usual ones), and the folder is
+/// synced; otherwise, or when the temporary file cannot be made or renamed,
+/// it is removed and false is returned, leaving fileName as it was.
+/// Exceptions from write are passed on after the temporary file is removed.
+/// A link is followed (the file it names is replaced); a device or a pipe
+/// is written to directly, as it cannot be replaced.
 bool ReplaceFile(const wxString& fileName, const std::function<bool(const wxString& temporaryName)>& write);
 
 /// Whether ReplaceFile could put a file at fileName, as far as can be told

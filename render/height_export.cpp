@@ -81,7 +81,7 @@ wxString WriteHeightMap(const noise::utils::NoiseMap& map, const MapStatistics& 
 {
   if (IsFloatHeightMap(request.form)) {
     if (request.form == HeightMapForm::FloatTiff) {
-      noise::utils::WriteHeightMapFloatTiff(map, fileName, work);
+      noise::utils::WriteHeightMapFloatTiff(map, fileName, work, request.place);
     } else {
       noise::utils::WriteHeightMapFloatExr(map, fileName, work);
     }

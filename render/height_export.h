@@ -40,6 +40,8 @@ struct HeightMapRequest
   HeightMapForm form = HeightMapForm::Png16;
   bool fixedRange = false;
   noise::utils::HeightRange range;
+  /// Where the map lies, for the forms that carry it (float TIFF).
+  noise::utils::MapPlace place;
 };
 
 /// Writes the map to the file (its name as bytes) in the request's form and

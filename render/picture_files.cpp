@@ -3,13 +3,18 @@
 #include "noisemap/png_encoder.h"
 #include "project/file_replace.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include <unistd.h>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -198,68 +203,69 @@ bool WriteBmp(std::FILE* file, const PictureView& picture, const WorkControl* wo
 
 // ----------------------------------------------------------------- TIFF
 
-void PutTiffEntry(std::vector<unsigned char>& out, unsigned tag, unsigned type, std::uint32_t count,
-                  std::uint32_t value)
+int SilentTiff(TIFF*, void*, const char*, const char*, va_list)
 {
-  PutLittle16(out, tag);
-  PutLittle16(out, type);
-  PutLittle32(out, count);
-  if (type == 3 && count == 1) {
-    PutLittle16(out, value);
-    PutLittle16(out, 0);
-  } else {
-    PutLittle32(out, value);
-  }
+  // Handled: a failure is the caller's to report.
+  return 1;
 }
 
-// Baseline little-endian TIFF: one uncompressed strip of RGBA.
+// RGBA through libtiff: Deflate with the horizontal predictor, lossless and
+// far smaller than the raw samples, in strips of about 256 KiB; BigTIFF
+// where the raw samples would not fit a classic TIFF's 4 GiB. libtiff
+// writes through a descriptor of its own on the same open file.
 bool WriteTiff(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
-  const std::uint64_t dataBytes = static_cast<std::uint64_t>(picture.width) * picture.height * 4;
-  const unsigned entries = 10;
-  const std::uint32_t ifdOffset = 8;
-  const std::uint32_t bitsOffset = ifdOffset + 2 + entries * 12 + 4;
-  const std::uint32_t dataOffset = bitsOffset + 8;
-  if (dataBytes + dataOffset > 0xFFFFFFFFu) {
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(picture.width) * 4;
+  const std::uint64_t dataBytes = rowBytes * static_cast<std::uint64_t>(picture.height);
+  std::fflush(file);
+  const int fd = ::dup(::fileno(file));
+  if (fd < 0) {
     return false;
   }
-  const unsigned short kShort = 3;
-  const unsigned short kLong = 4;
-  std::vector<unsigned char> header = {'I', 'I', 42, 0};
-  PutLittle32(header, ifdOffset);
-  PutLittle16(header, entries);
-  PutTiffEntry(header, 256, kLong, 1, static_cast<std::uint32_t>(picture.width));
-  PutTiffEntry(header, 257, kLong, 1, static_cast<std::uint32_t>(picture.height));
-  PutTiffEntry(header, 258, kShort, 4, bitsOffset);
-  PutTiffEntry(header, 259, kShort, 1, 1);    // no compression
-  PutTiffEntry(header, 262, kShort, 1, 2);    // RGB
-  PutTiffEntry(header, 273, kLong, 1, dataOffset);
-  PutTiffEntry(header, 277, kShort, 1, 4);    // samples a pixel
-  PutTiffEntry(header, 278, kLong, 1, static_cast<std::uint32_t>(picture.height));
-  PutTiffEntry(header, 279, kLong, 1, static_cast<std::uint32_t>(dataBytes));
-  PutTiffEntry(header, 338, kShort, 1, 2);    // unassociated alpha
-  PutLittle32(header, 0);                     // no further directory
-  for (int i = 0; i < 4; ++i) {
-    PutLittle16(header, 8);
-  }
-  if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) {
+    ::close(fd);
     return false;
   }
-  std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * 4);
-  for (int y = 0; y < picture.height; ++y) {
+  TIFFOpenOptionsSetErrorHandlerExtR(options, SilentTiff, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, SilentTiff, nullptr);
+  TIFF* tiff = TIFFFdOpenExt(fd, "picture", dataBytes > 0xFFF00000u ? "w8" : "w", options);
+  TIFFOpenOptionsFree(options);
+  if (tiff == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  const std::uint32_t rowsPerStrip =
+    static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (256u * 1024u) / std::max<std::uint64_t>(rowBytes, 1)));
+  bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(picture.width)) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(picture.height)) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4) == 1 && TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) == 1 &&
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) == 1;
+  // libtiff may change the row it is given (the predictor works in place).
+  std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes));
+  for (int y = 0; ok && y < picture.height; ++y) {
     if (Cancelled(work)) {
-      return false;
+      ok = false;
+      break;
     }
     const std::size_t start = static_cast<std::size_t>(y) * picture.width;
     for (int x = 0; x < picture.width; ++x) {
       std::memcpy(&row[static_cast<std::size_t>(x) * 4], &picture.rgb[(start + x) * 3], 3);
       row[static_cast<std::size_t>(x) * 4 + 3] = picture.alpha[start + x];
     }
-    if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
-      return false;
-    }
+    ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) == 1;
   }
-  return true;
+  ok = ok && TIFFFlush(tiff) == 1;
+  // Closes fd as well.
+  TIFFClose(tiff);
+  return ok;
 }
 
 // ------------------------------------------------------------------ GIF

@@ -1,5 +1,7 @@
 #include "render/render_plan.h"
 
+#include "render/memory_limits.h"
+
 #include "evaluator/vector_evaluator.h"
 
 #include "project/file_replace.h"
@@ -308,6 +310,10 @@ wxString WriteHeightField(const RenderPlan& plan, const RenderMap& map, const wx
   request.form = OutputFormatOfMode(plan.mode)->heightMap;
   request.fixedRange = plan.fixedHeightRange;
   request.range = plan.heightRange;
+  request.place = plan.place;
+  const RenderTile part = plan.Part();
+  request.place.originX += part.x * plan.place.cellWidth;
+  request.place.originY += part.y * plan.place.cellHeight;
   return WriteHeightMap(map.map, map.statistics, request, writtenName, &work);
 }
 
@@ -399,36 +405,28 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
 
 void CheckPlanSize(const RenderPlan& plan)
 {
-  if (plan.width >= 1 && plan.height >= 1 && plan.width <= static_cast<unsigned>(noise::utils::RASTER_MAX_WIDTH) &&
-      plan.height <= static_cast<unsigned>(noise::utils::RASTER_MAX_HEIGHT)) {
-    return;
+  const bool tiled = plan.tile.width > 0 && plan.tile.height > 0;
+  const auto fits = [](unsigned width, unsigned height, int max) {
+    return width >= 1 && height >= 1 && width <= static_cast<unsigned>(max) && height <= static_cast<unsigned>(max);
+  };
+  // One picture has the raster's limits; a tile's map is one picture of a
+  // larger grid.
+  if (tiled && !fits(plan.width, plan.height, noise::utils::GRID_MAX_SIDE)) {
+    Stop(wxString::Format(_("Error: A map of %ux%u samples cannot be made; width and height must lie between 1 and "
+                            "%d. Render stopped."),
+                          plan.width, plan.height, noise::utils::GRID_MAX_SIDE));
   }
-  Stop(ImageSizeRefusedLine(wxString::Format("%u", plan.width), wxString::Format("%u", plan.height)).Text());
+  const unsigned width = tiled ? static_cast<unsigned>(plan.tile.width) : plan.width;
+  const unsigned height = tiled ? static_cast<unsigned>(plan.tile.height) : plan.height;
+  static_assert(noise::utils::RASTER_MAX_WIDTH == noise::utils::RASTER_MAX_HEIGHT, "one limit for both sides");
+  if (!fits(width, height, noise::utils::RASTER_MAX_WIDTH)) {
+    Stop(ImageSizeRefusedLine(wxString::Format("%u", width), wxString::Format("%u", height)).Text());
+  }
 }
 
 std::uint64_t MachineAvailableMemory()
 {
-  std::uint64_t available = 0;
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  std::string unit;
-  while (meminfo >> key >> kib >> unit) {
-    if (key == "MemAvailable:") {
-      available = kib * 1024;
-      break;
-    }
-  }
-  // A memory limit on the process group (cgroup v2) counts too.
-  std::ifstream maxFile("/sys/fs/cgroup/memory.max");
-  std::ifstream currentFile("/sys/fs/cgroup/memory.current");
-  std::uint64_t limit = 0;
-  std::uint64_t current = 0;
-  if (maxFile >> limit && currentFile >> current) {
-    const std::uint64_t left = limit > current ? limit - current : 0;
-    available = available == 0 ? left : std::min(available, left);
-  }
-  return available;
+  return AvailableMemory(MemorySources());
 }
 
 std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height)

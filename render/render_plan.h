@@ -103,6 +103,9 @@ struct RenderPlan
   /// The 16-bit height maps' range: the map's own unless fixed.
   bool fixedHeightRange = false;
   noise::utils::HeightRange heightRange;
+  /// Where the whole map lies, for height maps that carry it; unknown
+  /// unless set. A part's file lies at the part's own place.
+  noise::utils::MapPlace place;
 
   RenderTile Part() const;
 };
@@ -178,8 +181,9 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
 /// Throws RenderFailure when the plan's map size cannot be made.
 void CheckPlanSize(const RenderPlan& plan);
 
-/// The memory the machine has available now, as the system reckons it
-/// (and below the process group's limit, when one is set); 0 when unknown.
+/// The memory this process may still take: the least of what the machine
+/// has available and what its resource limits and cgroups leave (see
+/// AvailableMemory); 0 when unknown.
 std::uint64_t MachineAvailableMemory();
 
 /// Bytes a render of width x height keeps at its peak: the noise map and,

@@ -11,7 +11,7 @@ packages=(g++ make cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libnoise-dev li
           xvfb xauth locales xdotool
           clang libclang-rt-14-dev
           libopenexr-dev gdal-bin slurm-wlm munge
-          desktop-file-utils appstream dpkg-dev man-db python3
+          desktop-file-utils appstream dpkg-dev man-db python3 lintian
           python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-gdal)
 
 sudo=()

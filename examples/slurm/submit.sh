@@ -4,14 +4,16 @@
 #
 #   submit.sh PROJECT.xml WxH NX NY LO,HI OUTPUT.r16
 #
-# The tiles go to OUTPUT's folder under tiles/. Prints the join job's
-# number; `squeue` shows the jobs, the joined map appears at OUTPUT. Every
-# node needs texmill-render on its path (or TEXMILL_RENDER set) and the
-# project and output folders shared with this one.
+# The tiles go to OUTPUT's folder under tiles/. Prints the array job's
+# number on standard error and the join job's on standard output; `squeue`
+# shows the jobs, the joined map appears at OUTPUT. When a tile fails, Slurm
+# cancels the join, which could never run; `scancel ARRAY JOIN` stops both.
+# Every node needs texmill-render on its path (or TEXMILL_RENDER set) and
+# the project and output folders shared with this one.
 set -eu
 
 if [ $# -ne 6 ]; then
-  sed -n '2,10p' "$0" >&2
+  sed -n '2,12p' "$0" >&2
   exit 1
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,5 +28,6 @@ mkdir -p "$tiles"
 
 array=$(sbatch --parsable --export=ALL --array=0-$((nx * ny - 1)) --output="$tiles/slurm-%A_%a.out" \
   "$here/render_tile.sh" "$project" "$size" "$nx" "$ny" "$range" "$tiles")
-sbatch --parsable --export=ALL,TEXMILL_EXAMPLES="$here" --dependency=afterok:"${array%%;*}" \
+echo "array job ${array%%;*}" >&2
+sbatch --parsable --export=ALL,TEXMILL_EXAMPLES="$here" --dependency=afterok:"${array%%;*}" --kill-on-invalid-dep=yes \
   --output="$tiles/slurm-%j.out" "$here/join_tiles.sh" "$size" "$nx" "$ny" "$tiles" "$output"

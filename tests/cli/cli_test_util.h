@@ -56,7 +56,9 @@ inline bool Exists(const std::string& path)
 
 /// Starts texmill-render with DISPLAY unset, standard error not a terminal,
 /// its output in files of the folder; FinishRender waits for it.
-inline pid_t StartRender(const std::vector<std::string>& arguments, const std::string& folder)
+/// Another program (a shell around texmill-render) may run in its place.
+inline pid_t StartRender(const std::vector<std::string>& arguments, const std::string& folder,
+                         const char* program = TEXMILL_RENDER_PROGRAM)
 {
   const std::string outPath = folder + "/.stdout";
   const std::string errPath = folder + "/.stderr";
@@ -69,12 +71,12 @@ inline pid_t StartRender(const std::vector<std::string>& arguments, const std::s
     ::dup2(out, 1);
     ::dup2(err, 2);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TEXMILL_RENDER_PROGRAM));
+    argv.push_back(const_cast<char*>(program));
     for (const std::string& a : arguments) {
       argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(TEXMILL_RENDER_PROGRAM, argv.data());
+    ::execv(program, argv.data());
     ::_exit(127);
   }
   return child;
@@ -96,9 +98,10 @@ inline RunResult FinishRender(pid_t child, const std::string& folder)
 }
 
 /// Runs texmill-render to its end.
-inline RunResult RunRender(const std::vector<std::string>& arguments, const std::string& folder)
+inline RunResult RunRender(const std::vector<std::string>& arguments, const std::string& folder,
+                           const char* program = TEXMILL_RENDER_PROGRAM)
 {
-  return FinishRender(StartRender(arguments, folder), folder);
+  return FinishRender(StartRender(arguments, folder, program), folder);
 }
 
 /// A fresh folder for one test, removed with everything in it afterwards.
@@ -115,10 +118,13 @@ public:
   std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
   /// Names in the folder, hidden ones included.
-  std::vector<std::string> Names() const
+  std::vector<std::string> Names() const { return NamesIn(m_path); }
+
+  /// Names in any folder, hidden ones included.
+  static std::vector<std::string> NamesIn(const std::string& path)
   {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(m_path.c_str())) {
+    if (DIR* dir = ::opendir(path.c_str())) {
       while (dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") {

@@ -5,6 +5,11 @@
 #include "cli/overrides.h"
 #include "cli_test_util.h"
 
+#include "project/module_types.h"
+
+#include <climits>
+#include <functional>
+
 using namespace cli_test;
 
 namespace
@@ -20,6 +25,18 @@ std::vector<std::string> ParameterLabels(texmill::ProjectTree& tree, texmill::Tr
     }
   }
   return labels;
+}
+
+// Sets the label of the first item below parent whose key is key.
+void SetItem(texmill::ProjectTree& tree, texmill::TreeItem parent, const std::string& key, const char* label)
+{
+  for (texmill::TreeItem item = tree.GetFirstChild(parent); item.IsOk(); item = tree.GetNextSibling(item)) {
+    if (std::string(tree.GetLabel(item).BeforeFirst('=').utf8_str()) == key) {
+      tree.SetLabel(item, label);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no item " << key;
 }
 
 // Perlin (0), ScaleBias (1), Perlin (2) and Turbulence (3).
@@ -85,6 +102,46 @@ TEST(Overrides, ChangeTheFirstModuleOfThatNameOrIndexAndEverySeed)
   EXPECT_EQ(labels, expected);
 }
 
+// Values that are numbers of the parameter's kind pass the strict reading,
+// with either decimal separator; lists are read piece by piece.
+TEST(Overrides, StrictReadingTakesEveryPlainNumberOfItsKind)
+{
+  const texmill::ModuleType* terrace = texmill::FindModuleType("Terrace");
+  const texmill::ModuleType* perlin = texmill::FindModuleType("Perlin");
+  ASSERT_NE(terrace, nullptr);
+  ASSERT_NE(perlin, nullptr);
+  const texmill::ParamSpec* points = nullptr;
+  for (std::size_t k = 0; k < terrace->paramCount; ++k) {
+    if (terrace->params[k].kind == texmill::ParamKind::TerracePoints) {
+      points = &terrace->params[k];
+    }
+  }
+  ASSERT_NE(points, nullptr);
+  const texmill::ParamSpec real = perlin->params[0];
+  texmill::ParamSpec seed = real;
+  seed.kind = texmill::ParamKind::Int;
+  seed.lower = 0;
+  seed.upper = INT_MAX;
+  const struct
+  {
+    const texmill::ParamSpec* param;
+    const char* value;
+    bool taken;
+  } cases[] = {
+    {&real, "2.5", true},        {&real, "2,5", true},        {&real, "-.5e+3", true},     {&real, "7", true},
+    {&real, "1e308", true},      {&real, "1e309", false},     {&real, "1.", true},        {&real, ".", false},
+    {&real, "1e", false},        {&real, "", false},          {&real, "2.5 ", false},     {&real, "NaN", false},
+    {&seed, "0", true},          {&seed, "2147483647", true}, {&seed, "-0", true},        {&seed, "07", true},
+    {&seed, "-1", false},        {&seed, "", false},          {&seed, "1e3", false},      {points, "-1.0,0.5,1.0", true},
+    {points, "-1,0;0,5;1", true}, {points, "-1.0,nan,1.0", false}, {points, "-1;inf", false}, {points, "1,,2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string refused = texmill::StrictValueRefusal(*c.param, c.value);
+    EXPECT_EQ(refused.empty(), c.taken) << refused;
+  }
+}
+
 TEST(Overrides, EachRefusalNamesWhatWasRefused)
 {
   const struct
@@ -103,6 +160,20 @@ TEST(Overrides, EachRefusalNamesWhatWasRefused)
     {{{"Perlin", "Seed", "-1"}}, 0, "Error: --set Perlin.Seed=-1 refused: "},
     {{}, -8, "Error: --seed-offset: the seed 0 of module item 0 (Perlin) becomes -8, outside 0 to 2147483647."},
     {{{"Turbulence", "Seed", "2147483647"}}, 1, "Error: --seed-offset: the seed 2147483647 of module item 3"},
+    // Read strictly, whatever the settings file's readers would take.
+    {{{"Perlin", "Frequency", "nan"}}, 0, "Error: --set Perlin.Frequency=nan refused: \"nan\" is not a finite number."},
+    {{{"Perlin", "Frequency", "inf"}}, 0, "Error: --set Perlin.Frequency=inf refused: \"inf\" is not a finite number."},
+    {{{"Perlin", "Frequency", "-1e999"}}, 0, "Error: --set Perlin.Frequency=-1e999 refused: \"-1e999\" is not"},
+    {{{"Perlin", "Frequency", " 2"}}, 0, "Error: --set Perlin.Frequency= 2 refused: \" 2\" is not a finite number."},
+    {{{"Perlin", "Frequency", "0x10"}}, 0, "Error: --set Perlin.Frequency=0x10 refused: \"0x10\" is not a finite"},
+    {{{"Perlin", "Seed", "2147483648"}},
+     0,
+     "Error: --set Perlin.Seed=2147483648 refused: \"2147483648\" is not a whole number from 0 to 2147483647."},
+    {{{"Perlin", "Seed", "99999999999999999999"}}, 0, "Error: --set Perlin.Seed=99999999999999999999 refused: "},
+    {{{"Perlin", "OctaveCount", "3.5"}}, 0, "Error: --set Perlin.OctaveCount=3.5 refused: \"3.5\" is not a whole"},
+    {{{"Perlin", "Seed", "3x"}}, 0, "Error: --set Perlin.Seed=3x refused: \"3x\" is not a whole number from 0"},
+    {{{"Perlin", "Seed", "+"}}, 0, "Error: --set Perlin.Seed=+ refused: "},
+    {{{"ScaleBias", "Scale", "1e-3x"}}, 0, "Error: --set ScaleBias.Scale=1e-3x refused: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -181,6 +252,48 @@ TEST_F(OverrideProgram, ARefusedOverrideIsAUsageErrorAndRendersNothing)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.rfind(c.line, 0), 0u) << result.err;
     EXPECT_FALSE(Exists(folder / "out.png"));
+  }
+}
+
+// --strict refuses what a settings file's readers take but no render can
+// use, and a map with no finite value; without it the render goes on.
+TEST_F(OverrideProgram, StrictRefusesValuesThatAreNotFinite)
+{
+  const struct
+  {
+    const char* name;
+    std::function<void(Project&)> change;
+    const char* line;
+  } cases[] = {
+    {"light", [](Project& p) { SetItem(p.tree, p.Renderer(), "LightAzimuth", "LightAzimuth=nan"); },
+     "Error: --strict: LightAzimuth=nan is not a finite number. Render stopped.\n"},
+    {"module", [](Project& p) { SetItem(p.tree, p.tree.GetFirstChild(p.Modules()), "Frequency", "Frequency=inf"); },
+     "Error: --strict: Frequency=inf is not a finite number. Render stopped.\n"},
+    {"bounds",
+     [](Project& p) {
+       SetItem(p.tree, p.tree.GetChild(p.Renderer(), 6), "UpperXBound", "UpperXBound=-inf");
+     },
+     "Error: --strict: UpperXBound=-inf is not a finite number. Render stopped.\n"},
+    {"colour", [](Project& p) { p.colours.SetString(1, "nan=rgba(0,200,255,200)"); },
+     "Error: --strict: the colour entry nan=rgba(0,200,255,200) has no finite position. Render stopped.\n"},
+    {"map",
+     [](Project& p) {
+       p.AddModule("Const", {"ConstValue=1e308"});
+       p.AddModule("ScaleBias", {"SourceModule=1 Const", "Bias=0.0", "Scale=10.0"});
+     },
+     "Error: --strict: the map holds no finite value. Render stopped.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project project;
+    c.change(project);
+    const std::string file = project.Save(folder / "p.xml");
+    const RunResult strict = RunRender({"--strict", "--quiet", "--mode", "height", file, folder / "s.tif"}, folder.Path());
+    EXPECT_EQ(strict.exitCode, 3);
+    EXPECT_EQ(strict.err, c.line);
+    EXPECT_FALSE(Exists(folder / "s.tif"));
+    const RunResult lenient = RunRender({"--quiet", "--mode", "height", file, folder / "l.tif"}, folder.Path());
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
   }
 }
 

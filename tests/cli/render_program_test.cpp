@@ -303,8 +303,9 @@ TEST_F(RenderProgram, EachOutputTypeHasItsSizeAndMagicBytes)
     {"out.jpg", "\xff\xd8\xff", 0},
     {"out.JPEG", "\xff\xd8\xff", 0},
     {"out.bmp", "BM", 54 + ((37 * 3 + 3) & ~3) * 23},
-    {"out.tif", std::string("II*\0", 4), 8 + 2 + 10 * 12 + 4 + 8 + 37 * 23 * 4},
-    {"out.tiff", std::string("II*\0", 4), 8 + 2 + 10 * 12 + 4 + 8 + 37 * 23 * 4},
+    // Deflate-compressed: the size depends on the picture.
+    {"out.tif", std::string("II*\0", 4), 0},
+    {"out.tiff", std::string("II*\0", 4), 0},
     {"out.gif", "GIF89a", 0},
     {"out.ter", "TERRAGENTERRAIN ", 64 + 37 * 23 * 2},
     {"out.raw", "", 37 * 23 * 2},

@@ -20,22 +20,27 @@ TEST(TileNames, FieldsAreReplacedAndOtherTextKept)
   const struct
   {
     const char* pattern;
-    unsigned i, j;
+    unsigned i, j, rows;
     const char* name;
     bool x, y;
   } cases[] = {
-    {"terrain_x{x}_y{y}.r16", 3, 12, "terrain_x3_y12.r16", true, true},
-    {"t_{x:02}_{y:03}.png", 3, 12, "t_03_012.png", true, true},
-    {"t_{x:02}.png", 123, 0, "t_123.png", true, false},
-    {"dir{y}/row.tif", 0, 7, "dir7/row.tif", false, true},
-    {"{y}{x}{x}", 1, 2, "211", true, true},
-    {"{X}{z}{x:2}{x:00}{{x}}.png", 4, 0, "{X}{z}{x:2}{x:00}{4}.png", true, false},
-    {"open{x", 1, 1, "open{x", false, false},
-    {"plain.png", 5, 5, "plain.png", false, false},
+    {"terrain_x{x}_y{y}.r16", 3, 12, 13, "terrain_x3_y12.r16", true, true},
+    {"t_{x:02}_{y:03}.png", 3, 12, 13, "t_03_012.png", true, true},
+    {"t_{x:02}.png", 123, 0, 1, "t_123.png", true, false},
+    {"dir{y}/row.tif", 0, 7, 8, "dir7/row.tif", false, true},
+    {"{y}{x}{x}", 1, 2, 3, "211", true, true},
+    {"{X}{z}{x:2}{x:00}{{x}}.png", 4, 0, 1, "{X}{z}{x:2}{x:00}{4}.png", true, false},
+    {"open{x", 1, 1, 2, "open{x", false, false},
+    {"plain.png", 5, 5, 6, "plain.png", false, false},
+    // Rows from the bottom: the top row of four is 3, the bottom one 0.
+    {"terrain_{x}_{yr}.raw", 2, 0, 4, "terrain_2_3.raw", true, true},
+    {"terrain_{x}_{yr}.raw", 2, 3, 4, "terrain_2_0.raw", true, true},
+    {"t{yr:03}_{y}", 0, 1, 12, "t010_1", false, true},
+    {"{yr:0}{yrr}{ry}", 0, 0, 1, "{yr:0}{yrr}{ry}", false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.pattern);
-    EXPECT_EQ(texmill::TileName(c.pattern, c.i, c.j), c.name);
+    SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.j));
+    EXPECT_EQ(texmill::TileName(c.pattern, c.i, c.j, c.rows), c.name);
     const texmill::TileNameFields fields = texmill::ReadTileNameFields(c.pattern);
     EXPECT_EQ(fields.x, c.x);
     EXPECT_EQ(fields.y, c.y);
@@ -238,6 +243,91 @@ TEST_F(TileSet, EveryTileOfAnUnevenSplitIsWrittenUnderItsName)
   EXPECT_EQ(Names(), std::vector<std::string>{"p.xml"});
 }
 
+// The limit of one picture is a tile's, not the map's: a tile of a map
+// far wider than one picture samples the very positions of a small render
+// of the tile's own bounds (steps of 2^-15 keep both exact).
+TEST_F(TileSet, ATileOfAMapLargerThanOnePictureSamplesItsOwnPlace)
+{
+  Project project;
+  const std::string whole = project.Save(folder / "whole.xml");
+  Project part("Project Part 256x256");
+  const texmill::TreeItem bounds = part.tree.GetChild(part.Renderer(), 6);
+  const char* labels[] = {"LowerXBound=-0.9765625", "UpperXBound=-0.96875", "LowerZBound=-0.9609375",
+                          "UpperZBound=-0.953125"};
+  texmill::TreeItem item = part.tree.GetFirstChild(bounds);
+  for (const char* label : labels) {
+    item = part.tree.GetNextSibling(item);
+    ASSERT_TRUE(item.IsOk());
+    part.tree.SetLabel(item, label);
+  }
+  const std::string own = part.Save(folder / "part.xml");
+
+  const RunResult tile = RunRender({"--size", "65536x65536", "--tiles", "256,256", "--tile", "3,5", "--mode", "height",
+                                    "--height-range", "-2,2", whole, folder / "tile.r16"},
+                                   folder.Path());
+  ASSERT_EQ(tile.exitCode, 0) << tile.err;
+  const RunResult small =
+    RunRender({"--mode", "height", "--height-range", "-2,2", own, folder / "small.r16"}, folder.Path());
+  ASSERT_EQ(small.exitCode, 0) << small.err;
+  const std::string tileBytes = ReadFile(folder / "tile.r16");
+  EXPECT_EQ(tileBytes.size(), 256u * 256u * 2u);
+  EXPECT_TRUE(tileBytes == ReadFile(folder / "small.r16"));
+
+  // Past 2^20 a side on a sphere (twice as wide), a tile still renders.
+  const RunResult sphere = RunRender({"--surface", "sphere", "--size", "1048576x1048576", "--tiles", "8192,8192",
+                                      "--tile", "8191,8191", "--mode", "height", "--height-range", "-2,2", whole,
+                                      folder / "sphere.r16"},
+                                     folder.Path());
+  ASSERT_EQ(sphere.exitCode, 0) << sphere.err;
+  EXPECT_EQ(ReadFile(folder / "sphere.r16").size(), 256u * 128u * 2u);
+
+  const struct
+  {
+    std::vector<std::string> options;
+    const char* line;
+  } refused[] = {
+    // One picture: the whole map, or a tile over the limit.
+    {{"--size", "65536x65536"}, "Error: An image of 65536x65536 pixels cannot be made;"},
+    {{"--size", "65536x65536", "--tiles", "2,2", "--tile", "0,0"}, "Error: An image of 32768x32768 pixels cannot"},
+    {{"--size", "4194304x16", "--tiles", "1024,1", "--tile", "0,0"},
+     "Error: A map of 4194304x16 samples cannot be made; width and height must lie between 1 and 2097152."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--quiet", "--mode", "height", "--height-range", "-2,2", whole,
+                                       folder / "refused.r16"});
+    const RunResult run = RunRender(arguments, folder.Path());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+    EXPECT_FALSE(Exists(folder / "refused.r16"));
+  }
+}
+
+// A set whose tiles lie in several folders is refused before any tile is
+// made when one of them is missing, whichever tile it holds.
+TEST_F(TileSet, EveryTilesFolderIsCheckedBeforeTheFirstTile)
+{
+  const std::string project = SaveProject();
+  ASSERT_EQ(::mkdir((folder / "row0").c_str(), 0755), 0);
+  const RunResult run = RunRender({"--tile", "all", "--tiles", "2,2", "--mode", "height", project,
+                                   folder / "row{y}/h_{x}.tif"},
+                                  folder.Path());
+  EXPECT_EQ(run.exitCode, 4) << run.err;
+  EXPECT_NE(run.err.find(folder / "row1/h_0.tif"), std::string::npos) << run.err;
+  EXPECT_TRUE(Folder::NamesIn(folder / "row0").empty());
+
+  // With every folder there, each tile lands in its own.
+  ASSERT_EQ(::mkdir((folder / "row1").c_str(), 0755), 0);
+  const RunResult done = RunRender({"--tile", "all", "--tiles", "2,2", "--mode", "height", "--height-range", "-2,2",
+                                    project, folder / "row{yr}/h_{x}.r16"},
+                                   folder.Path());
+  ASSERT_EQ(done.exitCode, 0) << done.err;
+  // Rows from the bottom: the top row (23 rows split 11 + 12) is row 1.
+  EXPECT_EQ(ReadFile(folder / "row1/h_0.r16").size(), static_cast<std::size_t>(18 * 11 * 2));
+  EXPECT_EQ(ReadFile(folder / "row0/h_1.r16").size(), static_cast<std::size_t>(19 * 12 * 2));
+}
+
 // Each tile of a set equals its rectangle of the whole render, which it
 // shares with its neighbours where they overlap; joined they make the
 // whole map.
@@ -434,6 +524,61 @@ TEST_F(TileSet, TheVirtualRasterOpensTheTilesInGdalAsTheWholeMap)
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("--vrt goes with --tile all"), std::string::npos) << refused.err;
   EXPECT_FALSE(Exists(folder / "r_0_0.r16"));
+}
+
+// The mosaic lies where the surface's bounds put it: the sphere in
+// longitude and latitude (EPSG:4326), the plane and the cylinder on a local
+// grid of their bounds' units.
+TEST_F(TileSet, TheVirtualRasterLiesAtTheSurfacesBounds)
+{
+  const auto text = [](double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15f", value);
+    return std::string(buffer);
+  };
+  const struct
+  {
+    int surface;
+    int width;
+    double west, south, east, north;
+    bool geographic;
+  } cases[] = {
+    {0, 37, -1.0, -1.0, 1.0, 1.0, false},
+    {1, 37, -180.0, -10.0, 180.0, 10.0, false},
+    {2, 74, -180.0, -90.0, 180.0, 90.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.surface);
+    Folder out;
+    const std::string project = SaveProject(c.surface);
+    const RunResult run = RunRender({"--quiet", "--mode", "height", "--tile", "all", "--tiles", "2,2", "--vrt",
+                                     out / "map.vrt", project, out / "t_{x}_{y}.tif"},
+                                    out.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string info = out / "info.txt";
+    ASSERT_EQ(std::system(("gdalinfo '" + (out / "map.vrt") + "' > '" + info + "'").c_str()), 0);
+    const std::string shown = ReadFile(info);
+    EXPECT_NE(shown.find("Size is " + std::to_string(c.width) + ", 23"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Origin = (" + text(c.west) + "," + text(c.south) + ")"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Pixel Size = (" + text((c.east - c.west) / c.width) + "," + text((c.north - c.south) / 23) +
+                         ")"),
+              std::string::npos)
+      << shown;
+    EXPECT_EQ(shown.find("ID[\"EPSG\",4326]") != std::string::npos, c.geographic) << shown;
+
+    // Each float TIFF tile lies at its own place within it, as GeoTIFF.
+    ASSERT_EQ(std::system(("gdalinfo '" + (out / "t_1_1.tif") + "' > '" + info + "'").c_str()), 0);
+    const std::string tile = ReadFile(info);
+    const double cellWidth = (c.east - c.west) / c.width;
+    const double cellHeight = (c.north - c.south) / 23;
+    const int x = c.width / 2;
+    EXPECT_NE(tile.find("Size is " + std::to_string(c.width - x) + ", 12"), std::string::npos) << tile;
+    EXPECT_NE(tile.find("Origin = (" + text(c.west + x * cellWidth) + "," + text(c.south + 11 * cellHeight) + ")"),
+              std::string::npos)
+      << tile;
+    EXPECT_NE(tile.find("Pixel Size = (" + text(cellWidth) + "," + text(cellHeight) + ")"), std::string::npos) << tile;
+    EXPECT_EQ(tile.find("ID[\"EPSG\",4326]") != std::string::npos, c.geographic) << tile;
+  }
 }
 
 TEST_F(TileSet, ASignalKeepsTheTilesFinishedAndLeavesNoPartOfTheNext)

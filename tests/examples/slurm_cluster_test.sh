@@ -3,7 +3,9 @@
 # daemons, configured in a temporary folder, listening on localhost only),
 # submits the example job array for a 2 x 2 split of a small project, waits
 # for its join and checks that the joined map equals the whole render byte
-# for byte. The daemons are stopped and the folder removed however it ends.
+# for byte; then a run with one failing task, whose join must leave the
+# queue instead of waiting for ever. The daemons are stopped and the folder
+# removed however it ends.
 #
 #   slurm_cluster_test.sh TEXMILL_RENDER EXAMPLES_DIR
 set -euo pipefail
@@ -175,3 +177,27 @@ done
 ls "$work/out/tiles"/tile_x*_y*.r16 | wc -l | grep -qx 4 || fail "not 4 tiles"
 cmp "$work/whole.r16" "$work/out/joined.r16" || fail "the joined map differs from the whole render"
 echo "joined map equals the whole render"
+
+# One task fails: the join can never run, and must be cancelled rather than
+# left pending.
+cat > "$work/failing_render.sh" <<SH
+#!/bin/sh
+[ "\$SLURM_ARRAY_TASK_ID" = 1 ] && { echo "task 1 fails on purpose" >&2; exit 3; }
+exec "$render" "\$@"
+SH
+chmod +x "$work/failing_render.sh"
+mkdir -p "$work/failed"
+export TEXMILL_RENDER=$work/failing_render.sh
+join=$("$examples/submit.sh" "$work/project.xml" 37x23 2 2 -1.5,1.5 "$work/failed/joined.r16")
+echo "join job $join (one task failing)"
+left=
+for _ in $(seq 600); do
+  if [ -z "$(squeue -h -j "$join" 2>/dev/null || true)" ]; then
+    left=1
+    break
+  fi
+  sleep 0.2
+done
+[ -n "$left" ] || fail "the join job of a failed array is still queued: $(squeue -h -j "$join" -o '%T %r' 2>&1)"
+[ ! -e "$work/failed/joined.r16" ] || fail "the join of a failed array wrote a map"
+echo "the join of a failed array was cancelled"

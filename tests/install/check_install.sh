@@ -28,7 +28,11 @@ for size in 16 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
 # Every man page of the source tree.
-expected+=(bin/texmill-render share/doc/texmill/copyright)
+expected+=(bin/texmill-render share/doc/texmill/copyright share/doc/texmill/changelog.gz
+           share/doc/texmill-render/copyright share/doc/texmill-render/changelog.gz
+           share/doc/texmill-render/examples/slurm/README share/doc/texmill-render/examples/slurm/submit.sh
+           share/doc/texmill-render/examples/slurm/render_tile.sh share/doc/texmill-render/examples/slurm/join_tiles.sh
+           share/doc/texmill-render/examples/slurm/join_r16.py)
 for page in "$(dirname "$0")"/../../man/*.1; do
   expected+=("share/man/man1/$(basename "$page").gz")
 done
@@ -75,6 +79,14 @@ for page in "$root"/share/man/man1/*.1.gz; do
   [ -z "$warnings" ] || fail "man page $(basename "$page"): $warnings"
   text=$(cd "$root/share/man" && MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | head -5)
   echo "$text" | grep -q "texmill" || fail "man page $(basename "$page") shows nothing"
+done
+
+# Every page reads from the checkout as well (`man -l man/PAGE.1`), with no
+# link that only resolves once installed.
+for page in "$(dirname "$0")"/../../man/*.1; do
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "man page $page in the checkout: $warnings"
+  MANWIDTH=80 man -E UTF-8 -l "$page" 2>/dev/null | grep -q "^SYNOPSIS" || fail "man page $page reads as nothing"
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a release build and checks its files and
-# control fields:
+# Builds the Debian packages (texmill and texmill-render) from a release
+# build and checks their files, control fields and dependencies, and that
+# lintian finds no error in them:
 #   check_package.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -9,9 +10,12 @@ cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTEXMILL_TESTS=OFF -DTEX
 cmake --build "$build" -j2 >/dev/null
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/texmill_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single texmill .deb in $build" >&2; exit 1; }
-deb=${debs[0]}
+window_debs=("$build"/texmill_*.deb)
+render_debs=("$build"/texmill-render_*.deb)
+[ ${#window_debs[@]} -eq 1 ] && [ -f "${window_debs[0]}" ] || { echo "FAIL: no single texmill .deb in $build" >&2; exit 1; }
+[ ${#render_debs[@]} -eq 1 ] && [ -f "${render_debs[0]}" ] || { echo "FAIL: no single texmill-render .deb in $build" >&2; exit 1; }
+deb=${window_debs[0]}
+render_deb=${render_debs[0]}
 pydebs=("$build"/python3-texmill_*.deb)
 [ ${#pydebs[@]} -eq 1 ] && [ -f "${pydebs[0]}" ] || { echo "FAIL: no single python3-texmill .deb in $build" >&2; exit 1; }
 pydeb=${pydebs[0]}
@@ -22,25 +26,50 @@ fail() {
   failures=$((failures + 1))
 }
 
-field() { dpkg-deb -f "$deb" "$1"; }
+field() { dpkg-deb -f "${2:-$deb}" "$1"; }
+# The package names of a Depends field alone, one a line.
+names_of() { tr ',' '\n' <<<"$1" | sed -E 's/^ +//; s/[ (].*//'; }
+for package in "$deb" "$render_deb"; do
+  [ "$(field Architecture "$package")" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture "$package")"
+  [ -n "$(field Version "$package")" ] || fail "no Version in $package"
+  [ -n "$(field Maintainer "$package")" ] || fail "no Maintainer in $package"
+  [ "$(field Section "$package")" = graphics ] || fail "Section: $(field Section "$package")"
+  # A release build: nothing of the sanitizers.
+  field Depends "$package" | grep -qE "libasan|libubsan" && fail "Depends names a sanitizer: $(field Depends "$package")"
+done
 [ "$(field Package)" = texmill ] || fail "Package: $(field Package)"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
-[ -n "$(field Version)" ] || fail "no Version"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
+[ "$(field Package "$render_deb")" = texmill-render ] || fail "Package: $(field Package "$render_deb")"
 description=$(field Description)
 summary=${description%%$'\n'*}
 [[ "${summary,,}" == *"noise texture editor"* ]] || fail "Description: $summary"
+for word in OpenEXR texmill-render; do
+  grep -qF "$word" <<<"$description" || fail "texmill's description does not name $word"
+done
+render_description=$(field Description "$render_deb")
+for word in OpenEXR Slurm; do
+  grep -qF "$word" <<<"$render_description" || fail "texmill-render's description does not name $word"
+done
+
 depends=$(field Depends)
-# The package names alone, one a line.
-names=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
-for package in libwxgtk3.2-1 libwxgtk-gl3.2-1 libepoxy0 libwxbase3.2-1 libgtk-3-0 libnoise0 libhwy1 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
+names=$(names_of "$depends")
+for package in texmill-render libwxgtk3.2-1 libwxgtk-gl3.2-1 libepoxy0 libwxbase3.2-1 libgtk-3-0 libnoise0 libhwy1 \
+               libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
-# A release build: nothing of the sanitizers.
-echo "$depends" | grep -qE "libasan|libubsan" && fail "Depends names a sanitizer: $depends"
+grep -qF "texmill-render (= $(field Version))" <<<"$depends" || fail "texmill does not depend on its own texmill-render: $depends"
+# The renderer's package: the libraries it renders with, and nothing of a
+# GUI toolkit, GL or a window system.
+render_depends=$(field Depends "$render_deb")
+render_names=$(names_of "$render_depends")
+for package in libwxbase3.2-1 libnoise0 libhwy1 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
+  grep -qxF "$package" <<<"$render_names" || fail "texmill-render's Depends lacks $package: $render_depends"
+done
+grep -iE "gtk|libgl|epoxy|x11|xcb|wayland|cairo|pango" <<<"$render_names" &&
+  fail "texmill-render depends on a window library: $render_depends"
+echo "dependencies: texmill $(wc -l <<<"$names"), texmill-render $(wc -l <<<"$render_names")"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
+render_files=$(dpkg-deb -c "$render_deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(
   /usr/bin/texmill
   /usr/bin/texmill-comma
@@ -50,20 +79,38 @@ expected=(
   /usr/share/icons/hicolor/scalable/apps/texmill.svg
   /usr/share/man/man1/texmill.1.gz
   /usr/share/man/man1/texmill-comma.1.gz
+  /usr/share/doc/texmill/copyright
+  /usr/share/doc/texmill/changelog.gz
 )
 for size in 16 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/texmill.png")
 done
-expected+=(/usr/bin/texmill-render /usr/share/man/man1/texmill-render.1.gz /usr/share/doc/texmill/copyright)
-for example in "$src"/data/examples/*.xml; do
-  expected+=("/usr/share/texmill/examples/$(basename "$example")")
-done
 for f in "${expected[@]}"; do
-  echo "$files" | grep -qxF "$f" || fail "not in the package: $f"
+  echo "$files" | grep -qxF "$f" || fail "not in the texmill package: $f"
 done
+render_expected=(/usr/bin/texmill-render /usr/share/man/man1/texmill-render.1.gz /usr/share/doc/texmill-render/copyright
+                 /usr/share/doc/texmill-render/changelog.gz /usr/share/doc/texmill-render/examples/slurm/README
+                 /usr/share/doc/texmill-render/examples/slurm/submit.sh)
+for example in "$src"/data/examples/*.xml; do
+  render_expected+=("/usr/share/texmill/examples/$(basename "$example")")
+done
+for f in "${render_expected[@]}"; do
+  echo "$render_files" | grep -qxF "$f" || fail "not in the texmill-render package: $f"
+done
+echo "$files" | grep -qxF /usr/bin/texmill-render && fail "texmill-render in the window's package"
+echo "$render_files" | grep -qE '^/usr/bin/texmill(-comma)?$' && fail "a window program in texmill-render's package"
 # Nothing outside /usr, no build or test leftovers.
-echo "$files" | grep -vE '^/usr(/|$)|^/$' && fail "files outside /usr"
-echo "$files" | grep -qE '_tests$|\.a$|/include/' && fail "build leftovers in the package"
+echo "$files"$'\n'"$render_files" | grep -vE '^/usr(/|$)|^/$' && fail "files outside /usr"
+echo "$files"$'\n'"$render_files" | grep -qE '_tests$|\.a$|/include/' && fail "build leftovers in the packages"
+
+# Debian's own checks: no error.
+for package in "$deb" "$render_deb"; do
+  if ! lintian --fail-on error "$package" >"$build/lintian.txt" 2>&1; then
+    cat "$build/lintian.txt" >&2
+    fail "lintian finds errors in $(basename "$package")"
+  fi
+  grep -E '^E: ' "$build/lintian.txt" >&2 && fail "lintian errors in $(basename "$package")"
+done
 
 # The licence: MIT, in the metainfo and in a copyright file of Debian's
 # machine-readable format whose every Files paragraph names a licence that

@@ -347,6 +347,31 @@ TEST(MapBuilder, BadConfigurationThrowsBeforeTouchingGaugeOrMap)
   }
 }
 
+// The raster limit is the map's: listed cells may lie in a grid far wider
+// than one map, up to the grid's own limit.
+TEST(MapBuilder, ListedCellsOfAGridWiderThanOneMap)
+{
+  RecordingModule module;
+  NoiseMap map;
+  noise::utils::NullProgress progress;
+  NoiseMapBuilderPlane builder;
+  builder.SetArea(0, 100000, 0, 1);
+  builder.SetTargetSize(100000, 3);
+  builder.SetSampledCells({99999, 5}, {2});
+  builder.SetTarget(map);
+  builder.SetSource(module);
+  builder.BuildMap(progress);
+  EXPECT_EQ(Cells(map), std::vector<float>({99999, 5}));
+
+  builder.SetTargetSize(noise::utils::GRID_MAX_SIDE + 1, 3);
+  builder.SetSampledCells({0}, {0});
+  EXPECT_THROW(builder.BuildMap(progress), noise::ExceptionInvalidParam);
+  // A whole grid stays within one map's limit.
+  builder.SetTargetSize(40000, 1);
+  builder.SetSampledCells({}, {});
+  EXPECT_THROW(builder.BuildMap(progress), noise::ExceptionInvalidParam);
+}
+
 TEST(MapBuilder, RebuildRefillsTheTargetInItsBuffer)
 {
   RecordingModule module;

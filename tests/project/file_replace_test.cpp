@@ -66,10 +66,32 @@ TEST_F(ReplaceFileTest, ASuccessfulWriteReplacesTheFileAndKeepsItsPermissions)
   }));
   EXPECT_EQ(Read(target), "new");
   EXPECT_NE(used, wxString(target));
-  EXPECT_TRUE(used.StartsWith(wxString(folder + "/.file.txt.")));
+  // An unnamed file of the folder where the system has them, a hidden one
+  // beside the target otherwise.
+  EXPECT_TRUE(used.StartsWith("/proc/self/fd/") || used.StartsWith(wxString(folder + "/.file.txt.")));
   struct stat s;
   ASSERT_EQ(::stat(target.c_str(), &s), 0);
   EXPECT_EQ(s.st_mode & 0777, 0640u);
+  EXPECT_EQ(FileCount(), 1);
+}
+
+// While the new file is written it has no name in the folder, so that a
+// process killed then leaves nothing behind; it takes the final name whole.
+TEST_F(ReplaceFileTest, TheFileBeingWrittenHasNoNameUntilItIsWhole)
+{
+  int countWhileWriting = -1;
+  wxString used;
+  EXPECT_TRUE(ReplaceFile(target, [&](const wxString& temporary) {
+    used = temporary;
+    Write(temporary, "new");
+    countWhileWriting = FileCount();
+    return true;
+  }));
+#ifdef __linux__
+  EXPECT_TRUE(used.StartsWith("/proc/self/fd/")) << used;
+  EXPECT_EQ(countWhileWriting, 0);
+#endif
+  EXPECT_EQ(Read(target), "new");
   EXPECT_EQ(FileCount(), 1);
 }
 

@@ -1,10 +1,12 @@
-// The picture writers, read back by the toolkit's own image readers.
+// The picture writers, read back by the toolkit's own image readers (and
+// libtiff's, for what the toolkit does not show).
 
 #include "render/picture_files.h"
 #include "tests/support/cancel_after_looks.h"
 
 #include <gtest/gtest.h>
 
+#include <tiffio.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace texmill;
@@ -129,6 +132,56 @@ TEST_F(PictureFiles, PngKeepsAlphaOnlyWhenAPixelNeedsIt)
       EXPECT_TRUE(std::equal(picture.alpha, picture.alpha + picture.GetPixelCount(), image.GetAlpha()));
     }
   }
+}
+
+// TIFF pictures are Deflate-compressed RGBA with unassociated alpha, read
+// back whole by libtiff, and far smaller than their raw samples when the
+// picture is smooth.
+TEST_F(PictureFiles, TiffIsDeflateCompressedAndReadsBackWhole)
+{
+  PictureBuffer picture;
+  picture.Reset(300, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * 300 + x;
+      picture.rgb[at * 3] = static_cast<unsigned char>(x);
+      picture.rgb[at * 3 + 1] = static_cast<unsigned char>(y);
+      picture.rgb[at * 3 + 2] = 77;
+      picture.alpha[at] = static_cast<unsigned char>(255 - y);
+    }
+  }
+  const std::string path = folder + "/smooth.tif";
+  ASSERT_TRUE(WritePictureFile(path, PictureType::Tif, picture));
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_LT(info.st_size, 300 * 200 * 4 / 10);
+
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  std::uint16_t compression = 0;
+  std::uint16_t samples = 0;
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extra = nullptr;
+  TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  EXPECT_EQ(compression, COMPRESSION_ADOBE_DEFLATE);
+  EXPECT_EQ(samples, 4);
+  ASSERT_EQ(extraCount, 1);
+  EXPECT_EQ(extra[0], EXTRASAMPLE_UNASSALPHA);
+  std::vector<unsigned char> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
+  ASSERT_EQ(row.size(), 300u * 4u);
+  bool same = true;
+  for (int y = 0; y < 200 && same; ++y) {
+    ASSERT_EQ(TIFFReadScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0), 1);
+    for (int x = 0; x < 300; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * 300 + x;
+      same = same && row[x * 4] == picture.rgb[at * 3] && row[x * 4 + 1] == picture.rgb[at * 3 + 1] &&
+             row[x * 4 + 2] == picture.rgb[at * 3 + 2] && row[x * 4 + 3] == picture.alpha[at];
+    }
+  }
+  TIFFClose(tiff);
+  EXPECT_TRUE(same);
 }
 
 TEST_F(PictureFiles, JpegReadsBackCloseWithoutAlpha)
