@@ -3,9 +3,21 @@
 
 #include "app/texmill_frame.h"
 
+#include "app/panels/gradient_bar.h"
+#include "app/panels/points_editor.h"
 #include "render/output_formats.h"
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/grid.h>
 #include <wx/intl.h>
+#include <wx/listbox.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/radiobox.h>
+#include <wx/scrolwin.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -39,7 +51,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::FileMenu, separator, "", "", nullptr, normal},
     {Command::FileMenu, ID_MENURENDER, wxTRANSLATE("&Render Selected Node"), "F5", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Texture); }, normal},
     {Command::FileMenu, ID_MENURENDERGRAYSCALE, wxTRANSLATE("Render &Grayscale Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Grayscale); }, normal},
-    {Command::FileMenu, ID_MENURENDERNORMALS, wxTRANSLATE("Render &Normal Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Normals); }, normal},
+    {Command::FileMenu, ID_MENURENDERNORMALS, wxTRANSLATE("Render Norma&l Map"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Normals); }, normal},
     ExportCommand<texmill::RenderMode::Terrain>(ID_MENUEXPORTTERRAIN),
     ExportCommand<texmill::RenderMode::Raw>(ID_MENUEXPORTRAW),
     ExportCommand<texmill::RenderMode::HeightPng>(ID_MENUEXPORTPNG16),
@@ -55,8 +67,8 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::EditMenu, separator, "", "", nullptr, normal},
     {Command::EditMenu, ID_MENUADDMODULE, wxTRANSLATE("Add Noise &Module"), "Ctrl+M", [](F& f) { f.AddModule(); }, normal},
     {Command::EditMenu, ID_MENUDELETEMODULE, wxTRANSLATE("&Delete Noise Module"), "Ctrl+R", [](F& f) { f.DeleteModule(); }, normal},
-    {Command::EditMenu, ID_MENUMOVEMODULEUP, wxTRANSLATE("Move Module &Up"), "Alt+Up", [](F& f) { f.MoveModule(-1); }, normal},
-    {Command::EditMenu, ID_MENUMOVEMODULEDOWN, wxTRANSLATE("Move Module &Down"), "Alt+Down", [](F& f) { f.MoveModule(1); }, normal},
+    {Command::EditMenu, ID_MENUMOVEMODULEUP, wxTRANSLATE("Move Module U&p"), "Alt+Up", [](F& f) { f.MoveModule(-1); }, normal},
+    {Command::EditMenu, ID_MENUMOVEMODULEDOWN, wxTRANSLATE("Move Module Do&wn"), "Alt+Down", [](F& f) { f.MoveModule(1); }, normal},
 
     {Command::ViewMenu, ID_MENUAUTORENDER, wxTRANSLATE("Auto Render"), "F6", [](F& f) { f.ToggleAutoRender(); }, wxITEM_CHECK},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
@@ -90,4 +102,45 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ContextMenu, ID_CONTEXTUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.UnpinPreview(); }, normal},
   };
   return commands;
+}
+
+std::vector<wxWindow*> TexmillFrame::FocusStops() const
+{
+  texmill::ColourPanel& colours = *m_colourPanel;
+  const std::vector<wxWindow*> all = {
+    m_treePanel->GetTreeCtrl(),        m_parameterPanel->GetGrid(),   m_parameterPanel->GetPoints()->GetTable(),
+    colours.GetGradientBar(),          colours.GetListBox(),          colours.GetEntryText(),
+    colours.GetAddPointButton(),       colours.GetRemoveButton(),     colours.GetSurfaceRadioBox(),
+    colours.GetSeamlessCheckBox(),     m_buttonRender,                m_previewPanel->GetPreviewArea(),
+  };
+  std::vector<wxWindow*> stops;
+  for (wxWindow* window : all) {
+    if (window != nullptr && window->IsShownOnScreen() && window->IsEnabled()) {
+      stops.push_back(window);
+    }
+  }
+  return stops;
+}
+
+bool TexmillFrame::MoveFocus(bool forward)
+{
+  const std::vector<wxWindow*> stops = FocusStops();
+  if (stops.empty()) {
+    return false;
+  }
+  // The stop that holds the focus (an open editor belongs to its tree or
+  // grid); from anywhere else, the first or the last.
+  wxWindow* focus = FindFocus();
+  const auto at = std::find_if(stops.begin(), stops.end(), [focus](wxWindow* stop) {
+    return focus != nullptr && (stop == focus || stop->IsDescendant(focus));
+  });
+  std::size_t next = 0;
+  if (at == stops.end()) {
+    next = forward ? 0 : stops.size() - 1;
+  } else {
+    const std::size_t here = static_cast<std::size_t>(at - stops.begin());
+    next = forward ? (here + 1) % stops.size() : (here + stops.size() - 1) % stops.size();
+  }
+  stops[next]->SetFocus();
+  return true;
 }

@@ -12,6 +12,7 @@
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -118,8 +119,10 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_history.reset(new texmill::ProjectHistory(*m_parts, [this] { ProjectStep(); }));
   m_history->SetEditMenu(GetMenuBar()->GetMenu(Command::EditMenu));
   m_history->SetMenuStrings();
-  // Redo's second key, which the menu cannot show.
+  // Second keys, which the menu cannot show: Redo's, and Save Settings
+  // As's, whose Ctrl+A selects all in a text field.
   m_frameKeys.push_back({wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO});
+  m_frameKeys.push_back({wxACCEL_CTRL | wxACCEL_SHIFT, 'S', wxID_SAVEAS});
 
   // The recovery copy: one file per window of this process.
   static unsigned windows = 0;
@@ -346,17 +349,17 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
     CancelRender();
     return;
   }
+  // Tab and Shift+Tab go from panel to panel in the window's order, from
+  // inside an open editor too, and always to a control that takes keys.
+  if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown() && MoveFocus(!event.ShiftDown())) {
+    return;
+  }
   // The toolkit gives the focused control the first go at a key and fires
   // a menu accelerator only for keys the control leaves alone; the project
   // tree takes every key (it opens the label editor). The frame's keys are
   // taken here first instead. Text fields keep their editing keys (Ctrl+A
   // selects all there); their function keys, which edit nothing, are taken
   // here too, so that a render they start runs from the event loop.
-  const bool functionKey = event.GetKeyCode() >= WXK_F1 && event.GetKeyCode() <= WXK_F24;
-  if (!functionKey && dynamic_cast<wxTextEntry*>(FindFocus()) != nullptr) {
-    event.Skip();
-    return;
-  }
   int flags = 0;
   if (event.AltDown()) {
     flags |= wxACCEL_ALT;
@@ -370,6 +373,18 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
   const int keyCode = event.GetKeyCode();
   const auto key = std::find_if(m_frameKeys.begin(), m_frameKeys.end(),
                                 [&](const FrameKey& k) { return k.flags == flags && k.keyCode == keyCode; });
+  const bool functionKey = keyCode >= WXK_F1 && keyCode <= WXK_F24;
+  // No text field edits with Ctrl and Shift together and a letter.
+  const bool ctrlShiftKey = key != m_frameKeys.end() && key->flags == (wxACCEL_CTRL | wxACCEL_SHIFT);
+  wxWindow* focus = FindFocus();
+  wxTextEntry* entry = dynamic_cast<wxTextEntry*>(focus);
+  if (entry != nullptr && TypingKey(event, focus, *entry)) {
+    return;
+  }
+  if (entry != nullptr && !functionKey && !ctrlShiftKey) {
+    event.Skip();
+    return;
+  }
   if (key == m_frameKeys.end()) {
     event.Skip();
     return;
@@ -389,6 +404,43 @@ void TexmillFrame::OnCharHook(wxKeyEvent& event)
     command.SetEventObject(this);
     GetEventHandler()->ProcessEvent(command);
   });
+}
+
+bool TexmillFrame::TypingKey(const wxKeyEvent& event, wxWindow* editor, wxTextEntry& entry)
+{
+  // A new editor (or one made again where the last was) starts afresh.
+  if (m_typingEditor.get() != editor) {
+    m_typing.Clear();
+    m_typingEditor = editor;
+  }
+  const std::wstring text = entry.GetValue().ToStdWstring();
+  const bool ctrlOnly = event.GetModifiers() == wxMOD_CONTROL;
+  const bool ctrlShift = event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT);
+  std::optional<std::wstring> again;
+  if (ctrlOnly && event.GetKeyCode() == 'Z') {
+    again = m_typing.Undo(editor, text);
+  } else if ((ctrlOnly && event.GetKeyCode() == 'Y') || (ctrlShift && event.GetKeyCode() == 'Z')) {
+    again = m_typing.Redo(editor, text);
+  } else {
+    m_typing.BeforeKey(editor, text);
+    return false;
+  }
+  // With nothing of the editor's own to take back or bring again, the key
+  // does nothing in an open editor (a tree label, a grid field): the
+  // project's history is not what the user looks at there. A field that
+  // stays open (the colour entry) leaves it to the Edit menu.
+  if (!again) {
+    wxWindow* grid = m_parameterPanel->GetGrid();
+    const bool openEditor = editor == m_treePanel->GetTreeCtrl()->GetEditControl() || grid == editor ||
+                            grid->IsDescendant(editor);
+    return openEditor;
+  }
+  {
+    // As typed: the grid's field counts it as a change to enter.
+    entry.SetValue(wxString(*again));
+    entry.SetInsertionPointEnd();
+  }
+  return true;
 }
 
 void TexmillFrame::OnClose(wxCloseEvent& event)

@@ -21,6 +21,7 @@
 #include "app/panels/preview_panel.h"
 #include "app/panels/tree_panel.h"
 #include "app/project_history.h"
+#include "app/typing_history.h"
 #include "app/window_ids.h"
 #include "project/recovery.h"
 #include "render/render_job.h"
@@ -33,12 +34,14 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class wxButton;
+class wxTextEntry;
 class wxSplitterWindow;
 
 /// How long after the last change an automatic render starts.
@@ -291,6 +294,15 @@ public:
   /// Every command, in menu order (frame_commands.cpp).
   static const std::vector<Command>& Commands();
 
+  /// Where Tab and Shift+Tab go, in order: the tree, the parameter grid,
+  /// the points table, the gradient bar, the colour list, the entry row,
+  /// the surface choice and Seamless, the render button, the preview; only
+  /// those shown and enabled (frame_commands.cpp).
+  std::vector<wxWindow*> FocusStops() const;
+  /// Gives the focus to the next stop (or the one before); false when there
+  /// is none.
+  bool MoveFocus(bool forward);
+
 private:
   // The window's parts, in the order they are made (texmill_frame.cpp).
   void BuildPanels();
@@ -301,6 +313,8 @@ private:
   /// configuration remembers them.
   void PlaceWindow();
   void RestoreWindowPlace();
+  /// Puts the sashes where m_sashPlan says, within the panes' least sizes.
+  void ApplySashPlan();
 
   // PanelHost
   void ShowContextMenu(wxWindow* window, const wxPoint& point) override;
@@ -318,6 +332,10 @@ private:
   void ProjectStep();
   /// Keys of the frame's commands, before the focused control sees them.
   void OnCharHook(wxKeyEvent& event);
+  /// In an open text editor: Ctrl+Z undoes its own typing, Ctrl+Y and
+  /// Ctrl+Shift+Z redo it; true when the key was one of these. Other keys
+  /// are followed for the editor's undo.
+  bool TypingKey(const wxKeyEvent& event, wxWindow* editor, wxTextEntry& entry);
 
   // Commands without an operation of their own.
   void OpenSettingsWithDialog();
@@ -376,6 +394,15 @@ private:
   wxSplitterWindow* m_splitPreview = nullptr;
   wxSplitterWindow* m_splitColumns = nullptr;
   wxSplitterWindow* m_splitTree = nullptr;
+  /// Where the preview, columns and tree sashes go (a negative one from the
+  /// right or bottom), and whether they still go there after the next size:
+  /// until the user drags one.
+  std::array<int, 3> m_sashPlan{{0, 0, 0}};
+  bool m_sashPlanPending = false;
+  /// Each splitter's length and sash when the plan last placed it.
+  std::array<int, 3> m_sashPlanLength{{0, 0, 0}};
+  std::array<int, 3> m_sashPlanSet{{0, 0, 0}};
+  bool m_sashDragged = false;
 
   std::unique_ptr<texmill::StatusSink> m_status;
   std::unique_ptr<texmill::ValueReaders> m_readers;
@@ -417,6 +444,9 @@ private:
     int command;
   };
   std::vector<FrameKey> m_frameKeys;
+  /// The open text editor's own typing, for its Ctrl+Z.
+  texmill::TypingHistory m_typing;
+  wxWeakRef<wxWindow> m_typingEditor;
 
   /// Closing the window destroys it, which clears the reference.
   wxWeakRef<texmill::MapStatisticsWindow> m_statisticsWindow;

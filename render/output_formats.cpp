@@ -45,12 +45,12 @@ const std::vector<OutputFormat>& OutputFormats()
      wxTRANSLATE("Export 16-bit &PNG Heightmap..."), kHeightMapExporting, kHeightMapFailed},
     // As a height map, ".raw" is read as R16 (raw is taken above otherwise).
     {RenderMode::HeightR16, png, HeightMapForm::R16, {"r16", "raw"}, wxTRANSLATE("R16 Files (*.r16)|*.r16"),
-     wxTRANSLATE("Export R&16 Heightmap..."), kHeightMapExporting, kHeightMapFailed},
+     wxTRANSLATE("E&xport R16 Heightmap..."), kHeightMapExporting, kHeightMapFailed},
     {RenderMode::HeightTiff, png, HeightMapForm::FloatTiff, {"tif", "tiff"},
      wxTRANSLATE("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), wxTRANSLATE("Export 32-bit &Float TIFF Heightmap..."),
      kHeightMapExporting, kHeightMapFailed},
     {RenderMode::HeightExr, png, HeightMapForm::FloatExr, {"exr", nullptr},
-     wxTRANSLATE("OpenEXR Files (*.exr)|*.exr"), wxTRANSLATE("Export 32-bit Float &EXR Heightmap..."),
+     wxTRANSLATE("OpenEXR Files (*.exr)|*.exr"), wxTRANSLATE("Export 32-&bit Float EXR Heightmap..."),
      kHeightMapExporting, kHeightMapFailed},
   };
   return formats;

@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(g++ make cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libnoise-dev libhwy-dev libpng-dev libdeflate-dev libtiff-dev libjpeg-dev libexpat1-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
           libepoxy-dev libgl1-mesa-dri libglx-mesa0
-          xvfb xauth locales xdotool
+          xvfb xauth locales xdotool openbox
           clang libclang-rt-14-dev
           libopenexr-dev gdal-bin slurm-wlm munge
           desktop-file-utils appstream dpkg-dev man-db python3 lintian

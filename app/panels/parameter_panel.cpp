@@ -9,6 +9,7 @@
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -68,6 +69,27 @@ ParameterPanel::ParameterPanel(wxWindow* parent, PanelHost& host, ProjectTree& p
 
   m_grid->Bind(wxEVT_PG_CHANGING, &ParameterPanel::OnChanging, this);
   m_grid->Bind(wxEVT_PG_CHANGED, &ParameterPanel::OnChanged, this);
+  // The wheel over the selected row's number field steps it: the toolkit
+  // gives the turn to the grid, which would scroll.
+  m_grid->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+    wxWindow* field = m_grid->GetEditorControl();
+    wxPGProperty* property = m_grid->GetSelection();
+    const RowKind kind = RowOf(property) != nullptr ? RowOf(property)->kind : RowKind::Bool;
+    if (field == nullptr || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL ||
+        (kind != RowKind::Real && kind != RowKind::Int) ||
+        !field->GetScreenRect().Contains(wxGetMousePosition())) {
+      event.Skip();
+      return;
+    }
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    int ticks = event.GetWheelRotation() / delta;
+    if (ticks == 0 && event.GetWheelRotation() != 0) {
+      ticks = event.GetWheelRotation() > 0 ? 1 : -1;
+    }
+    if (ticks != 0) {
+      Step(property, ticks, event.ShiftDown(), false);
+    }
+  });
   m_grid->Bind(wxEVT_PG_SELECTED, [this](wxPropertyGridEvent&) {
     EndGesture();
     ShowHelp();
@@ -96,6 +118,20 @@ void ParameterPanel::ShowRefusal(const wxString& why)
   }
 }
 
+wxString ParameterPanel::ExplainRefusal(wxPGProperty* property, const wxString& message) const
+{
+  const ParameterRow* row = RowOf(property);
+  if (row == nullptr) {
+    return message;
+  }
+  // What the row takes, in plain words, when the grid gives its own words
+  // only (text that is no value of the row's kind).
+  if (message.empty() || message.StartsWith(wxGetTranslation("You have entered invalid value."))) {
+    return row->key + ": " + row->help;
+  }
+  return message;
+}
+
 void ParameterPanel::Rebuild()
 {
   m_rebuildPending = false;
@@ -112,7 +148,23 @@ void ParameterPanel::Rebuild()
   // Keys typed in the row's field go on to its field in the rebuilt grid.
   wxWindow* focus = wxWindow::FindFocus();
   wxWindow* editor = m_grid->GetEditorControl();
-  const bool editing = focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus));
+  const bool editing = m_enteredInField ||
+                       (focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus)));
+  m_enteredInField = false;
+  // And so does text typed there and not yet entered: a rebuild that the
+  // last value's step asked for must not throw the next one away, however
+  // quickly it follows.
+  wxString typed;
+  long typedFrom = 0;
+  long typedTo = 0;
+  bool keepTyped = false;
+  if (editing && selected != nullptr) {
+    if (const wxTextCtrl* text = wxDynamicCast(editor, wxTextCtrl)) {
+      typed = text->GetValue();
+      text->GetSelection(&typedFrom, &typedTo);
+      keepTyped = m_grid->IsEditorsValueModified() && typed != selected->GetValueAsString();
+    }
+  }
 
   m_shown = ReadParameters(m_project, m_project.GetSelection());
   m_grid->Clear();
@@ -190,7 +242,14 @@ void ParameterPanel::Rebuild()
   }
   m_treeSelection = treeSelection;
   if (again != nullptr) {
-    m_grid->SelectProperty(again, editing && shown == before && again->GetName() == selectedName);
+    const bool sameRow = editing && shown == before && again->GetName() == selectedName;
+    m_grid->SelectProperty(again, sameRow);
+    wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl);
+    if (sameRow && keepTyped && text != nullptr && text->GetValue() != typed) {
+      text->ChangeValue(typed);
+      text->SetSelection(typedFrom, typedTo);
+      m_grid->EditorsValueWasModified();
+    }
   }
   m_note->SetLabel(wxString());
   ShowPoints();
@@ -368,6 +427,11 @@ void ParameterPanel::OnChanged(wxPropertyGridEvent& event)
   if (label == m_project.GetLabel(row->item)) {
     return;
   }
+  // A value entered in the field: the field keeps the keyboard in the
+  // rebuilt grid, for the next value typed at once.
+  wxWindow* focus = wxWindow::FindFocus();
+  wxWindow* editor = m_grid->GetEditorControl();
+  m_enteredInField = focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus));
   // The step selects the item it changed, which shows this module again.
   m_host.RecordStep(MakeLabelEdit(m_project, row->item, label), true);
   ShowSelection();

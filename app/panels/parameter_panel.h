@@ -54,6 +54,9 @@ public:
 
   /// The grid's refusals go to the line under it.
   void ShowRefusal(const wxString& why);
+  /// Why the property's field was refused, in the row's words: the grid's
+  /// own message says only that the text is no value.
+  wxString ExplainRefusal(wxPGProperty* property, const wxString& message) const;
 
   /// A step of a number row: written to the label at once, so that the
   /// live preview follows; the gesture's steps make one step of the
@@ -99,6 +102,9 @@ private:
   /// The rows' problems, shown when no refusal is.
   wxString m_problems;
   bool m_rebuildPending = false;
+  /// The value that asked for the pending rebuild was entered in the row's
+  /// field.
+  bool m_enteredInField = false;
   /// The item a gesture is stepping, and its label before the gesture.
   TreeItem m_gesture;
   wxString m_gestureBefore;

@@ -25,7 +25,10 @@ public:
   }
 
 protected:
-  void DoShowPropertyError(wxPGProperty*, const wxString& msg) override { m_panel->ShowRefusal(msg); }
+  void DoShowPropertyError(wxPGProperty* property, const wxString& msg) override
+  {
+    m_panel->ShowRefusal(m_panel->ExplainRefusal(property, msg));
+  }
   void DoHidePropertyError(wxPGProperty*) override { m_panel->ShowRefusal(wxString()); }
 
 private:

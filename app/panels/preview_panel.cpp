@@ -9,9 +9,11 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -122,7 +124,9 @@ PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
   wxBoxSizer* previewSizer = new wxBoxSizer(wxVERTICAL);
   previewSizer->Add(m_preview, 0, 0, 0);
   m_area->SetSizer(previewSizer);
-  m_area->SetScrollRate(16, 16);
+  // By the pixel, so that a zoom keeps the point under the pointer and a
+  // drag follows the pointer exactly.
+  m_area->SetScrollRate(1, 1);
   // The window opens with room for the first picture; the frame lowers
   // this once it has its size.
   m_area->SetMinSize(wxSize(512, 512));
@@ -139,6 +143,20 @@ PreviewPanel::PreviewPanel(wxWindow* parent, int gaugeRowHeight)
   SetBackgroundStyle(wxBG_STYLE_SYSTEM);
 
   m_area->Bind(wxEVT_SIZE, &PreviewPanel::OnAreaSize, this);
+  // Gone with a drag unfinished: the capture goes first.
+  Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == this) {
+      EndPan();
+    }
+    event.Skip();
+  });
+  for (wxWindow* window : {static_cast<wxWindow*>(m_area), static_cast<wxWindow*>(m_preview)}) {
+    window->Bind(wxEVT_MOUSEWHEEL, &PreviewPanel::OnAreaMouse, this);
+    window->Bind(wxEVT_LEFT_DOWN, &PreviewPanel::OnAreaMouse, this);
+    window->Bind(wxEVT_LEFT_UP, &PreviewPanel::OnAreaMouse, this);
+    window->Bind(wxEVT_MOTION, &PreviewPanel::OnAreaMouse, this);
+    window->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_panning = false; });
+  }
 
   m_progress.reset(new GaugeProgress(m_gauge));
   m_gaugeLoop.reset(new GaugeLoop(*m_progress));
@@ -226,6 +244,82 @@ void PreviewPanel::OnAreaSize(wxSizeEvent& event)
       }
     }
   });
+}
+
+void PreviewPanel::OnAreaMouse(wxMouseEvent& event)
+{
+  wxWindow* window = static_cast<wxWindow*>(event.GetEventObject());
+  const wxPoint inArea = m_area->ScreenToClient(window->ClientToScreen(event.GetPosition()));
+  const wxEventType type = event.GetEventType();
+  if (type == wxEVT_MOUSEWHEEL) {
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+      event.Skip();
+      return;
+    }
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    int notches = event.GetWheelRotation() / delta;
+    if (notches == 0 && event.GetWheelRotation() != 0) {
+      notches = event.GetWheelRotation() > 0 ? 1 : -1;
+    }
+    ZoomAbout(inArea, notches);
+    return;
+  }
+  if (type == wxEVT_LEFT_DOWN) {
+    m_panning = true;
+    // On the screen: the picture moves under the pointer as it pans, so
+    // the events' own positions are of a window that has moved since.
+    m_panFrom = wxGetMousePosition();
+    m_panView = m_area->GetViewStart();
+    if (!window->HasCapture()) {
+      window->CaptureMouse();
+    }
+    return;
+  }
+  if (type == wxEVT_MOTION && m_panning && event.LeftIsDown()) {
+    const wxPoint moved = wxGetMousePosition() - m_panFrom;
+    const wxPoint view = m_panView - moved;
+    m_area->Scroll(std::max(0, view.x), std::max(0, view.y));
+    return;
+  }
+  if (type == wxEVT_LEFT_UP) {
+    EndPan();
+    return;
+  }
+  event.Skip();
+}
+
+void PreviewPanel::EndPan()
+{
+  m_panning = false;
+  for (wxWindow* window : {static_cast<wxWindow*>(m_area), static_cast<wxWindow*>(m_preview)}) {
+    if (window->HasCapture()) {
+      window->ReleaseMouse();
+    }
+  }
+}
+
+void PreviewPanel::ZoomAbout(const wxPoint& point, int notches)
+{
+  if (notches == 0 || !m_image.IsOk()) {
+    return;
+  }
+  // On the half powers of two exactly (1:2, 1:1, 2:1 as the menu's), from
+  // wherever it starts.
+  double steps = 2.0 * std::log2(static_cast<double>(m_zoom)) + notches;
+  if (std::fabs(steps - std::round(steps)) < 1e-3) {
+    steps = std::round(steps);
+  }
+  const float zoom = std::clamp(static_cast<float>(std::exp2(steps / 2.0)), kWheelZoomMin, kWheelZoomMax);
+  if (zoom == m_zoom && !m_fitting) {
+    return;
+  }
+  // The picture's point under the pointer, in the picture's own pixels.
+  const wxPoint view = m_area->GetViewStart();
+  const double x = (view.x + point.x) / static_cast<double>(m_zoom);
+  const double y = (view.y + point.y) / static_cast<double>(m_zoom);
+  SetZoom(zoom);
+  m_area->Scroll(std::max(0, static_cast<int>(std::lround(x * zoom)) - point.x),
+                 std::max(0, static_cast<int>(std::lround(y * zoom)) - point.y));
 }
 
 void PreviewPanel::RefreshPreview()

@@ -53,6 +53,13 @@ public:
   bool IsZoomToFit() const { return m_fitting; }
   /// Shows the current image at the zoom factor again.
   void RefreshPreview();
+  /// The mouse wheel: zooms by a half power of two a notch (up is nearer),
+  /// keeping the picture's point under the pointer, at point (in the
+  /// scrolled area's window), under it. Ends Zoom to Fit.
+  void ZoomAbout(const wxPoint& point, int notches);
+  /// The wheel's zoom stays within these.
+  static constexpr float kWheelZoomMin = 1.0f / 16.0f;
+  static constexpr float kWheelZoomMax = 16.0f;
 
   /// The line over the picture: which module it shows ("5 Select",
   /// "5 Select, pinned"); empty before the first picture.
@@ -89,6 +96,10 @@ private:
   float FitZoom(int width, int height) const;
   /// The area changed size: a fitted picture follows.
   void OnAreaSize(wxSizeEvent& event);
+  /// The wheel zooms, a drag with the left button pans (over the picture
+  /// or the area around it).
+  void OnAreaMouse(wxMouseEvent& event);
+  void EndPan();
 
   wxStaticText* m_caption;
   wxScrolledWindow* m_area;
@@ -104,6 +115,11 @@ private:
   /// window being resized scales the picture once, not for every step.
   bool m_fitPending = false;
   wxString m_stopReason;
+  /// A pan: where the pointer was pressed (on the screen) and the view
+  /// then, in pixels.
+  bool m_panning = false;
+  wxPoint m_panFrom;
+  wxPoint m_panView;
   // The bitmap whose pixels a render fills, with the zoom they are of.
   wxBitmap m_prepared;
   float m_preparedZoom = 0.0f;

@@ -6,9 +6,18 @@
 
 #include "gui_test_util.h"
 
+#include "app/panels/gradient_bar.h"
+#include "app/panels/points_editor.h"
+
 #include <wx/accel.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/radiobox.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/grid.h>
+#include <wx/scrolwin.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -74,6 +83,7 @@ const std::vector<KeyCase>& MenuKeys()
     {"Ctrl+Z", 'z', wxMOD_CONTROL, wxID_UNDO},
     {"Ctrl+Y", 'y', wxMOD_CONTROL, wxID_REDO},
     {"Ctrl+Shift+Z", 'z', wxMOD_CONTROL | wxMOD_SHIFT, wxID_REDO},
+    {"Ctrl+Shift+S", 's', wxMOD_CONTROL | wxMOD_SHIFT, wxID_SAVEAS},
   };
   return keys;
 }
@@ -218,7 +228,7 @@ TEST_F(TreeKeys, MnemonicOpensItsMenuAndEditsNothing)
     ASSERT_TRUE(XKeys("alt+f"));
     EXPECT_TRUE(WaitFor([&opened] { return opened > 0; }, 3000)) << "the File menu did not open";
     EXPECT_FALSE(Editing());
-    // "n" in the open menu is Render Normal Map's mnemonic, not a label.
+    // "n" in the open menu is New Project's mnemonic, not a label.
     ASSERT_TRUE(XKeys("Escape"));
     PumpEvents(200);
     EXPECT_FALSE(Editing());
@@ -325,6 +335,68 @@ TEST_F(TreeKeys, EditingFromTheKeyboard)
   frame->PushEventHandler(&recorder);
 }
 
+// In the open label editor Ctrl+Z takes back the editor's own typing, one
+// key at a time, and then does nothing: never a step of the project's
+// history. Ctrl+Y and Ctrl+Shift+Z bring the typing back. Ctrl+A selects
+// all there, and Ctrl+Shift+S is still Save Settings As.
+TEST_F(TreeKeys, UndoInTheLabelEditorTakesBackItsTypingOnly)
+{
+  // A step the project's Undo would take back.
+  frame->GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project A 8x8"));
+  const wxTreeItemId frequency = Item("Frequency=1.0");
+  ASSERT_TRUE(frequency.IsOk());
+  FocusTree(frequency);
+  ASSERT_TRUE(XKeys("F2"));
+  ASSERT_TRUE(WaitFor([this] { return Editing(); }, 3000));
+  wxTextCtrl* editor = Tree()->GetEditControl();
+  ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == editor; }, 3000));
+  ASSERT_TRUE(XType("75"));
+  ASSERT_TRUE(WaitFor([&] { return editor->GetValue() == "Frequency=75"; }, 3000)) << editor->GetValue();
+  recorder.commands.clear();
+  struct Press
+  {
+    const char* keys;
+    const char* shows;
+  };
+  const Press presses[] = {
+    {"ctrl+z", "Frequency=7"},  {"ctrl+z", "Frequency=1.0"}, {"ctrl+z", "Frequency=1.0"},
+    {"ctrl+y", "Frequency=7"},  {"ctrl+shift+z", "Frequency=75"}, {"ctrl+y", "Frequency=75"},
+    {"ctrl+z", "Frequency=7"},
+  };
+  for (const Press& press : presses) {
+    ASSERT_TRUE(XKeys(press.keys));
+    EXPECT_TRUE(WaitFor([&] { return editor->GetValue() == press.shows; }, 3000))
+      << press.keys << " gave " << editor->GetValue();
+    PumpEvents(100);
+    EXPECT_EQ(editor->GetValue(), press.shows) << press.keys;
+    ASSERT_TRUE(Editing()) << press.keys;
+  }
+  EXPECT_TRUE(recorder.commands.empty()) << "a key reached the Edit menu";
+  EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project A 8x8");
+
+  // Ctrl+A selects all in the field; Ctrl+Shift+S is Save Settings As.
+  ASSERT_TRUE(XKeys("ctrl+a"));
+  EXPECT_TRUE(WaitFor([&] {
+    long from = 0, to = 0;
+    editor->GetSelection(&from, &to);
+    return from == 0 && to == static_cast<long>(editor->GetValue().length());
+  }, 3000));
+  PumpEvents(100);
+  EXPECT_TRUE(recorder.commands.empty());
+  ASSERT_TRUE(XKeys("ctrl+shift+s"));
+  EXPECT_TRUE(WaitFor([this] { return !recorder.commands.empty(); }, 3000));
+  EXPECT_EQ(recorder.commands, std::vector<int>{wxID_SAVEAS});
+
+  // What the editor shows is what is entered.
+  if (!Editing()) {
+    return;
+  }
+  ASSERT_TRUE(texmill_test::FocusForKeys(editor));
+  ASSERT_TRUE(XKeys("End Return"));
+  EXPECT_TRUE(WaitFor([&] { return !Editing() && Tree()->GetItemText(frequency) == "Frequency=7"; }, 3000))
+    << Tree()->GetItemText(frequency);
+}
+
 /// The window with its built-in numbers written as the running locale
 /// reads them, so that the default project renders.
 class LocaleWindow : public TexmillFrameTest
@@ -356,4 +428,83 @@ TEST_F(TexmillFrameTest, ZoomKeysWorkFromTheColourList)
   EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetZoom() == 0.5f; }, 3000));
   ASSERT_TRUE(sim.Char('1', wxMOD_ALT));
   EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetZoom() == 2.0f; }, 3000));
+}
+
+namespace
+{
+
+/// The focus stop that holds the focus, by its place in the window's
+/// order; -1 for none.
+int FocusedStop(const std::vector<wxWindow*>& stops)
+{
+  wxWindow* focus = wxWindow::FindFocus();
+  for (std::size_t n = 0; n < stops.size(); ++n) {
+    if (focus != nullptr && (stops[n] == focus || stops[n]->IsDescendant(focus))) {
+      return static_cast<int>(n);
+    }
+  }
+  return -1;
+}
+
+} // namespace
+
+// Tab goes through every panel in order and comes round; Shift+Tab goes
+// back; from an open editor too; the focus is never nowhere.
+TEST_F(TexmillFrameTest, TabAndShiftTabGoThroughEveryPanel)
+{
+  texmill_test::TakeFirstSelection(frame);
+  // A Curve shows the points table too.
+  texmill::ProjectTree& project = frame->GetProject();
+  const texmill::TreeItem modules = project.GetChild(project.GetRoot(), 0);
+  const texmill::TreeItem curve = project.AppendItem(modules, "Curve");
+  project.AppendItem(curve, "SourceModule=0 Perlin");
+  project.AppendItem(curve, "ControlPoints=-1.0,-1.0,-0.5,0.0,0.5,0.5,1.0,1.0");
+  project.SelectItem(curve);
+  ASSERT_TRUE(WaitFor([&] { return frame->GetParameterPanel().GetPoints()->IsShownOnScreen(); }, 5000));
+  PumpEvents(100);
+
+  const std::vector<wxWindow*> stops = frame->FocusStops();
+  const std::vector<wxWindow*> expected = {
+    Tree(), frame->GetParameterPanel().GetGrid(), frame->GetParameterPanel().GetPoints()->GetTable(),
+    frame->GetColourPanel().GetGradientBar(), frame->GetColourPanel().GetListBox(),
+    frame->GetColourPanel().GetEntryText(), frame->GetColourPanel().GetAddPointButton(),
+    frame->GetColourPanel().GetRemoveButton(), frame->GetColourPanel().GetSurfaceRadioBox(),
+    frame->GetColourPanel().GetSeamlessCheckBox(), texmill_test::RenderButton(frame),
+    frame->GetPreviewPanel().GetPreviewArea()};
+  ASSERT_EQ(stops, expected);
+
+  ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
+  for (const char* key : {"Tab", "shift+Tab"}) {
+    const bool forward = std::string(key) == "Tab";
+    int at = FocusedStop(stops);
+    ASSERT_GE(at, 0) << key;
+    for (std::size_t n = 0; n <= stops.size(); ++n) {
+      ASSERT_TRUE(XKeys(key));
+      const int next = forward ? (at + 1) % static_cast<int>(stops.size())
+                               : (at + static_cast<int>(stops.size()) - 1) % static_cast<int>(stops.size());
+      EXPECT_TRUE(WaitFor([&] { return FocusedStop(stops) == next; }, 3000))
+        << key << " from stop " << at << " gave " << FocusedStop(stops);
+      at = FocusedStop(stops);
+      ASSERT_GE(at, 0) << key << ": the focus went nowhere";
+    }
+  }
+
+  // From inside the grid's open field and the tree's label editor.
+  wxPropertyGrid* grid = frame->GetParameterPanel().GetGrid();
+  project.SelectItem(project.GetChild(modules, 0));
+  ASSERT_TRUE(WaitFor([&] {
+    return !frame->GetParameterPanel().IsShowPending() && frame->GetParameterPanel().GetGrid()->GetPropertyByName("row0");
+  }));
+  ASSERT_TRUE(grid->SelectProperty(grid->GetPropertyByName("row0"), true));
+  ASSERT_NE(grid->GetEditorControl(), nullptr);
+  ASSERT_TRUE(texmill_test::FocusForKeys(grid->GetEditorControl()));
+  const std::vector<wxWindow*> plain = frame->FocusStops();
+  ASSERT_TRUE(XKeys("shift+Tab"));
+  EXPECT_TRUE(WaitFor([&] { return FocusedStop(plain) == 0; }, 3000)) << FocusedStop(plain);
+  // A parameter's label editor.
+  Tree()->SelectItem(Item("Frequency=1.0"));
+  ASSERT_TRUE(XKeys("F2"));
+  ASSERT_TRUE(WaitFor([this] { return Tree()->GetEditControl() != nullptr; }, 3000));
+  ASSERT_TRUE(XKeys("Tab"));
+  EXPECT_TRUE(WaitFor([&] { return FocusedStop(plain) == 1; }, 3000)) << FocusedStop(plain);
 }

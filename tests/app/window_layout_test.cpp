@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/tooltip.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -427,13 +428,13 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {kSeparator, nullptr, 0, 0},
     {ID_MENURENDER, "&Render Selected Node\tF5", wxACCEL_NORMAL, WXK_F5},
     {ID_MENURENDERGRAYSCALE, "Render &Grayscale Map", 0, 0},
-    {ID_MENURENDERNORMALS, "Render &Normal Map", 0, 0},
+    {ID_MENURENDERNORMALS, "Render Norma&l Map", 0, 0},
     {ID_MENUEXPORTTERRAIN, "Export &TerraGen Terrain File...", 0, 0},
     {ID_MENUEXPORTRAW, "Export Raw &Heightfield File...", 0, 0},
     {ID_MENUEXPORTPNG16, "Export 16-bit &PNG Heightmap...", 0, 0},
-    {ID_MENUEXPORTR16, "Export R&16 Heightmap...", 0, 0},
+    {ID_MENUEXPORTR16, "E&xport R16 Heightmap...", 0, 0},
     {ID_MENUEXPORTTIFF, "Export 32-bit &Float TIFF Heightmap...", 0, 0},
-    {ID_MENUEXPORTEXR, "Export 32-bit Float &EXR Heightmap...", 0, 0},
+    {ID_MENUEXPORTEXR, "Export 32-&bit Float EXR Heightmap...", 0, 0},
     {kSeparator, nullptr, 0, 0},
     {wxID_EXIT, "&Quit\tAlt-F4", wxACCEL_ALT, WXK_F4},
   });
@@ -443,8 +444,8 @@ TEST_F(Menus, MenuBarTitlesEntriesAndAccelerators)
     {kSeparator, nullptr, 0, 0},
     {ID_MENUADDMODULE, "Add Noise &Module\tCtrl+M", wxACCEL_CTRL, 'M'},
     {ID_MENUDELETEMODULE, "&Delete Noise Module\tCtrl+R", wxACCEL_CTRL, 'R'},
-    {ID_MENUMOVEMODULEUP, "Move Module &Up\tAlt+Up", wxACCEL_ALT, WXK_UP},
-    {ID_MENUMOVEMODULEDOWN, "Move Module &Down\tAlt+Down", wxACCEL_ALT, WXK_DOWN},
+    {ID_MENUMOVEMODULEUP, "Move Module U&p\tAlt+Up", wxACCEL_ALT, WXK_UP},
+    {ID_MENUMOVEMODULEDOWN, "Move Module Do&wn\tAlt+Down", wxACCEL_ALT, WXK_DOWN},
   });
   // Alt+4 to Alt+1 select 1:4, 1:2, 1:1 and 2:1; Alt+0 fits.
   ExpectMenu(*bar->GetMenu(2), {
@@ -517,6 +518,78 @@ TEST_F(Menus, ContextMenuHasItsOwnEntriesAndIdentifiers)
     if (!item->IsSeparator()) {
       EXPECT_EQ(frame->GetMenuBar()->FindItem(item->GetId()), nullptr) << item->GetItemLabel();
     }
+  }
+}
+
+namespace
+{
+
+/// The letter after a single '&' in a menu text (lower case), or 0.
+wxChar Mnemonic(const wxString& label)
+{
+  for (std::size_t i = 0; i + 1 < label.size(); ++i) {
+    if (label[i] == '&') {
+      if (label[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return static_cast<wxChar>(wxTolower(label[i + 1]));
+    }
+  }
+  return 0;
+}
+
+/// Fails for every two entries of the menu (and of each submenu) that
+/// share a letter: Alt and that letter would only highlight the first.
+void ExpectDistinctMnemonics(const wxMenu& menu, const wxString& name)
+{
+  std::map<wxChar, wxString> seen;
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    if (item->IsSeparator()) {
+      continue;
+    }
+    if (item->IsSubMenu()) {
+      ExpectDistinctMnemonics(*item->GetSubMenu(), item->GetItemLabelText());
+    }
+    const wxChar letter = Mnemonic(item->GetItemLabel().BeforeFirst('\t'));
+    if (letter == 0) {
+      continue;
+    }
+    const auto taken = seen.emplace(letter, item->GetItemLabel());
+    EXPECT_TRUE(taken.second) << name << ": \"" << item->GetItemLabel() << "\" and \"" << taken.first->second
+                              << "\" share the letter " << wxString(letter, 1);
+  }
+}
+
+} // namespace
+
+TEST_F(Menus, NoMenuHasTwoEntriesWithTheSameLetter)
+{
+  EXPECT_EQ(Mnemonic("S&ave Settings As...\tCtrl+A"), 'a');
+  EXPECT_EQ(Mnemonic("&1 /tmp/a&&b.xml"), '1');
+  EXPECT_EQ(Mnemonic("a&&b"), 0);
+  // With every recent file listed: their numbers are letters of the menu too.
+  for (int i = 0; i < TexmillFrame::kRecentFilesMax; ++i) {
+    frame->AddRecentFile(wxString::Format("/tmp/texmill_recent_%d.xml", i));
+  }
+  wxMenuBar* bar = frame->GetMenuBar();
+  ExpectDistinctMnemonics(*bar->GetMenu(0), "File");
+  ASSERT_NE(bar->FindItem(wxID_FILE1 + TexmillFrame::kRecentFilesMax - 1), nullptr);
+  std::map<wxChar, wxString> titles;
+  for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
+    ExpectDistinctMnemonics(*bar->GetMenu(m), bar->GetMenuLabelText(m));
+    EXPECT_TRUE(titles.emplace(Mnemonic(bar->GetMenuLabel(m)), bar->GetMenuLabel(m)).second) << bar->GetMenuLabel(m);
+  }
+  ExpectDistinctMnemonics(frame->GetContextMenu(), "context menu");
+  // The long-standing letters stay.
+  const std::pair<long, const char*> kept[] = {
+    {wxID_NEW, "&New Project"},         {ID_MENUEXAMPLES, "New from &Example"},
+    {wxID_UNDO, "&Undo"},               {ID_MENUDELETEMODULE, "&Delete Noise Module"},
+    {wxID_SAVEAS, "S&ave Settings As..."}, {ID_MENUEXPORTTERRAIN, "Export &TerraGen Terrain File..."},
+  };
+  for (const auto& [id, label] : kept) {
+    ASSERT_NE(bar->FindItem(id), nullptr) << label;
+    EXPECT_TRUE(bar->FindItem(id)->GetItemLabel().StartsWith(label)) << bar->FindItem(id)->GetItemLabel();
   }
 }
 

@@ -1,12 +1,16 @@
 // The window's splitters, its first size, and its size, place and splitters
 // kept across a restart in a configuration of the test's own.
 
+#include "app/panels/gradient_bar.h"
 #include "app/start_window.h"
 #include "tests/app/gui_test_util.h"
 
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
 #include <wx/splitter.h>
 #include <wx/uiaction.h>
 
@@ -26,6 +30,9 @@ class WindowGeometryTest : public texmill_test::TexmillFrameTest
 TEST_F(WindowGeometryTest, OpensFittingTheScreenWithSplittersBetweenThePanels)
 {
   const wxRect screen = wxDisplay(0u).GetClientArea();
+  // A window manager sizes the window after it shows.
+  WaitFor([&] { return frame->GetSize().x >= std::min(1280, screen.width) && frame->GetColourPanel().GetListBox()->GetSize().y > 100; },
+          3000);
   const wxSize size = frame->GetSize();
   EXPECT_GE(size.x, std::min(1280, screen.width));
   EXPECT_GE(size.y, std::min(800, screen.height));
@@ -57,6 +64,56 @@ TEST_F(WindowGeometryTest, OpensFittingTheScreenWithSplittersBetweenThePanels)
   EXPECT_LT(parametersX, previewX);
   EXPECT_GE(frame->GetPreviewPanel().GetSize().x, 512);
   EXPECT_GT(frame->GetColourPanel().GetListBox()->GetSize().y, 100);
+}
+
+/// Whether every panel has at least its least size: the tree, the colour
+/// list with the gradient bar, the entry row and the surface choice, the
+/// render button, the parameters and the preview. Says which does not.
+::testing::AssertionResult EveryPanelHasItsRoom(TexmillFrame* frame)
+{
+  texmill::ColourPanel& colours = frame->GetColourPanel();
+  struct Part
+  {
+    const char* name;
+    wxWindow* window;
+    wxSize least;
+  };
+  const Part parts[] = {
+    {"tree", frame->GetTreePanel().GetTreeCtrl(), wxSize(100, 100)},
+    // A few rows at least.
+    {"colour list", colours.GetListBox(), wxSize(100, 3 * colours.GetListBox()->GetCharHeight())},
+    {"gradient bar", colours.GetGradientBar(), colours.GetGradientBar()->GetBestSize()},
+    {"colour entry", colours.GetEntryText(), wxSize(50, colours.GetEntryText()->GetBestSize().y)},
+    {"surface choice", colours.GetSurfaceRadioBox(), colours.GetSurfaceRadioBox()->GetBestSize()},
+    {"render button", texmill_test::RenderButton(frame), texmill_test::RenderButton(frame)->GetBestSize()},
+    {"parameters", &frame->GetParameterPanel(), wxSize(150, 150)},
+    {"preview", &frame->GetPreviewPanel(), wxSize(128, 128)},
+  };
+  const wxRect inside = frame->GetClientRect();
+  for (const Part& part : parts) {
+    const wxSize size = part.window->GetSize();
+    if (!part.window->IsShownOnScreen() || size.x < part.least.x || size.y < part.least.y) {
+      return ::testing::AssertionFailure() << part.name << " is " << size.x << "x" << size.y << ", at least "
+                                           << part.least.x << "x" << part.least.y;
+    }
+    // Not cut off by the window's edge either.
+    const wxRect rect(frame->ScreenToClient(part.window->GetScreenPosition()), size);
+    if (rect.GetBottom() > inside.GetBottom() || rect.GetRight() > inside.GetRight()) {
+      return ::testing::AssertionFailure() << part.name << " reaches beyond the window: " << rect.GetBottom() << " > "
+                                           << inside.GetBottom();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowGeometryTest, EveryPanelShowsAtLeastItsLeastSizeAtFirstStart)
+{
+  // However the window manager sizes the window on its way to the screen.
+  EXPECT_TRUE(WaitFor([&] { return EveryPanelHasItsRoom(frame); }, 5000)) << EveryPanelHasItsRoom(frame).message();
+  // And stays so once the window has settled.
+  texmill_test::PumpEvents(500);
+  EXPECT_TRUE(EveryPanelHasItsRoom(frame));
+  EXPECT_GE(frame->GetColourPanel().GetListBox()->GetSize().y, 100);
 }
 
 TEST_F(WindowGeometryTest, TheUserDragsASash)
@@ -134,6 +191,9 @@ TEST_F(RememberedGeometryTest, SizePlaceAndSplittersComeBackAfterARestart)
   const wxRect rect(40, 30, 1100, 700);
   frame->SetSize(rect);
   ASSERT_TRUE(WaitFor([&] { return frame->GetRect() == rect; })) << frame->GetRect().x << "," << frame->GetRect().y;
+  // The window places its sashes once it has its size; then they are set
+  // as a user would leave them.
+  texmill_test::PumpEvents(300);
   frame->GetPreviewSplitter()->SetSashPosition(620);
   frame->GetColumnsSplitter()->SetSashPosition(300);
   frame->GetTreeSplitter()->SetSashPosition(250);
