@@ -97,6 +97,24 @@ TEST(EvaluationCost, CountsEveryWayDownAndSuggestsTheCacheThatSavesMost)
   EXPECT_GE(endless.cacheAfter, 1);
 }
 
+TEST(EvaluationCost, TheLongestChainOfSourcesCountsTheTargetsDepth)
+{
+  const struct
+  {
+    const char* what;
+    std::vector<std::vector<int>> sources;
+    std::size_t chain;
+  } shapes[] = {
+    {"a generator", {{}}, 1},
+    {"a chain", {{}, {0}, {1}, {2}}, 4},
+    {"two ways of different lengths", {{}, {0}, {1}, {2}, {0, 3}}, 5},
+    {"doublings", Doubling(30), 31},
+  };
+  for (const auto& shape : shapes) {
+    EXPECT_EQ(LongestSourceChain(MakeGraph(shape.sources)), shape.chain) << shape.what;
+  }
+}
+
 TEST(EvaluationCost, ACostlyGraphIsNamedWithItsCountAndTheModuleToCache)
 {
   wxArrayString names;
