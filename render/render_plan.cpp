@@ -704,6 +704,8 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   builder->SetTargetSize(static_cast<int>(plan.width), static_cast<int>(plan.height));
   builder->SetTarget(out.map);
   status.SetStatusText(plan.costWarning.empty() ? buildingText : buildingText + " " + plan.costWarning);
+  // Measured before the cancel points lengthen every chain.
+  const std::size_t chain = plan.evaluator == Evaluator::Libnoise ? LongestSourceChain(plan.graph) : 0;
   std::unique_ptr<CancelPoints> cancelPoints;
   if (plan.evaluator == Evaluator::Libnoise) {
     std::vector<const ModuleGraph*> graphs{&plan.graph};
@@ -717,7 +719,6 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
       builder->BuildMap(spanSources, runner.GetWorkControl());
     } else {
       try {
-        const std::size_t chain = LongestSourceChain(plan.graph);
         if (chain <= kDeepestOnUsualStacks) {
           builder->BuildMap(sources, runner.GetWorkControl());
         } else {

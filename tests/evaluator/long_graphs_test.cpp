@@ -22,8 +22,8 @@ namespace
 
 using texmill::VectorEvaluator;
 
-/// A settings file holds at most this many modules (a Perlin and a chain
-/// of one-source modules): the reader's limit on elements and attributes.
+/// Longer than any chain a settings file can hold (the reader's limit on
+/// elements and attributes lets about 125,000 modules through).
 constexpr int kLongestChain = 166000;
 
 struct Graph
