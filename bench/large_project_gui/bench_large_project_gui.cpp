@@ -130,7 +130,8 @@ public:
   int ChooseType(const wxString&, const wxString&, const wxArrayString& types) override
   {
     for (std::size_t i = 0; i < types.size(); ++i) {
-      if (types[i] == "Abs" || types[i].StartsWith("Abs ")) {
+      // "Modifier: Abs (1 source module required)"
+      if (types[i].Contains(": Abs (")) {
         return static_cast<int>(i);
       }
     }
