@@ -34,14 +34,17 @@ wxTreeItemId TreeCtrlProject::ChildAt(const wxTreeItemId& parent, std::size_t in
 
 void TreeCtrlProject::Remember(const wxTreeItemId& parent, std::size_t index) const
 {
-  for (Walk& walk : m_walks) {
-    if (walk.parent == parent) {
-      walk.index = index;
-      return;
-    }
+  // The most recently used walk first, the least recently used replaced:
+  // the walk over the modules, which goes on between the walks over each
+  // module's parameters, is never the one given up.
+  std::size_t k = 0;
+  while (k + 1 < kWalks && m_walks[k].parent != parent) {
+    ++k;
   }
-  m_walks[m_nextWalk] = Walk{parent, index};
-  m_nextWalk = (m_nextWalk + 1) % kWalks;
+  for (; k > 0; --k) {
+    m_walks[k] = m_walks[k - 1];
+  }
+  m_walks[0] = Walk{parent, index};
 }
 
 TreeItem TreeCtrlProject::GetFirstChild(TreeItem item) const
