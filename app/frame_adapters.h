@@ -81,10 +81,9 @@ private:
 
   wxTreeCtrl* m_tree;
   // One walk per level of the project (sections, modules, parameters),
-  // the oldest replaced first: nested walks keep their places.
+  // the most recently used first: nested walks keep their places.
   static constexpr std::size_t kWalks = 4;
   mutable Walk m_walks[kWalks];
-  mutable std::size_t m_nextWalk = 0;
 };
 
 /// The frame's status bar. A new text is drawn by the next pass of the
