@@ -25,18 +25,76 @@ TreeItem TreeCtrlProject::GetRoot() const
   return FromId(m_tree->GetRootItem());
 }
 
+wxTreeItemId TreeCtrlProject::ChildAt(const wxTreeItemId& parent, std::size_t index) const
+{
+  // The generic tree control's cookie is the index of the next child.
+  wxTreeItemIdValue cookie = reinterpret_cast<wxTreeItemIdValue>(index);
+  return m_tree->GetNextChild(parent, cookie);
+}
+
+void TreeCtrlProject::Remember(const wxTreeItemId& parent, std::size_t index) const
+{
+  // The most recently used walk first, the least recently used replaced:
+  // the walk over the modules, which goes on between the walks over each
+  // module's parameters, is never the one given up.
+  std::size_t k = 0;
+  while (k + 1 < kWalks && m_walks[k].parent != parent) {
+    ++k;
+  }
+  for (; k > 0; --k) {
+    m_walks[k] = m_walks[k - 1];
+  }
+  m_walks[0] = Walk{parent, index};
+}
+
 TreeItem TreeCtrlProject::GetFirstChild(TreeItem item) const
 {
   if (!item.IsOk()) {
     return TreeItem();
   }
   wxTreeItemIdValue cookie;
-  return FromId(m_tree->GetFirstChild(ToId(item), cookie));
+  const wxTreeItemId first = m_tree->GetFirstChild(ToId(item), cookie);
+  if (first.IsOk()) {
+    Remember(ToId(item), 0);
+  }
+  return FromId(first);
 }
 
 TreeItem TreeCtrlProject::GetNextSibling(TreeItem item) const
 {
-  return item.IsOk() ? FromId(m_tree->GetNextSibling(ToId(item))) : TreeItem();
+  if (!item.IsOk()) {
+    return TreeItem();
+  }
+  const wxTreeItemId id = ToId(item);
+  const wxTreeItemId parent = m_tree->GetItemParent(id);
+  if (!parent.IsOk()) {
+    return TreeItem();
+  }
+  // A remembered place is used only while the item is still there: the
+  // tree may have changed since, through this adapter or not.
+  for (const Walk& walk : m_walks) {
+    if (walk.parent == parent && ChildAt(parent, walk.index) == id) {
+      const wxTreeItemId next = ChildAt(parent, walk.index + 1);
+      if (next.IsOk()) {
+        Remember(parent, walk.index + 1);
+      }
+      return FromId(next);
+    }
+  }
+  // Found from the start, as the toolkit would, and remembered.
+  wxTreeItemIdValue cookie;
+  std::size_t index = 0;
+  for (wxTreeItemId child = m_tree->GetFirstChild(parent, cookie); child.IsOk();
+       child = m_tree->GetNextChild(parent, cookie), ++index) {
+    if (child == id) {
+      const wxTreeItemId next = m_tree->GetNextChild(parent, cookie);
+      if (next.IsOk()) {
+        Remember(parent, index + 1);
+      }
+      return FromId(next);
+    }
+  }
+  return TreeItem();
 }
 
 TreeItem TreeCtrlProject::GetParent(TreeItem item) const

@@ -65,7 +65,25 @@ public:
   wxTreeCtrl* GetTreeCtrl() const { return m_tree; }
 
 private:
+  /// Where a walk over one parent's children stands: the child at index
+  /// within parent. The toolkit's GetNextSibling searches the parent's
+  /// child list at every step, so each walk over the modules would take
+  /// time in the square of their number; a walk goes on from here instead,
+  /// by the index that the toolkit's own child cookie holds.
+  struct Walk
+  {
+    wxTreeItemId parent;
+    std::size_t index = 0;
+  };
+  /// The child at index of parent, or an invalid id.
+  wxTreeItemId ChildAt(const wxTreeItemId& parent, std::size_t index) const;
+  void Remember(const wxTreeItemId& parent, std::size_t index) const;
+
   wxTreeCtrl* m_tree;
+  // One walk per level of the project (sections, modules, parameters),
+  // the most recently used first: nested walks keep their places.
+  static constexpr std::size_t kWalks = 4;
+  mutable Walk m_walks[kWalks];
 };
 
 /// The frame's status bar. A new text is drawn by the next pass of the

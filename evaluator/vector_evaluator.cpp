@@ -9,7 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace texmill
@@ -54,23 +55,87 @@ struct TurbulenceAccess : Turbulence
   static const Perlin& Z(const Turbulence& m) { return m.*(&TurbulenceAccess::m_zDistortModule); }
 };
 
-/// A buffer of one span's values.
-struct Span
+class Node;
+
+/// One evaluation of a node over a span: its points, where its values go,
+/// and how far it has got. A node asks its sources for their values one at
+/// a time; the evaluator keeps the calls on a stack of its own, so that a
+/// chain of any length takes no more of the thread's stack than a short
+/// one.
+struct Call
 {
-  std::vector<double> v = std::vector<double>(kMaxSpan);
-  double* data() { return v.data(); }
+  Node* node;
+  const double* x;
+  const double* y;
+  const double* z;
+  double* out;
+  int stage;
 };
 
+/// What a node needs before it can go on: a source's values at the given
+/// points, into out.
+struct Ask
+{
+  Node* node;
+  const double* x;
+  const double* y;
+  const double* z;
+  double* out;
+};
+
+/// A node owns room for a few spans of values (and of bytes); the
+/// evaluator sizes them all at once, once the graph is complete, so that a
+/// graph of very many nodes works in shorter spans rather than in more
+/// memory.
 class Node
 {
 public:
+  explicit Node(int spans = 0, int byteSpans = 0) : m_spans(static_cast<std::size_t>(spans)),
+                                                     m_bytes(static_cast<std::size_t>(byteSpans))
+  {
+  }
   virtual ~Node() = default;
-  /// out[i] = the module's value at (x[i], y[i], z[i]), n <= kMaxSpan.
+
+  /// Carries out call.stage of an evaluation of n points and moves the
+  /// stage on. True when the values are in call.out; false when the node
+  /// first needs the values ask names, after which it is called again.
+  virtual bool Step(Call& call, int n, Ask& ask) = 0;
+
+  std::size_t SpanCount() const { return m_spans.size() + m_bytes.size(); }
+  void Allocate(int span)
+  {
+    for (std::vector<double>& v : m_spans) {
+      v.assign(static_cast<std::size_t>(span), 0.0);
+    }
+    for (std::vector<std::uint8_t>& v : m_bytes) {
+      v.assign(static_cast<std::size_t>(span), 0);
+    }
+  }
+
+protected:
+  double* Buf(int k) { return m_spans[static_cast<std::size_t>(k)].data(); }
+  std::uint8_t* Bytes(int k) { return m_bytes[static_cast<std::size_t>(k)].data(); }
+
+private:
+  std::vector<std::vector<double>> m_spans;
+  std::vector<std::vector<std::uint8_t>> m_bytes;
+};
+
+/// A node that reads no source: all its work in one step.
+class LeafNode : public Node
+{
+public:
+  using Node::Node;
+  bool Step(Call& c, int n, Ask&) override
+  {
+    Eval(c.x, c.y, c.z, c.out, n);
+    return true;
+  }
   virtual void Eval(const double* x, const double* y, const double* z, double* out, int n) = 0;
 };
 
 /// libnoise's own GetValue, point after point (with its sources).
-class ScalarNode : public Node
+class ScalarNode : public LeafNode
 {
 public:
   explicit ScalarNode(const Module& module) : m_module(module) {}
@@ -85,7 +150,7 @@ private:
   const Module& m_module;
 };
 
-class ConstNode : public Node
+class ConstNode : public LeafNode
 {
 public:
   explicit ConstNode(double value) : m_value(value) {}
@@ -98,7 +163,7 @@ private:
   double m_value;
 };
 
-class FractalNode : public Node
+class FractalNode : public LeafNode
 {
 public:
   explicit FractalNode(const evaluator::FractalParams& params) : m_params(params) {}
@@ -125,25 +190,25 @@ evaluator::FractalParams PerlinParams(const Perlin& m)
 }
 
 /// Lanes the kernel cannot do exactly are done by the module itself.
-class PatchedNode : public Node
+class PatchedNode : public LeafNode
 {
 public:
-  explicit PatchedNode(const Module& module) : m_module(module) {}
+  explicit PatchedNode(const Module& module) : LeafNode(0, 1), m_module(module) {}
 
 protected:
   void Patch(const double* x, const double* y, const double* z, double* out, int n)
   {
+    const std::uint8_t* bad = Bad();
     for (int i = 0; i < n; ++i) {
-      if (m_bad[static_cast<std::size_t>(i)]) {
+      if (bad[i]) {
         out[i] = m_module.GetValue(x[i], y[i], z[i]);
       }
     }
   }
-  std::uint8_t* Bad() { return m_bad.data(); }
+  std::uint8_t* Bad() { return Bytes(0); }
 
 private:
   const Module& m_module;
-  std::vector<std::uint8_t> m_bad = std::vector<std::uint8_t>(kMaxSpan);
 };
 
 class VoronoiNode : public PatchedNode
@@ -177,7 +242,7 @@ public:
   }
 };
 
-class ShellsNode : public Node
+class ShellsNode : public LeafNode
 {
 public:
   ShellsNode(double frequency, bool spheres) : m_frequency(frequency), m_spheres(spheres) {}
@@ -191,7 +256,9 @@ private:
   bool m_spheres;
 };
 
-/// A module of one source, working on its values.
+/// A module of one source, working on its values: the source's values go
+/// straight into the reader's room and are changed there, so that a long
+/// chain of modifiers needs no room of its own.
 class ModifierNode : public Node
 {
 public:
@@ -213,44 +280,50 @@ public:
   std::vector<double> inputs;
   std::vector<double> outputs;
 
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  bool Step(Call& c, int n, Ask& ask) override
   {
-    double* in = m_in.data();
-    m_source->Eval(x, y, z, in, n);
+    if (c.stage++ == 0) {
+      ask = Ask{m_source, c.x, c.y, c.z, c.out};
+      return false;
+    }
+    // Every kernel here works value by value: in place is safe.
+    double* v = c.out;
     switch (m_kind) {
     case Kind::Abs:
-      evaluator::AbsSpan(in, out, n);
+      evaluator::AbsSpan(v, v, n);
       break;
     case Kind::Invert:
-      evaluator::InvertSpan(in, out, n);
+      evaluator::InvertSpan(v, v, n);
       break;
     case Kind::ScaleBias:
-      evaluator::ScaleBiasSpan(a, b, in, out, n);
+      evaluator::ScaleBiasSpan(a, b, v, v, n);
       break;
     case Kind::Clamp:
-      evaluator::ClampSpan(a, b, in, out, n);
+      evaluator::ClampSpan(a, b, v, v, n);
       break;
     case Kind::Exponent:
       // pow has no exact vector form: libm's, lane by lane.
       for (int i = 0; i < n; ++i) {
-        out[i] = (std::pow(std::fabs((in[i] + 1.0) / 2.0), a) * 2.0 - 1.0);
+        v[i] = (std::pow(std::fabs((v[i] + 1.0) / 2.0), a) * 2.0 - 1.0);
       }
       break;
     case Kind::Curve:
-      evaluator::CurveSpan(inputs.data(), outputs.data(), static_cast<int>(inputs.size()), in, out, n);
+      evaluator::CurveSpan(inputs.data(), outputs.data(), static_cast<int>(inputs.size()), v, v, n);
       break;
     case Kind::Terrace:
-      evaluator::TerraceSpan(inputs.data(), static_cast<int>(inputs.size()), flag, in, out, n);
+      evaluator::TerraceSpan(inputs.data(), static_cast<int>(inputs.size()), flag, v, v, n);
       break;
     }
+    return true;
   }
 
 private:
   Node* m_source;
   Kind m_kind;
-  Span m_in;
 };
 
+/// Two sources: the first one's values go into the reader's room, the
+/// second one's into the node's own.
 class CombinerNode : public Node
 {
 public:
@@ -262,81 +335,114 @@ public:
     Multiply,
     Power
   };
-  CombinerNode(Node* a, Node* b, Kind kind) : m_a(a), m_b(b), m_kind(kind) {}
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  CombinerNode(Node* a, Node* b, Kind kind) : Node(1), m_a(a), m_b(b), m_kind(kind) {}
+  bool Step(Call& c, int n, Ask& ask) override
   {
-    double* va = m_va.data();
-    double* vb = m_vb.data();
-    m_a->Eval(x, y, z, va, n);
-    m_b->Eval(x, y, z, vb, n);
+    switch (c.stage++) {
+    case 0:
+      ask = Ask{m_a, c.x, c.y, c.z, c.out};
+      return false;
+    case 1:
+      ask = Ask{m_b, c.x, c.y, c.z, Buf(0)};
+      return false;
+    default:
+      break;
+    }
+    double* va = c.out;
+    const double* vb = Buf(0);
     switch (m_kind) {
     case Kind::Add:
-      evaluator::BinarySpan(evaluator::Binary::Add, va, vb, out, n);
+      evaluator::BinarySpan(evaluator::Binary::Add, va, vb, va, n);
       break;
     case Kind::Max:
-      evaluator::BinarySpan(evaluator::Binary::Max, va, vb, out, n);
+      evaluator::BinarySpan(evaluator::Binary::Max, va, vb, va, n);
       break;
     case Kind::Min:
-      evaluator::BinarySpan(evaluator::Binary::Min, va, vb, out, n);
+      evaluator::BinarySpan(evaluator::Binary::Min, va, vb, va, n);
       break;
     case Kind::Multiply:
-      evaluator::BinarySpan(evaluator::Binary::Multiply, va, vb, out, n);
+      evaluator::BinarySpan(evaluator::Binary::Multiply, va, vb, va, n);
       break;
     case Kind::Power:
       for (int i = 0; i < n; ++i) {
-        out[i] = std::pow(va[i], vb[i]);
+        va[i] = std::pow(va[i], vb[i]);
       }
       break;
     }
+    return true;
   }
 
 private:
   Node* m_a;
   Node* m_b;
   Kind m_kind;
-  Span m_va, m_vb;
 };
 
 class BlendNode : public Node
 {
 public:
-  BlendNode(Node* a, Node* b, Node* control) : m_a(a), m_b(b), m_control(control) {}
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  BlendNode(Node* a, Node* b, Node* control) : Node(3), m_a(a), m_b(b), m_control(control) {}
+  bool Step(Call& c, int n, Ask& ask) override
   {
-    m_a->Eval(x, y, z, m_va.data(), n);
-    m_b->Eval(x, y, z, m_vb.data(), n);
-    m_control->Eval(x, y, z, m_vc.data(), n);
-    evaluator::BlendSpan(m_va.data(), m_vb.data(), m_vc.data(), out, n);
+    switch (c.stage++) {
+    case 0:
+      ask = Ask{m_a, c.x, c.y, c.z, Buf(0)};
+      return false;
+    case 1:
+      ask = Ask{m_b, c.x, c.y, c.z, Buf(1)};
+      return false;
+    case 2:
+      ask = Ask{m_control, c.x, c.y, c.z, Buf(2)};
+      return false;
+    default:
+      evaluator::BlendSpan(Buf(0), Buf(1), Buf(2), c.out, n);
+      return true;
+    }
   }
 
 private:
   Node* m_a;
   Node* m_b;
   Node* m_control;
-  Span m_va, m_vb, m_vc;
 };
 
 class SelectNode : public Node
 {
 public:
   SelectNode(Node* a, Node* b, Node* control, const Select& m)
-      : m_a(a), m_b(b), m_control(control), m_lower(m.GetLowerBound()), m_upper(m.GetUpperBound()),
+      : Node(4, 2), m_a(a), m_b(b), m_control(control), m_lower(m.GetLowerBound()), m_upper(m.GetUpperBound()),
         m_falloff(m.GetEdgeFalloff())
   {
   }
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  bool Step(Call& c, int n, Ask& ask) override
   {
-    m_control->Eval(x, y, z, m_vc.data(), n);
-    const int seen = evaluator::SelectPlanSpan(m_lower, m_upper, m_falloff, m_vc.data(), m_which.data(),
-                                               m_alpha.data(), m_swapped.data(), n);
-    // A source no point reads is not evaluated.
-    if ((seen & 5) != 0) {
-      m_a->Eval(x, y, z, m_va.data(), n);
+    double* va = Buf(0);
+    double* vb = Buf(1);
+    double* vc = Buf(2);
+    double* alpha = Buf(3);
+    switch (c.stage++) {
+    case 0:
+      ask = Ask{m_control, c.x, c.y, c.z, vc};
+      return false;
+    case 1:
+      m_seen = evaluator::SelectPlanSpan(m_lower, m_upper, m_falloff, vc, Bytes(0), alpha, Bytes(1), n);
+      // A source no point reads is not evaluated.
+      if ((m_seen & 5) != 0) {
+        ask = Ask{m_a, c.x, c.y, c.z, va};
+        return false;
+      }
+      [[fallthrough]];
+    case 2:
+      c.stage = 3;
+      if ((m_seen & 6) != 0) {
+        ask = Ask{m_b, c.x, c.y, c.z, vb};
+        return false;
+      }
+      [[fallthrough]];
+    default:
+      evaluator::SelectApplySpan(Bytes(0), alpha, Bytes(1), va, vb, c.out, n);
+      return true;
     }
-    if ((seen & 6) != 0) {
-      m_b->Eval(x, y, z, m_vb.data(), n);
-    }
-    evaluator::SelectApplySpan(m_which.data(), m_alpha.data(), m_swapped.data(), m_va.data(), m_vb.data(), out, n);
   }
 
 private:
@@ -344,9 +450,9 @@ private:
   Node* m_b;
   Node* m_control;
   double m_lower, m_upper, m_falloff;
-  Span m_va, m_vb, m_vc, m_alpha;
-  std::vector<std::uint8_t> m_which = std::vector<std::uint8_t>(kMaxSpan);
-  std::vector<std::uint8_t> m_swapped = std::vector<std::uint8_t>(kMaxSpan);
+  // Kept between the steps of one call; no node is ever inside its own
+  // sources, so no second call can come in between.
+  int m_seen = 0;
 };
 
 /// ScalePoint, TranslatePoint and RotatePoint: the source at moved points.
@@ -359,55 +465,75 @@ public:
     Translate,
     Rotate
   };
-  MoveNode(Node* source, Kind kind, const double* m) : m_source(source), m_kind(kind)
+  MoveNode(Node* source, Kind kind, const double* m) : Node(3), m_source(source), m_kind(kind)
   {
     std::copy(m, m + (kind == Kind::Rotate ? 9 : 3), m_m);
   }
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  bool Step(Call& c, int n, Ask& ask) override
   {
-    double* nx = m_x.data();
-    double* ny = m_y.data();
-    double* nz = m_z.data();
+    if (c.stage++ != 0) {
+      return true;
+    }
+    double* nx = Buf(0);
+    double* ny = Buf(1);
+    double* nz = Buf(2);
     switch (m_kind) {
     case Kind::Scale:
-      evaluator::ScaleSpan(m_m[0], x, nx, n);
-      evaluator::ScaleSpan(m_m[1], y, ny, n);
-      evaluator::ScaleSpan(m_m[2], z, nz, n);
+      evaluator::ScaleSpan(m_m[0], c.x, nx, n);
+      evaluator::ScaleSpan(m_m[1], c.y, ny, n);
+      evaluator::ScaleSpan(m_m[2], c.z, nz, n);
       break;
     case Kind::Translate:
-      evaluator::OffsetSpan(m_m[0], x, nx, n);
-      evaluator::OffsetSpan(m_m[1], y, ny, n);
-      evaluator::OffsetSpan(m_m[2], z, nz, n);
+      evaluator::OffsetSpan(m_m[0], c.x, nx, n);
+      evaluator::OffsetSpan(m_m[1], c.y, ny, n);
+      evaluator::OffsetSpan(m_m[2], c.z, nz, n);
       break;
     case Kind::Rotate:
-      evaluator::RowSpan(m_m, x, y, z, nx, n);
-      evaluator::RowSpan(m_m + 3, x, y, z, ny, n);
-      evaluator::RowSpan(m_m + 6, x, y, z, nz, n);
+      evaluator::RowSpan(m_m, c.x, c.y, c.z, nx, n);
+      evaluator::RowSpan(m_m + 3, c.x, c.y, c.z, ny, n);
+      evaluator::RowSpan(m_m + 6, c.x, c.y, c.z, nz, n);
       break;
     }
-    m_source->Eval(nx, ny, nz, out, n);
+    ask = Ask{m_source, nx, ny, nz, c.out};
+    return false;
   }
 
 private:
   Node* m_source;
   Kind m_kind;
   double m_m[9] = {};
-  Span m_x, m_y, m_z;
 };
 
 class DisplaceNode : public Node
 {
 public:
-  DisplaceNode(Node* source, Node* dx, Node* dy, Node* dz) : m_source(source), m_dx(dx), m_dy(dy), m_dz(dz) {}
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  DisplaceNode(Node* source, Node* dx, Node* dy, Node* dz)
+      : Node(3), m_source(source), m_dx(dx), m_dy(dy), m_dz(dz)
   {
-    m_dx->Eval(x, y, z, m_d.data(), n);
-    evaluator::SumSpan(x, m_d.data(), m_x.data(), n);
-    m_dy->Eval(x, y, z, m_d.data(), n);
-    evaluator::SumSpan(y, m_d.data(), m_y.data(), n);
-    m_dz->Eval(x, y, z, m_d.data(), n);
-    evaluator::SumSpan(z, m_d.data(), m_z.data(), n);
-    m_source->Eval(m_x.data(), m_y.data(), m_z.data(), out, n);
+  }
+  bool Step(Call& c, int n, Ask& ask) override
+  {
+    // Each displacement lands in the room of its coordinate and is added
+    // to the point there.
+    switch (c.stage++) {
+    case 0:
+      ask = Ask{m_dx, c.x, c.y, c.z, Buf(0)};
+      return false;
+    case 1:
+      ask = Ask{m_dy, c.x, c.y, c.z, Buf(1)};
+      return false;
+    case 2:
+      ask = Ask{m_dz, c.x, c.y, c.z, Buf(2)};
+      return false;
+    case 3:
+      evaluator::SumSpan(c.x, Buf(0), Buf(0), n);
+      evaluator::SumSpan(c.y, Buf(1), Buf(1), n);
+      evaluator::SumSpan(c.z, Buf(2), Buf(2), n);
+      ask = Ask{m_source, Buf(0), Buf(1), Buf(2), c.out};
+      return false;
+    default:
+      return true;
+    }
   }
 
 private:
@@ -415,41 +541,58 @@ private:
   Node* m_dx;
   Node* m_dy;
   Node* m_dz;
-  Span m_d, m_x, m_y, m_z;
+};
+
+/// Room every Turbulence node uses within one step only, shared by all.
+struct TurbulenceScratch
+{
+  std::vector<double> ox, oy, oz, d;
+  void Allocate(int span)
+  {
+    for (std::vector<double>* v : {&ox, &oy, &oz, &d}) {
+      v->assign(static_cast<std::size_t>(span), 0.0);
+    }
+  }
 };
 
 class TurbulenceNode : public Node
 {
 public:
-  TurbulenceNode(Node* source, const Turbulence& m)
-      : m_source(source), m_px(PerlinParams(TurbulenceAccess::X(m))), m_py(PerlinParams(TurbulenceAccess::Y(m))),
-        m_pz(PerlinParams(TurbulenceAccess::Z(m))), m_power(m.GetPower())
+  TurbulenceNode(Node* source, const Turbulence& m, TurbulenceScratch& scratch)
+      : Node(3), m_source(source), m_px(PerlinParams(TurbulenceAccess::X(m))),
+        m_py(PerlinParams(TurbulenceAccess::Y(m))), m_pz(PerlinParams(TurbulenceAccess::Z(m))),
+        m_power(m.GetPower()), m_scratch(scratch)
   {
   }
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  bool Step(Call& c, int n, Ask& ask) override
   {
+    if (c.stage++ != 0) {
+      return true;
+    }
     // Each distortion module reads the point moved by its own offsets.
-    Distort(m_px, x, y, z, 12414.0 / 65536.0, 65124.0 / 65536.0, 31337.0 / 65536.0, x, m_x.data(), n);
-    Distort(m_py, x, y, z, 26519.0 / 65536.0, 18128.0 / 65536.0, 60493.0 / 65536.0, y, m_y.data(), n);
-    Distort(m_pz, x, y, z, 53820.0 / 65536.0, 11213.0 / 65536.0, 44845.0 / 65536.0, z, m_z.data(), n);
-    m_source->Eval(m_x.data(), m_y.data(), m_z.data(), out, n);
+    Distort(m_px, c, 12414.0 / 65536.0, 65124.0 / 65536.0, 31337.0 / 65536.0, c.x, Buf(0), n);
+    Distort(m_py, c, 26519.0 / 65536.0, 18128.0 / 65536.0, 60493.0 / 65536.0, c.y, Buf(1), n);
+    Distort(m_pz, c, 53820.0 / 65536.0, 11213.0 / 65536.0, 44845.0 / 65536.0, c.z, Buf(2), n);
+    ask = Ask{m_source, Buf(0), Buf(1), Buf(2), c.out};
+    return false;
   }
 
 private:
-  void Distort(const evaluator::FractalParams& p, const double* x, const double* y, const double* z, double ox,
-               double oy, double oz, const double* along, double* result, int n)
+  void Distort(const evaluator::FractalParams& p, const Call& c, double ox, double oy, double oz,
+               const double* along, double* result, int n)
   {
-    evaluator::OffsetSpan(ox, x, m_ox.data(), n);
-    evaluator::OffsetSpan(oy, y, m_oy.data(), n);
-    evaluator::OffsetSpan(oz, z, m_oz.data(), n);
-    evaluator::FractalSpan(p, m_ox.data(), m_oy.data(), m_oz.data(), m_d.data(), n);
-    evaluator::DistortSpan(along, m_d.data(), m_power, result, n);
+    TurbulenceScratch& s = m_scratch;
+    evaluator::OffsetSpan(ox, c.x, s.ox.data(), n);
+    evaluator::OffsetSpan(oy, c.y, s.oy.data(), n);
+    evaluator::OffsetSpan(oz, c.z, s.oz.data(), n);
+    evaluator::FractalSpan(p, s.ox.data(), s.oy.data(), s.oz.data(), s.d.data(), n);
+    evaluator::DistortSpan(along, s.d.data(), m_power, result, n);
   }
 
   Node* m_source;
   evaluator::FractalParams m_px, m_py, m_pz;
   double m_power;
-  Span m_ox, m_oy, m_oz, m_d, m_x, m_y, m_z;
+  TurbulenceScratch& m_scratch;
 };
 
 /// A span evaluated once: readers asking again at the same points get the
@@ -457,39 +600,60 @@ private:
 class CacheNode : public Node
 {
 public:
-  explicit CacheNode(Node* source) : m_source(source) {}
-  void Eval(const double* x, const double* y, const double* z, double* out, int n) override
+  explicit CacheNode(Node* source) : Node(4), m_source(source) {}
+  bool Step(Call& c, int n, Ask& ask) override
   {
-    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
-    if (!(m_valid && n == m_n && std::memcmp(x, m_x.data(), bytes) == 0 && std::memcmp(y, m_y.data(), bytes) == 0 &&
-          std::memcmp(z, m_z.data(), bytes) == 0)) {
-      m_valid = false;
-      m_source->Eval(x, y, z, m_values.data(), n);
-      std::copy(x, x + n, m_x.data());
-      std::copy(y, y + n, m_y.data());
-      std::copy(z, z + n, m_z.data());
+    double* kx = Buf(0);
+    double* ky = Buf(1);
+    double* kz = Buf(2);
+    double* values = Buf(3);
+    if (c.stage++ == 0) {
+      const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+      if (!(m_valid && n == m_n && std::memcmp(c.x, kx, bytes) == 0 && std::memcmp(c.y, ky, bytes) == 0 &&
+            std::memcmp(c.z, kz, bytes) == 0)) {
+        m_valid = false;
+        ask = Ask{m_source, c.x, c.y, c.z, values};
+        return false;
+      }
+    } else {
+      std::copy(c.x, c.x + n, kx);
+      std::copy(c.y, c.y + n, ky);
+      std::copy(c.z, c.z + n, kz);
       m_n = n;
       m_valid = true;
     }
-    std::copy(m_values.data(), m_values.data() + n, out);
+    std::copy(values, values + n, c.out);
+    return true;
   }
 
 private:
   Node* m_source;
   bool m_valid = false;
   int m_n = 0;
-  Span m_x, m_y, m_z, m_values;
 };
+
+/// The bytes of span room an evaluator takes at most, unless its graph
+/// needs more than one point's worth per node: a graph of a few hundred
+/// nodes works in the longest spans, one of a hundred thousand in short
+/// ones.
+constexpr std::size_t kSpanRoomBytes = std::size_t(64) << 20;
+
+/// Between two looks at the cancel request, at most this many steps.
+constexpr int kStepsBetweenCancelChecks = 16;
 
 } // namespace
 
 struct VectorEvaluator::Graph
 {
   std::vector<std::unique_ptr<Node>> nodes;
-  std::map<const Module*, Node*> built;
+  std::unordered_map<const Module*, Node*> built;
+  TurbulenceScratch turbulence;
   Node* root = nullptr;
   int vectorCount = 0;
   int scalarCount = 0;
+  int span = kMaxSpan;
+  std::vector<Call> calls;
+  const noise::utils::WorkControl* work = nullptr;
 
   Node* Add(std::unique_ptr<Node> node, bool vector)
   {
@@ -500,27 +664,143 @@ struct VectorEvaluator::Graph
 
   Node* Scalar(const Module& m) { return Add(std::make_unique<ScalarNode>(m), false); }
 
-  Node* Build(const Module& m)
+  /// The nodes of the target and of every module under it, sources before
+  /// their readers, with a stack of its own rather than the thread's.
+  Node* Build(const Module& target)
   {
-    const auto found = built.find(&m);
-    if (found != built.end()) {
-      return found->second;
+    struct Pending
+    {
+      const Module* module;
+      bool expanded;
+    };
+    std::unordered_set<const Module*> expanding;
+    std::vector<Pending> pending{{&target, false}};
+    while (!pending.empty()) {
+      const Pending top = pending.back();
+      if (built.count(top.module) != 0) {
+        pending.pop_back();
+        continue;
+      }
+      const Module& m = *top.module;
+      if (!top.expanded && HasVectorForm(m)) {
+        // A module met again while its own sources are built reads
+        // itself: libnoise's own code is left to meet that.
+        if (!expanding.insert(&m).second) {
+          pending.pop_back();
+          built[&m] = Scalar(m);
+          continue;
+        }
+        pending.back().expanded = true;
+        for (int i = m.GetSourceModuleCount() - 1; i >= 0; --i) {
+          const Module* source = SourceOrNull(m, i);
+          if (source != nullptr && built.count(source) == 0) {
+            pending.push_back(Pending{source, false});
+          }
+        }
+        continue;
+      }
+      pending.pop_back();
+      Node* node = nullptr;
+      try {
+        node = Make(m);
+      } catch (const noise::Exception&) {
+        // A source missing: libnoise's own code meets it as it would.
+        node = nullptr;
+      }
+      if (node == nullptr) {
+        node = Scalar(m);
+      }
+      built[&m] = node;
     }
-    Node* node = nullptr;
-    try {
-      node = Make(m);
-    } catch (const noise::Exception&) {
-      // A source missing: libnoise's own code meets it as it would.
-      node = nullptr;
-    }
-    if (node == nullptr) {
-      node = Scalar(m);
-    }
-    built[&m] = node;
-    return node;
+    return built.at(&target);
   }
 
-  Node* Source(const Module& m, int i) { return Build(m.GetSourceModule(i)); }
+  static const Module* SourceOrNull(const Module& m, int i)
+  {
+    try {
+      return &m.GetSourceModule(i);
+    } catch (const noise::Exception&) {
+      return nullptr;
+    }
+  }
+
+  /// Sizes every node's room: the longest span that keeps it all within
+  /// kSpanRoomBytes, at least one point.
+  void Allocate()
+  {
+    std::size_t spans = 4; // the Turbulence scratch
+    for (const std::unique_ptr<Node>& node : nodes) {
+      spans += node->SpanCount();
+    }
+    const std::size_t fit = kSpanRoomBytes / (spans * sizeof(double));
+    span = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(kMaxSpan, fit)));
+    if (span >= 8) {
+      span -= span % 8;
+    }
+    turbulence.Allocate(span);
+    for (const std::unique_ptr<Node>& node : nodes) {
+      node->Allocate(span);
+    }
+  }
+
+  /// Evaluates the root over n points (n <= span); false when a cancel
+  /// request cut it short.
+  bool Run(const double* x, const double* y, const double* z, double* out, int n)
+  {
+    calls.clear();
+    calls.push_back(Call{root, x, y, z, out, 0});
+    int untilCheck = kStepsBetweenCancelChecks;
+    while (!calls.empty()) {
+      if (work != nullptr && --untilCheck == 0) {
+        untilCheck = kStepsBetweenCancelChecks;
+        if (work->IsCancelled()) {
+          return false;
+        }
+      }
+      Ask ask{};
+      if (calls.back().node->Step(calls.back(), n, ask)) {
+        calls.pop_back();
+      } else {
+        calls.push_back(Call{ask.node, ask.x, ask.y, ask.z, ask.out, 0});
+      }
+    }
+    return true;
+  }
+
+  /// Whether Make gives the module a node of its own (rather than its own
+  /// GetValue), so that its sources get nodes first.
+  static bool HasVectorForm(const Module& m)
+  {
+    if (const auto* p = dynamic_cast<const Curve*>(&m)) {
+      return p->GetControlPointCount() >= 4;
+    }
+    if (const auto* p = dynamic_cast<const Terrace*>(&m)) {
+      return p->GetControlPointCount() >= 2;
+    }
+    return dynamic_cast<const Perlin*>(&m) != nullptr || dynamic_cast<const Billow*>(&m) != nullptr ||
+           dynamic_cast<const RidgedMulti*>(&m) != nullptr || dynamic_cast<const Const*>(&m) != nullptr ||
+           dynamic_cast<const Voronoi*>(&m) != nullptr || dynamic_cast<const Spheres*>(&m) != nullptr ||
+           dynamic_cast<const Cylinders*>(&m) != nullptr || dynamic_cast<const Checkerboard*>(&m) != nullptr ||
+           dynamic_cast<const ScalePoint*>(&m) != nullptr || dynamic_cast<const TranslatePoint*>(&m) != nullptr ||
+           dynamic_cast<const RotatePoint*>(&m) != nullptr || dynamic_cast<const Turbulence*>(&m) != nullptr ||
+           dynamic_cast<const Displace*>(&m) != nullptr || dynamic_cast<const Abs*>(&m) != nullptr ||
+           dynamic_cast<const Invert*>(&m) != nullptr || dynamic_cast<const ScaleBias*>(&m) != nullptr ||
+           dynamic_cast<const Clamp*>(&m) != nullptr || dynamic_cast<const Exponent*>(&m) != nullptr ||
+           dynamic_cast<const noise::module::Add*>(&m) != nullptr || dynamic_cast<const Max*>(&m) != nullptr ||
+           dynamic_cast<const Min*>(&m) != nullptr || dynamic_cast<const Multiply*>(&m) != nullptr ||
+           dynamic_cast<const Power*>(&m) != nullptr || dynamic_cast<const Select*>(&m) != nullptr ||
+           dynamic_cast<const Blend*>(&m) != nullptr || dynamic_cast<const Cache*>(&m) != nullptr;
+  }
+
+  /// The node of a source, built before (Build sees to it).
+  Node* Source(const Module& m, int i)
+  {
+    const auto found = built.find(&m.GetSourceModule(i));
+    if (found == built.end()) {
+      throw noise::ExceptionNoModule();
+    }
+    return found->second;
+  }
 
   /// The node of a module with a vector form, or null.
   Node* Make(const Module& m)
@@ -579,7 +859,7 @@ struct VectorEvaluator::Graph
       return Add(std::make_unique<MoveNode>(Source(m, 0), MoveNode::Kind::Rotate, r), true);
     }
     if (const auto* p = dynamic_cast<const Turbulence*>(&m)) {
-      return Add(std::make_unique<TurbulenceNode>(Source(m, 0), *p), true);
+      return Add(std::make_unique<TurbulenceNode>(Source(m, 0), *p, turbulence), true);
     }
     if (dynamic_cast<const Displace*>(&m) != nullptr) {
       Node* source = Source(m, 0);
@@ -680,16 +960,32 @@ struct VectorEvaluator::Graph
 VectorEvaluator::VectorEvaluator(const Module& target) : m_graph(std::make_unique<Graph>())
 {
   m_graph->root = m_graph->Build(target);
+  m_graph->Allocate();
 }
 
 VectorEvaluator::~VectorEvaluator() = default;
 
+void VectorEvaluator::SetWorkControl(const noise::utils::WorkControl* work)
+{
+  m_graph->work = work;
+}
+
 void VectorEvaluator::GetValues(const double* x, const double* y, const double* z, double* out, int count)
 {
-  for (int i = 0; i < count; i += kMaxSpan) {
-    const int n = std::min(kMaxSpan, count - i);
-    m_graph->root->Eval(x + i, y + i, z + i, out + i, n);
+  const int span = m_graph->span;
+  for (int i = 0; i < count; i += span) {
+    const int n = std::min(span, count - i);
+    if (!m_graph->Run(x + i, y + i, z + i, out + i, n)) {
+      // Cancelled: the caller drops the values; they are set all the same.
+      std::fill(out + i, out + count, 0.0);
+      return;
+    }
   }
+}
+
+int VectorEvaluator::GetSpanLength() const
+{
+  return m_graph->span;
 }
 
 int VectorEvaluator::GetVectorModuleCount() const

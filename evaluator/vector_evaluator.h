@@ -29,6 +29,16 @@ public:
 
   void GetValues(const double* x, const double* y, const double* z, double* out, int count) override;
 
+  /// A cancel request looked at between the modules of a span, so that an
+  /// evaluation of any cost stops within a module's work on one span:
+  /// GetValues then returns at once, its values to be dropped. Null (the
+  /// default) looks at none.
+  void SetWorkControl(const noise::utils::WorkControl* work);
+
+  /// The most points evaluated at once: shorter for graphs of very many
+  /// modules, whose room per point would otherwise grow without bound.
+  int GetSpanLength() const;
+
   /// The modules evaluated by vector kernels, and by libnoise's scalar code
   /// (each counted once, however many modules read it).
   int GetVectorModuleCount() const;

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/stream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
@@ -35,6 +36,8 @@ const char* const kDataAttribute = "Data";
 const char* const kColourAttribute = "Color";
 const char* const kSurfaceAttribute = "Surface";
 const char* const kMissingData = "NULL";
+// What a save gathers before each write to the file.
+const std::size_t kSaveBufferBytes = std::size_t(1) << 20;
 
 wxString TooLargeReason()
 {
@@ -493,15 +496,15 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
     if (!out.IsOk()) {
       return false;
     }
-    // The document writes itself in small pieces: gathered in memory and
-    // written at once rather than one system call each.
-    wxMemoryOutputStream text;
-    if (!doc.Save(text, 1)) {
+    // The document writes itself in small pieces: gathered in a buffer of
+    // fixed size rather than one system call each. (A memory stream grows
+    // by its exact need at every piece, copying all before it: a project of
+    // 100,000 modules took minutes.)
+    wxBufferedOutputStream buffered(out, kSaveBufferBytes);
+    if (!doc.Save(buffered, 1)) {
       return false;
     }
-    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
-    out.Write(buffer->GetBufferStart(), text.GetSize());
-    const bool written = out.IsOk() && out.LastWrite() == text.GetSize();
+    const bool written = buffered.Close() && buffered.IsOk() && out.IsOk();
     return out.Close() && written;
   });
 }

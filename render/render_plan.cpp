@@ -7,14 +7,19 @@
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
 #include "project/renderer_section.h"
+#include "render/evaluation_cost.h"
 #include "render/colour_list.h"
 #include "render/output_formats.h"
 
 #include <wx/intl.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -95,6 +100,12 @@ wxString RendererNumberRefusedLine(const wxString& value)
 namespace
 {
 
+[[noreturn]] void StopOnNonFiniteLight(const wxString& label, const wxString& what)
+{
+  Stop(_("Error: Bad renderer parameter. The light ") + what + _(" read from ") +
+       Quoted(ValueReaders::ValueOf(label)) + _(" is not a finite number. Render stopped."));
+}
+
 RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface surface, ValueReaders& readers,
                     wxString& notes)
 {
@@ -115,11 +126,22 @@ RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface s
                     section.bounds[3].defaultValue};
 }
 
+// A light value read as ReadRendererNumber reads it; NaN or an infinity
+// would light every pixel black, so the render stops on it, naming it.
+double ReadFiniteLightNumber(const wxString& label, const wxString& what, ValueReaders& readers)
+{
+  const double value = ReadRendererNumber(label, readers);
+  if (!std::isfinite(value)) {
+    StopOnNonFiniteLight(label, what);
+  }
+  return value;
+}
+
 void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& readers, RenderLight& light)
 {
   ChildWalk walk(tree, rendererSection);
-  light.azimuth = ReadRendererNumber(walk.Next(), readers);
-  light.brightness = ReadRendererNumber(walk.Next(), readers);
+  light.azimuth = ReadFiniteLightNumber(walk.Next(), _("azimuth"), readers);
+  light.brightness = ReadFiniteLightNumber(walk.Next(), _("brightness"), readers);
   const RgbaValues colour =
     ReadRgbaColour(ValueReaders::ValueOf(walk.Next()), readers, _("Error: Bad renderer parameter. "));
   // A refused light colour lights white, the renderer's own default.
@@ -132,11 +154,17 @@ void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& reader
     Stop(_("Error: Bad renderer parameter. The light contrast read from ") +
          Quoted(ValueReaders::ValueOf(contrastLabel)) + _(" must be greater than 0. Render stopped."));
   }
-  light.elevation = ReadRendererNumber(walk.Next(), readers);
+  if (std::isinf(light.contrast)) {
+    StopOnNonFiniteLight(contrastLabel, _("contrast"));
+  }
+  light.elevation = ReadFiniteLightNumber(walk.Next(), _("elevation"), readers);
   const wxString intensityLabel = walk.Next();
   if (!ReadRequiredRendererNumber(intensityLabel, light.intensity) || !(light.intensity >= 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light intensity read from ") +
          Quoted(ValueReaders::ValueOf(intensityLabel)) + _(" must not be negative. Render stopped."));
+  }
+  if (std::isinf(light.intensity)) {
+    StopOnNonFiniteLight(intensityLabel, _("intensity"));
   }
 }
 
@@ -373,6 +401,7 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
   if (plan.graph.GetTarget() == nullptr) {
     Stop(NoModuleToRenderLine().Text());
   }
+  plan.costWarning = EvaluationCostWarning(plan.graph, moduleNames);
 
   // Renderer settings, in the order of the Renderer section.
   const TreeItem root = tree.GetRoot();
@@ -509,6 +538,123 @@ wxString DescribeRenderError(const std::exception_ptr& error, unsigned width, un
   }
 }
 
+namespace
+{
+
+// libnoise's modules evaluate their sources inside their own GetValue: a
+// sample of a costly graph would never come back to the map builder, which
+// looks at the cancel request between cells. One of these in every link
+// looks at it there, and ends the sample by throwing.
+class CancelPoint : public noise::module::Module
+{
+public:
+  CancelPoint(const noise::module::Module& source, const noise::utils::WorkControl& work) : Module(1), m_work(work)
+  {
+    SetSourceModule(0, source);
+  }
+  int GetSourceModuleCount() const override { return 1; }
+  double GetValue(double x, double y, double z) const override
+  {
+    if (m_work.IsCancelled()) {
+      throw noise::utils::ExceptionCancelled();
+    }
+    return m_pSourceModule[0]->GetValue(x, y, z);
+  }
+
+private:
+  const noise::utils::WorkControl& m_work;
+};
+
+// Puts a CancelPoint in every link of the graphs while it lives, and the
+// links back as they were after.
+class CancelPoints
+{
+public:
+  CancelPoints(const std::vector<const ModuleGraph*>& graphs, const noise::utils::WorkControl& work)
+  {
+    for (const ModuleGraph* graph : graphs) {
+      for (std::size_t i = 0; i < graph->GetModuleCount(); ++i) {
+        noise::module::Module* module = graph->GetModule(i);
+        for (int k = 0; module != nullptr && k < module->GetSourceModuleCount(); ++k) {
+          const noise::module::Module* source = nullptr;
+          try {
+            source = &module->GetSourceModule(k);
+          } catch (const noise::Exception&) {
+            continue; // a missing source stays missing
+          }
+          m_points.push_back(std::make_unique<CancelPoint>(*source, work));
+          m_links.push_back(Link{module, k, source});
+          module->SetSourceModule(k, *m_points.back());
+        }
+      }
+    }
+  }
+  ~CancelPoints()
+  {
+    for (const Link& link : m_links) {
+      link.module->SetSourceModule(link.index, *link.source);
+    }
+  }
+  CancelPoints(const CancelPoints&) = delete;
+  CancelPoints& operator=(const CancelPoints&) = delete;
+
+private:
+  struct Link
+  {
+    noise::module::Module* module;
+    int index;
+    const noise::module::Module* source;
+  };
+  std::vector<std::unique_ptr<CancelPoint>> m_points;
+  std::vector<Link> m_links;
+};
+
+// libnoise recurses once a module (and once a cancel point) down the
+// graph in every sample; beyond this many modules on one chain the
+// threads' usual stacks would not do.
+const std::size_t kDeepestOnUsualStacks = 2000;
+// Stack room per module of such a chain, with a wide margin over the
+// frames of libnoise's GetValue and a cancel point's.
+const std::size_t kStackPerModule = 1024;
+const std::size_t kStackBase = std::size_t(8) << 20;
+
+// Runs work on a thread of its own with a stack of the given size, and
+// throws what it threw.
+void RunWithStack(std::size_t bytes, const std::function<void()>& work)
+{
+  struct Task
+  {
+    const std::function<void()>* work;
+    std::exception_ptr error;
+  } task{&work, nullptr};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  const int started = pthread_create(
+    &thread, &attributes,
+    [](void* data) -> void* {
+      Task& t = *static_cast<Task*>(data);
+      try {
+        (*t.work)();
+      } catch (...) {
+        t.error = std::current_exception();
+      }
+      return nullptr;
+    },
+    &task);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) {
+    throw std::bad_alloc();
+  }
+  pthread_join(thread, nullptr);
+  if (task.error) {
+    std::rethrow_exception(task.error);
+  }
+}
+
+} // namespace
+
 void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner, StatusSink& status)
 {
   const noise::module::Module* target = plan.graph.GetTarget();
@@ -528,6 +674,7 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
         throw noise::ExceptionUnknown();
       }
       evaluators.push_back(std::make_unique<VectorEvaluator>(*module));
+      evaluators.back()->SetWorkControl(&runner.GetWorkControl());
       spanSources.push_back(evaluators.back().get());
     }
   }
@@ -554,12 +701,34 @@ void BuildNoiseMap(const RenderPlan& plan, RenderMap& out, RenderRunner& runner,
   }
   builder->SetTargetSize(static_cast<int>(plan.width), static_cast<int>(plan.height));
   builder->SetTarget(out.map);
-  status.SetStatusText(buildingText);
+  status.SetStatusText(plan.costWarning.empty() ? buildingText : buildingText + " " + plan.costWarning);
+  // Measured before the cancel points lengthen every chain.
+  const std::size_t chain = plan.evaluator == Evaluator::Libnoise ? LongestSourceChain(plan.graph) : 0;
+  std::unique_ptr<CancelPoints> cancelPoints;
+  if (plan.evaluator == Evaluator::Libnoise) {
+    std::vector<const ModuleGraph*> graphs{&plan.graph};
+    for (const ModuleGraph& copy : plan.workerGraphs) {
+      graphs.push_back(&copy);
+    }
+    cancelPoints = std::make_unique<CancelPoints>(graphs, runner.GetWorkControl());
+  }
   runner.Run([&] {
     if (plan.evaluator == Evaluator::Vector) {
       builder->BuildMap(spanSources, runner.GetWorkControl());
     } else {
-      builder->BuildMap(sources, runner.GetWorkControl());
+      try {
+        if (chain <= kDeepestOnUsualStacks) {
+          builder->BuildMap(sources, runner.GetWorkControl());
+        } else {
+          // One thread, with a stack as deep as the chain needs.
+          RunWithStack(kStackBase + 2 * chain * kStackPerModule, [&] {
+            builder->BuildMap(noise::utils::NoiseMapBuilder::Sources{target}, runner.GetWorkControl());
+          });
+        }
+      } catch (const noise::utils::ExceptionCancelled&) {
+        // A cancel point ended a sample: the runner sees the request.
+        return;
+      }
     }
     // Summed up once, here, off the caller's thread and on the step's
     // threads: the statistics view and the height maps' range read it.

@@ -98,6 +98,10 @@ struct RenderPlan
   /// Notes appended to "Done.": values read as their defaults, a reset
   /// colour list, incoherent bounds.
   wxString notes;
+  /// Said before the map is built, beside what is being built: a graph
+  /// whose samples cost very many module evaluations (see
+  /// EvaluationCostWarning); empty for most.
+  wxString costWarning;
   /// The part to make; the whole map unless set (see TileOf).
   RenderTile tile;
   /// The 16-bit height maps' range: the map's own unless fixed.

@@ -84,6 +84,12 @@ TEST_F(RenderProgram, EachFailureHasItsExitCodeAndLineAndLeavesTheOutputAsItWas)
      "Error: There is no module to render."},
     {"bad renderer parameter", [](Project& p) { p.tree.SetLabel(p.tree.GetChild(p.Renderer(), 3), "LightContrast=0"); },
      {}, "out.png", 3, "The light contrast read from \"0\" must be greater than 0."},
+    {"light elevation not a number",
+     [](Project& p) { p.tree.SetLabel(p.tree.GetChild(p.Renderer(), 4), "LightElev=nan"); }, {}, "out.png", 3,
+     "Error: Bad renderer parameter. The light elevation read from \"nan\" is not a finite number. Render stopped."},
+    {"light azimuth infinite",
+     [](Project& p) { p.tree.SetLabel(p.tree.GetChild(p.Renderer(), 0), "LightAzimuth=-inf"); }, {}, "out.png", 3,
+     "The light azimuth read from \"-inf\" is not a finite number."},
     {"one gradient position",
      [](Project& p) {
        p.colours.Clear();
@@ -746,6 +752,74 @@ TEST_F(RenderProgram, ASignalStopsTheRenderExits130AndLeavesTheOutputAsItWas)
       EXPECT_EQ(ReadFile(name), "old");
       EXPECT_EQ(Leftovers({"project.xml", "big.raw", "big.png"}), std::vector<std::string>());
     }
+  }
+}
+
+// A Perlin and then Abs after Abs, within a thousand modules of as many as
+// a settings file can hold: both evaluators render it, to the same picture.
+TEST_F(RenderProgram, AChainAsLongAsAFileHoldsRendersWithEitherEvaluator)
+{
+  Project project;
+  const texmill::TreeItem modules = project.Modules();
+  std::string previous = "0 Perlin";
+  const int chain = 124000;
+  for (int i = 1; i < chain; ++i) {
+    project.tree.AppendItem(project.tree.AppendItem(modules, "Abs"), wxString::FromUTF8(("SourceModule=" + previous).c_str()));
+    previous = std::to_string(i) + " Abs";
+  }
+  const std::string file = project.Save(folder / "project.xml");
+  std::string pictures[2];
+  int k = 0;
+  for (const char* evaluator : {"vector", "libnoise"}) {
+    SCOPED_TRACE(evaluator);
+    const std::string name = folder / (std::string(evaluator) + ".png");
+    const RunResult result = RunRender({"--evaluator", evaluator, "--threads", "1", "--size", "24x16", file, name}, folder.Path());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    pictures[k++] = ReadFile(name);
+  }
+  EXPECT_FALSE(pictures[0].empty());
+  EXPECT_EQ(pictures[0], pictures[1]);
+
+  // A thousand more are past the loader's limit.
+  for (int i = chain; i < chain + 1000; ++i) {
+    project.tree.AppendItem(project.tree.AppendItem(modules, "Abs"), wxString::FromUTF8(("SourceModule=" + previous).c_str()));
+    previous = std::to_string(i) + " Abs";
+  }
+  project.Save(file);
+  const RunResult refused = RunRender({file, folder / "more.png"}, folder.Path());
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("elements, attributes and texts"), std::string::npos) << refused.err;
+}
+
+// Forty Adds, each reading the one before twice: about 2^41 module
+// evaluations a cell. The render says so before it starts, and a signal
+// stops it at once although no cell is ever finished.
+TEST_F(RenderProgram, ACostlyProjectIsNamedAndASignalStopsItsRender)
+{
+  Project project;
+  for (int i = 0; i < 40; ++i) {
+    const std::string source = "SourceModule=" + (i == 0 ? std::string("0 Perlin") : std::to_string(i) + " Add");
+    project.AddModule("Add", {source.c_str(), source.c_str()});
+  }
+  const std::string file = project.Save(folder / "project.xml");
+  const std::string warning =
+    "Building Planar Map ... Each cell needs about 2.2e12 module evaluations: put a Cache after 20 Add.";
+  for (const char* evaluator : {"vector", "libnoise"}) {
+    SCOPED_TRACE(evaluator);
+    const std::string name = folder / "out.png";
+    const pid_t child = StartRender({"--evaluator", evaluator, file, name}, folder.Path());
+    bool building = false;
+    for (int i = 0; i < 600 && !building; ++i) {
+      building = ReadFile(folder / ".stderr").find("Building") != std::string::npos;
+      ::usleep(50 * 1000);
+    }
+    EXPECT_TRUE(building);
+    ::kill(child, SIGTERM);
+    const RunResult result = FinishRender(child, folder.Path());
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Render cancelled."), std::string::npos) << result.err;
+    EXPECT_EQ(Leftovers({"project.xml"}), std::vector<std::string>());
   }
 }
 

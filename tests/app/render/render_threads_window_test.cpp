@@ -4,7 +4,11 @@
 
 #include "tests/app/render/render_test_util.h"
 
+#include "project/default_project.h"
+#include "project/memory_tree.h"
 #include "project/module_types.h"
+#include "project/settings_file.h"
+#include "render/colour_list.h"
 
 #include <wx/choicdlg.h>
 #include <wx/gauge.h>
@@ -174,6 +178,76 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(40, 30));
+}
+
+// Forty Adds, each reading the one before twice: no render of it could
+// end. The status line says what a cell costs while it runs, and Escape
+// ends it.
+TEST_F(WindowThreads, EscapeCancelsARenderOfACostlyProjectThatSaysWhatACellCosts)
+{
+  SetRootLabel("Project Costly 64x48");
+  texmill::ProjectTree& project = frame->GetProject();
+  const texmill::TreeItem modules = project.GetFirstChild(project.GetRoot());
+  for (int i = 0; i < 40; ++i) {
+    const wxString source = i == 0 ? wxString("SourceModule=0 Perlin") : wxString::Format("SourceModule=%d Add", i);
+    const texmill::TreeItem add = project.AppendItem(modules, "Add");
+    project.SetBold(add);
+    project.AppendItem(add, source);
+    project.AppendItem(add, source);
+  }
+  project.SelectItem(project.GetChild(modules, 40));
+  ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
+
+  wxString shown;
+  bool pressing = false;
+  bool pressed = false;
+  const auto pressOnceRendering = [&](wxIdleEvent& event) {
+    if (!pressing && frame->GetRenderState().rendering && Status().StartsWith("Building")) {
+      pressing = true;
+      shown = Status();
+      pressed = wxUIActionSimulator().Char(WXK_ESCAPE);
+    }
+    event.Skip();
+  };
+  frame->Bind(wxEVT_IDLE, pressOnceRendering);
+  ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
+  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering; }, 30000)) << Status();
+  frame->Unbind(wxEVT_IDLE, pressOnceRendering);
+  EXPECT_EQ(Status(), "Render cancelled.");
+  EXPECT_EQ(shown, "Building Planar Map ... Each cell needs about 2.2e12 module evaluations: put a Cache after 20 "
+                   "Add.");
+  ExpectReady("costly project");
+}
+
+// A Perlin and then Abs after Abs, within a thousand modules of as many as
+// a settings file can hold: opened and rendered by F5 like any other
+// project.
+TEST_F(WindowThreads, AChainAsLongAsAFileHoldsOpensAndRendersOnF5)
+{
+  texmill::MemoryTree tree;
+  texmill::MemoryColourList colours;
+  texmill::FillDefaultProject(tree, false);
+  texmill::ResetColourList(colours, false);
+  tree.SetLabel(tree.GetRoot(), "Project Chain 24x16");
+  const texmill::TreeItem modules = tree.GetFirstChild(tree.GetRoot());
+  wxString previous = "0 Perlin";
+  const int chain = 124000;
+  for (int i = 1; i < chain; ++i) {
+    tree.AppendItem(tree.AppendItem(modules, "Abs"), "SourceModule=" + previous);
+    previous = wxString::Format("%d Abs", i);
+  }
+  const std::string file = TempPath("window-chain.xml");
+  ASSERT_TRUE(texmill::SaveSettingsFile(file, tree, colours, texmill::RenderSurface::Plane));
+  ASSERT_TRUE(frame->LoadSettingsFile(file));
+  std::remove(file.c_str());
+  texmill::ProjectTree& project = frame->GetProject();
+  ASSERT_EQ(project.GetChildCount(project.GetFirstChild(project.GetRoot())), static_cast<std::size_t>(chain));
+
+  ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
+  ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
+  EXPECT_TRUE(WaitFor([&] { return !frame->GetRenderState().rendering && Status() == "Done."; }, 120000))
+    << Status();
+  EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(24, 16));
 }
 
 TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole)
