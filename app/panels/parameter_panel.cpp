@@ -159,7 +159,7 @@ void ParameterPanel::Rebuild()
   long typedTo = 0;
   bool keepTyped = false;
   if (editing && selected != nullptr) {
-    if (const wxTextCtrl* text = wxDynamicCast(editor, wxTextCtrl)) {
+    if (const wxTextCtrl* text = dynamic_cast<const wxTextCtrl*>(editor)) {
       typed = text->GetValue();
       text->GetSelection(&typedFrom, &typedTo);
       keepTyped = m_grid->IsEditorsValueModified() && typed != selected->GetValueAsString();
@@ -244,7 +244,7 @@ void ParameterPanel::Rebuild()
   if (again != nullptr) {
     const bool sameRow = editing && shown == before && again->GetName() == selectedName;
     m_grid->SelectProperty(again, sameRow);
-    wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl);
+    wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl());
     if (sameRow && keepTyped && text != nullptr && text->GetValue() != typed) {
       text->ChangeValue(typed);
       text->SetSelection(typedFrom, typedTo);

@@ -54,7 +54,7 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
   // entered included.
   wxString shown = property->GetValueAsString();
   if (m_grid->GetSelection() == property) {
-    if (wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl)) {
+    if (wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl())) {
       shown = text->GetValue();
     }
   }
@@ -93,7 +93,7 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
     return;
   }
   if (m_grid->GetSelection() == property) {
-    if (wxTextCtrl* text = wxDynamicCast(m_grid->GetEditorControl(), wxTextCtrl)) {
+    if (wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl())) {
       text->ChangeValue(value);
     }
   }

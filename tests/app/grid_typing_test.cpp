@@ -53,7 +53,7 @@ protected:
   /// The field with the keyboard focus, if it is the grid's.
   wxTextCtrl* Field()
   {
-    wxTextCtrl* field = wxDynamicCast(Grid()->GetEditorControl(), wxTextCtrl);
+    wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(Grid()->GetEditorControl());
     return field != nullptr && wxWindow::FindFocus() == field ? field : nullptr;
   }
 };
