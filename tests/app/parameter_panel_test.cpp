@@ -569,7 +569,15 @@ TEST_P(ParameterPanelTest, ATypoTypedInTheTreeShowsInThePanelAndIsFixedThere)
   ASSERT_NE(editor, nullptr);
   editor->SetValue("Frequency=" + Num("1.5") + "x");
   Tree()->EndEditLabel(id, false);
+  const wxString status = frame->GetStatusBar()->GetStatusText();
   ASSERT_TRUE(WaitFor([&] { return !Panel().GetShown().rows.empty() && !Panel().GetShown().rows[0].readable; }));
+  // The status line stays as the edit left it, and the help line says in
+  // plain words what the parameter takes.
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), status);
+  wxString help = Panel().GetHelp()->GetLabel();
+  help.Replace("\n", " ");
+  EXPECT_NE(help.Find("Frequency: "), wxNOT_FOUND) << help;
+  EXPECT_NE(help.Find("A real number"), wxNOT_FOUND) << help;
   wxPGProperty* row = Grid()->GetPropertyByName("row0");
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->GetValueAsString(), Num("1.5") + "x");
