@@ -256,7 +256,8 @@ TEST_F(OverrideProgram, ARefusedOverrideIsAUsageErrorAndRendersNothing)
 }
 
 // --strict refuses what a settings file's readers take but no render can
-// use, and a map with no finite value; without it the render goes on.
+// use, and a map with no finite value; without it the render goes on, but
+// for a light value that is not finite, which every render refuses.
 TEST_F(OverrideProgram, StrictRefusesValuesThatAreNotFinite)
 {
   const struct
@@ -264,9 +265,10 @@ TEST_F(OverrideProgram, StrictRefusesValuesThatAreNotFinite)
     const char* name;
     std::function<void(Project&)> change;
     const char* line;
+    int lenientExit = 0; ///< a light that is not finite is refused without --strict too
   } cases[] = {
     {"light", [](Project& p) { SetItem(p.tree, p.Renderer(), "LightAzimuth", "LightAzimuth=nan"); },
-     "Error: --strict: LightAzimuth=nan is not a finite number. Render stopped.\n"},
+     "Error: --strict: LightAzimuth=nan is not a finite number. Render stopped.\n", 3},
     {"module", [](Project& p) { SetItem(p.tree, p.tree.GetFirstChild(p.Modules()), "Frequency", "Frequency=inf"); },
      "Error: --strict: Frequency=inf is not a finite number. Render stopped.\n"},
     {"bounds",
@@ -293,7 +295,7 @@ TEST_F(OverrideProgram, StrictRefusesValuesThatAreNotFinite)
     EXPECT_EQ(strict.err, c.line);
     EXPECT_FALSE(Exists(folder / "s.tif"));
     const RunResult lenient = RunRender({"--quiet", "--mode", "height", file, folder / "l.tif"}, folder.Path());
-    EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
+    EXPECT_EQ(lenient.exitCode, c.lenientExit) << lenient.err;
   }
 }
 
