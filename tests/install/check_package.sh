@@ -52,7 +52,7 @@ done
 
 depends=$(field Depends)
 names=$(names_of "$depends")
-for package in texmill-render libwxgtk3.2-1 libwxgtk-gl3.2-1 libepoxy0 libwxbase3.2-1 libgtk-3-0 libnoise0 libhwy1 \
+for package in texmill-render libwxgtk3.2-1 libwxgtk-gl3.2-1 libepoxy0 libwxbase3.2-1 libgtk-3-0 libnoise0 libdeflate0 \
                libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
   grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
 done
@@ -61,7 +61,7 @@ grep -qF "texmill-render (= $(field Version))" <<<"$depends" || fail "texmill do
 # GUI toolkit, GL or a window system.
 render_depends=$(field Depends "$render_deb")
 render_names=$(names_of "$render_depends")
-for package in libwxbase3.2-1 libnoise0 libhwy1 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
+for package in libwxbase3.2-1 libnoise0 libdeflate0 libpng16-16 libtiff6 libopenexr-3-1-30 libstdc++6 libc6; do
   grep -qxF "$package" <<<"$render_names" || fail "texmill-render's Depends lacks $package: $render_depends"
 done
 grep -iE "gtk|libgl|epoxy|x11|xcb|wayland|cairo|pango" <<<"$render_names" &&

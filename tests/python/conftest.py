@@ -35,7 +35,13 @@ def render_line(*arguments, expect):
 def read_raster(path):
     """A picture as (height, width, bands), a one-band height map as (height, width)."""
     data = gdal.Open(str(path)).ReadAsArray()
-    return data if data.ndim == 2 else np.ascontiguousarray(data.transpose(1, 2, 0))
+    if data.ndim == 2:
+        return data
+    data = data.transpose(1, 2, 0)
+    if data.shape[2] == 3:
+        # An opaque picture is written without its alpha channel.
+        data = np.concatenate([data, np.full(data.shape[:2] + (1,), 255, dtype=data.dtype)], axis=2)
+    return np.ascontiguousarray(data)
 
 
 @pytest.fixture(scope="session")
