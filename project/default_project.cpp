@@ -2,6 +2,7 @@
 
 #include "project/module_types.h"
 #include "project/renderer_section.h"
+#include "project/values.h"
 
 namespace texmill
 {
@@ -10,11 +11,7 @@ const char* const kDefaultProjectLabel = "Project Default 512x512";
 
 wxString DefaultText(const char* text, bool decimalComma)
 {
-  wxString s = wxString::FromUTF8(text);
-  if (decimalComma) {
-    s.Replace(".", ",");
-  }
-  return s;
+  return NumberFormat::FromComma(decimalComma).Default(text);
 }
 
 namespace

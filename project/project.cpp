@@ -458,4 +458,45 @@ void Project::Notify(const ProjectChange& change) const
   }
 }
 
+wxString WriteParameter(const Project& project, const ParamSpec& param, const ParameterValue& value,
+                        NumberFormat format)
+{
+  const wxString key = param.key;
+  switch (param.kind) {
+  case ParamKind::Source:
+    if (const SourceLink* link = std::get_if<SourceLink>(&value)) {
+      return project.SourceText(link->module);
+    }
+    break;
+  case ParamKind::Real:
+  case ParamKind::UpperBound:
+    if (const double* real = std::get_if<double>(&value)) {
+      return KeyValueLabel(key, format.Real(*real));
+    }
+    break;
+  case ParamKind::Int:
+    if (const int* integer = std::get_if<int>(&value)) {
+      return KeyValueLabel(key, IntText(*integer));
+    }
+    break;
+  case ParamKind::Quality:
+    if (const Quality* quality = std::get_if<Quality>(&value)) {
+      return KeyValueLabel(key, QualityText(*quality));
+    }
+    break;
+  case ParamKind::Bool:
+    if (const bool* flag = std::get_if<bool>(&value)) {
+      return KeyValueLabel(key, BoolText(*flag));
+    }
+    break;
+  case ParamKind::CurvePoints:
+  case ParamKind::TerracePoints:
+    if (const std::vector<double>* points = std::get_if<std::vector<double>>(&value)) {
+      return KeyValueLabel(key, format.Points(*points));
+    }
+    break;
+  }
+  return wxString();
+}
+
 } // namespace texmill

@@ -252,6 +252,14 @@ private:
   std::vector<ProjectObserver*> m_observers;
 };
 
+/// The label that writes a parameter's value as the program writes it:
+/// "Frequency=2.5" ("Frequency=2,5" with the comma), "NoiseQuality=QUALITY_STD",
+/// a list of points, "SourceModule=2 Perlin" for a link to a module of the
+/// project (UnlinkedSourceLine() for none). Empty when the value is not of
+/// the parameter's kind.
+wxString WriteParameter(const Project& project, const ParamSpec& param, const ParameterValue& value,
+                        NumberFormat format);
+
 } // namespace texmill
 
 #endif
