@@ -437,6 +437,14 @@ void Project::Reread(const ItemPath& path)
   }
 }
 
+void Project::ReplaceWith(Project other)
+{
+  std::vector<ProjectObserver*> observers = std::move(m_observers);
+  *this = std::move(other);
+  m_observers = std::move(observers);
+  Notify(ProjectChange());
+}
+
 void Project::AddObserver(ProjectObserver* observer)
 {
   if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {

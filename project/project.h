@@ -216,6 +216,10 @@ public:
   static Project FromItems(const wxString& label, std::vector<ProjectItem> items, std::vector<wxString> colours,
                            RenderSurface surface, bool seamless);
 
+  /// The whole document replaced (a file opened, a new project), the
+  /// observers kept and told (ProjectChange::Whole).
+  void ReplaceWith(Project other);
+
   void AddObserver(ProjectObserver* observer);
   void RemoveObserver(ProjectObserver* observer);
 

@@ -210,3 +210,14 @@ TEST_F(ProjectEditsTest, SnapshotStaysAsItWasWhileTheProjectChanges)
   MakeSurfaceChange(m_project, RenderSurface::Cylinder)->Apply(m_project);
   EXPECT_TRUE(m_recorder.changes.empty());
 }
+
+TEST_F(ProjectEditsTest, ReplacingTheWholeProjectKeepsTheObserversAndTellsThem)
+{
+  m_recorder.changes.clear();
+  m_project.ReplaceWith(DefaultProject(NumberFormat::Comma()));
+  ASSERT_EQ(m_recorder.changes.size(), 1u);
+  EXPECT_EQ(m_recorder.changes[0].what, ProjectChange::Whole);
+  EXPECT_EQ(m_project.GetModuleCount(), 1u);
+  MakeSurfaceChange(m_project, RenderSurface::Sphere)->Apply(m_project);
+  EXPECT_EQ(m_recorder.changes.size(), 2u);
+}

@@ -199,3 +199,80 @@ TEST(ProjectTest, IdentitiesSurviveCopiesAndPointBackToTheirPlace)
   const Project again = ProjectFromTree(tree, colours, surface);
   EXPECT_NE(again.GetModule(0).id, perlin);
 }
+
+namespace
+{
+
+const char* const kOddFile = R"xml(<?xml version="1.0" encoding="utf-8"?>
+<TexmillSettings Data="Project Odd 16x16" Surface="Sphere" Recovered="yes">
+ <Item Data="Modules">
+  <Item Data="Perlin">
+   <Item Data="Frequency=1,5"><Item Data="below a parameter"/></Item>
+  </Item>
+  <Item Data="Mystery"/>
+ </Item>
+ <Item Data="Renderer"><ColorItem Color="0.0 rgba(1,2,3,255)"/></Item>
+ <Item Data="EnableSeamless=true"/>
+ <Item/>
+ <ColorItem Color="1.0 rgba(4,5,6,255)"/>
+</TexmillSettings>
+)xml";
+
+} // namespace
+
+TEST(ProjectTest, SettingsReadIntoTheProjectShowAndSaveAsTheTreesDo)
+{
+  SettingsDescription settings;
+  ASSERT_TRUE(ReadSettingsText(kOddFile, settings));
+  // Depths that jump, as a description may hold them: an item deeper than
+  // the one before it goes below that one.
+  settings.items.push_back({"jump", 5, false});
+  settings.items.push_back({"back", 1, true});
+
+  MemoryTree tree;
+  MemoryColourList colours;
+  const SeamlessSetting seamless = ApplySettings(settings, tree, colours);
+  const Project project = ProjectFromSettings(settings, RenderSurface::Plane, false);
+  EXPECT_EQ(project.GetSurface(), RenderSurface::Sphere);
+  EXPECT_EQ(project.IsSeamless(), seamless == SeamlessSetting::Checked);
+  EXPECT_TRUE(project.IsSeamless());
+  EXPECT_EQ(*project.GetModule(0).Parameter(0).Get<double>(), 1.5);
+  EXPECT_EQ(project.GetModule(0).Parameter(0).children.size(), 1u);
+  EXPECT_EQ(project.GetModule(1).type, nullptr);
+  EXPECT_EQ(project.GetColours(), (std::vector<wxString>{"0.0 rgba(1,2,3,255)", "1.0 rgba(4,5,6,255)"}));
+
+  MemoryTree filled;
+  FillTree(project, filled);
+  EXPECT_EQ(Dump(filled), Dump(tree));
+
+  // Unchanged: the surface and Seamless stay as they were.
+  SettingsDescription plain = settings;
+  plain.surface.reset();
+  plain.seamless = SeamlessSetting::Unchanged;
+  const Project kept = ProjectFromSettings(plain, RenderSurface::Cylinder, false);
+  EXPECT_EQ(kept.GetSurface(), RenderSurface::Cylinder);
+  EXPECT_FALSE(kept.IsSeamless());
+
+  TempFile fromTree("project_test_odd_tree.xml");
+  TempFile fromProject("project_test_odd_project.xml");
+  ASSERT_TRUE(SaveSettingsFile(fromTree.Path(), tree, colours, RenderSurface::Sphere, settings.attributes));
+  ASSERT_TRUE(SaveSettingsFile(fromProject.Path(), project, settings.attributes));
+  EXPECT_EQ(Slurp(fromProject.Path()), Slurp(fromTree.Path()));
+  EXPECT_NE(Slurp(fromProject.Path()).find("Recovered=\"yes\""), std::string::npos);
+
+  // Read back from the file: the tree a load shows (bold where an item
+  // has children in the file, so the Renderer is bold no more).
+  SettingsDescription details;
+  const std::optional<Project> again = ReadProjectFile(fromProject.Path(), RenderSurface::Plane, false, &details);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(details.attributes, settings.attributes);
+  MemoryTree againTree;
+  FillTree(*again, againTree);
+  MemoryTree loaded;
+  MemoryColourList loadedColours;
+  ApplySettings(details, loaded, loadedColours);
+  EXPECT_EQ(Dump(againTree), Dump(loaded));
+  EXPECT_EQ(again->GetColours(), project.GetColours());
+  EXPECT_FALSE(ReadProjectFile(fromProject.Path() + ".missing", RenderSurface::Plane, false, &details).has_value());
+  EXPECT_EQ(details.problem, "there is no such file");
+}
