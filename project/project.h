@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <variant>
@@ -215,6 +216,9 @@ public:
   /// with the colour list, the surface and Seamless.
   static Project FromItems(const wxString& label, std::vector<ProjectItem> items, std::vector<wxString> colours,
                            RenderSurface surface, bool seamless);
+
+  /// An immutable copy for a render and its threads.
+  std::shared_ptr<const Project> Snapshot() const { return std::make_shared<const Project>(*this); }
 
   /// The whole document replaced (a file opened, a new project), the
   /// observers kept and told (ProjectChange::Whole).

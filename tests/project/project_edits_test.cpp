@@ -196,7 +196,7 @@ TEST_F(ProjectEditsTest, ColoursSurfaceAndSeamless)
 
 TEST_F(ProjectEditsTest, SnapshotStaysAsItWasWhileTheProjectChanges)
 {
-  const std::shared_ptr<const Project> snapshot = std::make_shared<const Project>(m_project);
+  const std::shared_ptr<const Project> snapshot = m_project.Snapshot();
   const std::string before = State(*snapshot);
   MakeModuleDeletion(m_project, Id(0))->Apply(m_project);
   MakeParameterEdit(m_project, Id(0), 0, "SourceModule=5 X")->Apply(m_project);
