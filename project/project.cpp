@@ -120,7 +120,8 @@ ModuleId Project::NewId()
 Project::Project() = default;
 
 Project::Project(const Project& other)
-    : m_label(other.m_label), m_nameAndSize(other.m_nameAndSize), m_hasModules(other.m_hasModules),
+    : m_label(other.m_label), m_nameAndSize(other.m_nameAndSize), m_labelProblem(other.m_labelProblem),
+      m_hasModules(other.m_hasModules),
       m_modulesSection(other.m_modulesSection), m_modules(other.m_modules), m_hasRenderer(other.m_hasRenderer),
       m_renderer(other.m_renderer), m_others(other.m_others), m_colours(other.m_colours),
       m_surface(other.m_surface), m_seamless(other.m_seamless), m_index(other.m_index)
@@ -305,6 +306,7 @@ void Project::ReadLabel()
 {
   ValueRead<std::optional<ProjectLabelValue>> read = ReadProjectLabelValue(m_label);
   m_nameAndSize = read.value;
+  m_labelProblem = read.Line();
 }
 
 void Project::ReadModule(std::size_t index)

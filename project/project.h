@@ -158,6 +158,9 @@ public:
   const wxString& GetLabel() const { return m_label; }
   /// Name and size, when the label reads as a project label.
   const std::optional<ProjectLabelValue>& GetNameAndSize() const { return m_nameAndSize; }
+  /// When the label does not read: the reader's line when it shows one (a
+  /// side out of bounds or too large), else an empty line.
+  const StatusLine& GetLabelProblem() const { return m_labelProblem; }
 
   /// The root's first child, the Modules section, its text kept; none when
   /// the root has no children.
@@ -247,6 +250,7 @@ private:
 
   wxString m_label;
   std::optional<ProjectLabelValue> m_nameAndSize;
+  StatusLine m_labelProblem;
   bool m_hasModules = false;
   ProjectItem m_modulesSection; // its children are held in m_modules
   std::vector<Module> m_modules;

@@ -123,6 +123,12 @@ TEST_F(ProjectEditsTest, ParameterEditReadsTheNewTextAndSaysWhichParameter)
   const ProjectChange root = Check(MakeTextEdit(m_project, {}, "Project Other 64x32"), "Edit Label");
   EXPECT_EQ(root.what, ProjectChange::ProjectName);
   EXPECT_EQ(m_project.GetNameAndSize()->width, 64u);
+  EXPECT_TRUE(m_project.GetLabelProblem().message.empty());
+  Check(MakeTextEdit(m_project, {}, "Project Other 64x-32"), "Edit Label");
+  EXPECT_FALSE(m_project.GetNameAndSize().has_value());
+  EXPECT_EQ(m_project.GetLabelProblem().Text(),
+            "Error: Bad module parameter. Value parsed from \"-32\" is out of bounds. Render stopped.");
+  EXPECT_EQ(m_project.GetLabel(), "Project Other 64x-32");
   EXPECT_EQ(MakeTextEdit(m_project, {0, 9}, "x"), nullptr);
 }
 
