@@ -149,7 +149,7 @@ private:
   noise::module::Perlin m_perlin;
   noise::utils::NoiseMap m_map;
   noise::utils::ColorImage m_image;
-  noise::utils::VedodirRenderer m_renderer;
+  noise::utils::TextureRenderer m_renderer;
   noise::utils::NullProgress m_none;
 };
 
