@@ -17,6 +17,7 @@
 #include "app/texmill_frame.h"
 #include "noisemap/noiseutils.h"
 #include "project/default_project.h"
+#include "render/memory_limits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,12 @@
 class BenchApp : public wxApp
 {
 public:
-  bool OnInit() override { return true; }
+  // As the program's own application object sets it.
+  bool OnInit() override
+  {
+    texmill::KeepFreedRenderBuffers();
+    return true;
+  }
 };
 
 namespace
