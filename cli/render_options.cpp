@@ -14,6 +14,9 @@ namespace texmill
 namespace
 {
 
+// The help fits a terminal of 80 columns.
+constexpr std::size_t kHelpWidth = 80;
+
 std::string Lower(std::string text)
 {
   for (char& c : text) {
@@ -87,8 +90,13 @@ bool ReadOutputFormat(const std::string& output, bool heightMode, CliOptions& op
 // The 16-bit forms, which stretch a range over their values.
 bool IsSixteenBit(const CliOptions& options)
 {
-  return options.format != nullptr && IsHeightMapMode(options.format->mode) &&
-         !IsFloatHeightMap(options.format->heightMap);
+  return options.format != nullptr && IsInGroup(*options.format, FormatGroup::SixteenBitHeightMaps);
+}
+
+std::string HeightRangeRefusal()
+{
+  return "--height-range goes with a 16-bit height map: --mode height and a " +
+         ExtensionList(FormatGroup::SixteenBitHeightMaps, " or ") + " OUTPUT";
 }
 
 // What the options have read so far, for the rules between options.
@@ -117,8 +125,7 @@ struct RenderOption
   /// Reads the value (empty for a flag); false when it cannot be used.
   bool (*apply)(ReadSoFar& r, const std::string& value);
   /// The help's left column when it is not the name and argument, and
-  /// the text, its lines split by '\n'; no text: shown with the option
-  /// before.
+  /// the text; no text: shown with the option before.
   const char* usage;
   const char* help;
 };
@@ -140,14 +147,14 @@ const RenderOption kOptions[] = {
      r.o.surface = surface.value_or(r.o.surface);
      return surface.has_value();
    },
-   nullptr, "surface to sample (default: the project's\nSurface, plane when it has none)"},
+   nullptr, "surface to sample (default: the project's Surface, plane when it has none)"},
   {"--seamless", nullptr, false, nullptr,
    [](ReadSoFar& r, const std::string&) {
      r.o.seamless = 1;
      return true;
    },
    "--seamless, --no-seamless",
-   "blend the planar map to tile seamlessly\n(default: the project's EnableSeamless item)"},
+   "blend the planar map to tile seamlessly (default: the project's EnableSeamless item)"},
   {"--no-seamless", nullptr, false, nullptr,
    [](ReadSoFar& r, const std::string&) {
      r.o.seamless = 0;
@@ -173,8 +180,8 @@ const RenderOption kOptions[] = {
      return ParseHeightRange(wxString::FromUTF8(value.c_str()), r.o.heightRange);
    },
    nullptr,
-   "the 16-bit height maps store LO to HI as 0 to\n65535, clamping outside (default: the map's\nown minimum and "
-   "maximum); LO;HI takes decimal\ncommas"},
+   "the 16-bit height maps store LO to HI as 0 to 65535, clamping outside (default: the map's own minimum and "
+   "maximum); LO;HI takes decimal commas"},
   {"--size", "WxH", false, "--size needs WIDTHxHEIGHT, two whole numbers above 0, such as 1024x512",
    [](ReadSoFar& r, const std::string& value) {
      r.o.sizeGiven = true;
@@ -186,10 +193,10 @@ const RenderOption kOptions[] = {
      r.o.module = value;
      return !value.empty();
    },
-   nullptr, "render this module item (index from 0)\ninstead of the last one"},
+   nullptr, "render this module item (index from 0) instead of the last one"},
   {"--stats", nullptr, false, nullptr, [](ReadSoFar& r, const std::string&) { return Flag(&CliOptions::stats, r); },
    nullptr,
-   "print the map's minimum, maximum, mean,\nstandard deviation and 16-bin histogram as\nJSON on standard output; "
+   "print the map's minimum, maximum, mean, standard deviation and 16-bin histogram as JSON on standard output; "
    "OUTPUT is optional"},
   {"--tile", "I,J", false, "--tile needs I,J, two whole numbers from 0, such as 1,0, or all",
    [](ReadSoFar& r, const std::string& value) {
@@ -198,22 +205,22 @@ const RenderOption kOptions[] = {
      return r.o.allTiles || ReadPair(value, ',', r.o.tileI, r.o.tileJ);
    },
    "--tile I,J --tiles NX,NY",
-   "render only tile (I, J), counted from 0 at the\ntop left, of an NX x NY split of the picture"},
+   "render only tile (I, J), counted from 0 at the top left, of an NX x NY split of the picture"},
   {"--tiles", "NX,NY", false, "--tiles needs NX,NY, two whole numbers above 0, such as 4,4",
    [](ReadSoFar& r, const std::string& value) {
      r.tilesGiven = true;
      return ReadPair(value, ',', r.o.tilesX, r.o.tilesY) && r.o.tilesX != 0 && r.o.tilesY != 0;
    },
    "--tile all --tiles NX,NY",
-   "render every tile in one run; OUTPUT names\nthem with {x} and {y}, or {x:02} and {y:02}\nfor zero-padded "
-   "numbers, such as\nterrain_x{x}_y{y}.r16; {yr} counts rows\nfrom the bottom"},
+   "render every tile in one run; OUTPUT names them with {x} and {y}, or {x:02} and {y:02} for zero-padded "
+   "numbers, such as terrain_x{x}_y{y}.r16; {yr} counts rows from the bottom"},
   {"--tile-overlap", "N", false, "--tile-overlap needs a whole number from 0, such as 1",
    [](ReadSoFar& r, const std::string& value) {
      r.overlapGiven = true;
      return ReadUnsigned(value, 1000000000ul, r.o.tileOverlap);
    },
    nullptr,
-   "tiles share N columns and rows with their\nneighbours on the right and below (1 for\ngame engines' "
+   "tiles share N columns and rows with their neighbours on the right and below (1 for game engines' "
    "landscapes)"},
   {"--vrt", "NAME.vrt", false, "--vrt needs a file name ending in .vrt, such as terrain.vrt",
    [](ReadSoFar& r, const std::string& value) {
@@ -221,7 +228,7 @@ const RenderOption kOptions[] = {
      return EndsWith(Lower(value), ".vrt") && value.size() > 4;
    },
    nullptr,
-   "with --tile all and --mode height .tif or .png\ntiles: also write a GDAL virtual raster that\nopens them as one "
+   "with --tile all and --mode height .tif or .png tiles: also write a GDAL virtual raster that opens them as one "
    "map"},
   {"--set", "MODULE.KEY=VALUE", false, "--set needs MODULE.KEY=VALUE, such as Perlin.Frequency=2.5 or 0.Seed=7",
    [](ReadSoFar& r, const std::string& value) {
@@ -233,14 +240,14 @@ const RenderOption kOptions[] = {
      return true;
    },
    nullptr,
-   "change a parameter for this render only:\nMODULE a module item's name (the first with\nit) or index from 0; may "
+   "change a parameter for this render only: MODULE a module item's name (the first with it) or index from 0; may "
    "be repeated"},
   {"--seed-offset", "N", false, "--seed-offset needs a whole number, such as 1 or -3",
    [](ReadSoFar& r, const std::string& value) { return ReadSeedOffset(value, r.o.seedOffset); }, nullptr,
    "add N to every Seed of the project"},
   {"--threads", "N", false, "--threads needs a whole number from 1 to 1024",
    [](ReadSoFar& r, const std::string& value) { return ReadUnsigned(value, 1024, r.o.threads) && r.o.threads != 0; },
-   nullptr, "threads to use (default: every hardware\nthread; 1 works on one)"},
+   nullptr, "threads to use (default: every hardware thread; 1 works on one)"},
   {"--evaluator", "libnoise|vector", true, nullptr,
    [](ReadSoFar& r, const std::string& value) {
      const std::optional<Evaluator> evaluator = value == "libnoise" ? Evaluator::Libnoise
@@ -250,10 +257,10 @@ const RenderOption kOptions[] = {
      return evaluator.has_value();
    },
    nullptr,
-   "what computes the noise: libnoise's modules\npoint by point, or the vector evaluator\n(default), which gives the "
+   "what computes the noise: libnoise's modules point by point, or the vector evaluator (default), which gives the "
    "same values faster"},
   {"--strict", nullptr, false, nullptr, [](ReadSoFar& r, const std::string&) { return Flag(&CliOptions::strict, r); },
-   nullptr, "a value that cannot be read stops the render\n(exit 3) instead of being noted after Done."},
+   nullptr, "a value that cannot be read stops the render (exit 3) instead of being noted after Done."},
   {"--quiet", nullptr, false, nullptr, [](ReadSoFar& r, const std::string&) { return Flag(&CliOptions::quiet, r); },
    nullptr, "no status lines, no progress bar"},
   {"--help", nullptr, false, nullptr, [](ReadSoFar& r, const std::string&) { return Flag(&CliOptions::help, r); },
@@ -298,6 +305,26 @@ std::string RefusalText(const RenderOption& option, const std::string& value)
                         : option.needs;
 }
 
+// The text's words in lines of at most width characters (a longer word
+// on its own), each line after the first indented by indent.
+std::string Wrap(const std::string& text, std::size_t width, std::size_t indent)
+{
+  std::string wrapped;
+  std::size_t lineLength = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string word = text.substr(start, end - start);
+    if (lineLength != 0 && lineLength + 1 + word.size() > width) {
+      wrapped += "\n" + std::string(indent, ' ');
+      lineLength = 0;
+    }
+    wrapped += (lineLength == 0 ? "" : " ") + word;
+    lineLength += (lineLength == 0 ? 0 : 1) + word.size();
+    start = end + 1;
+  }
+  return wrapped + "\n";
+}
+
 // The options' part of the help: each option's left column, then its text
 // from the 35th column on (below it when the column is too long for that).
 std::string OptionsHelp()
@@ -316,14 +343,8 @@ std::string OptionsHelp()
       text += left + "\n";
       left.clear();
     }
-    const std::string help = option.help;
-    for (std::size_t start = 0; start <= help.size();) {
-      const std::size_t end = std::min(help.find('\n', start), help.size());
-      left.resize(column, ' ');
-      text += left + help.substr(start, end - start) + "\n";
-      left.clear();
-      start = end + 1;
-    }
+    left.resize(column, ' ');
+    text += left + Wrap(option.help, kHelpWidth - column, column);
   }
   return text;
 }
@@ -360,7 +381,7 @@ std::string CheckTogether(ReadSoFar& reading, const std::vector<std::string>& po
       return "missing OUTPUT";
     }
     if (reading.heightRangeGiven) {
-      return "--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT";
+      return HeightRangeRefusal();
     }
     // Statistics alone need no colours.
     o.mode = RenderMode::Raw;
@@ -392,7 +413,7 @@ std::string CheckTogether(ReadSoFar& reading, const std::vector<std::string>& po
   }
   if (reading.heightRangeGiven) {
     if (!IsSixteenBit(o)) {
-      return "--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT";
+      return HeightRangeRefusal();
     }
     o.fixedHeightRange = true;
   }
@@ -468,13 +489,8 @@ std::string RenderUsageText()
   return "Usage: texmill-render [options] PROJECT.xml OUTPUT\n"
          "       texmill-render --stats [options] PROJECT.xml [OUTPUT]\n"
          "\n"
-         "Renders a Texmill settings file as the window renders it.\n"
-         "OUTPUT's extension picks the output: .png .jpg .jpeg .bmp .tif .tiff .gif a\n"
-         "picture, .ter a TerraGen terrain file, .raw a raw 16-bit big-endian height field,\n"
-         ".r16 a 16-bit little-endian height map, .exr an OpenEXR height map. With\n"
-         "--mode height: .png a 16-bit grayscale PNG, .r16 or .raw 16-bit little-endian\n"
-         "samples, .tif or .tiff 32-bit float TIFF, .exr 32-bit float OpenEXR, the\n"
-         "map's values unchanged.\n"
+         "Renders a Texmill settings file as the window renders it.\n" +
+         Wrap(OutputExtensionsHelp(), kHelpWidth, 0) +
          "\n"
          "Options:\n" +
          OptionsHelp() +

@@ -324,4 +324,15 @@ TEST(RenderOptions, TheHelpShowsEveryOptionItReads)
   EXPECT_NE(help.find("\n  --version "), std::string::npos);
 }
 
+TEST(RenderOptions, TheHelpFitsEightyColumns)
+{
+  const std::string help = RenderUsageText();
+  std::size_t start = 0;
+  for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(start, help.size()) << "ends with a new line";
+}
+
 } // namespace
