@@ -55,8 +55,10 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, texmill::Pi
 // names; a name of any other extension is refused and nothing is written.
 void SaveImageWithDialog(TexmillFrame& frame, long style)
 {
-  // The type follows the extension typed; the name suggested is a PNG's.
-  const wxString path = frame.AskFileToWrite(_("Save Rendered Image As"), texmill::kPictureWildcard, style, "png", false);
+  // The type follows the extension typed; the name suggested is the
+  // default type's.
+  const wxString path = frame.AskFileToWrite(_("Save Rendered Image As"), texmill::PictureWildcard(), style,
+                                             texmill::DefaultPictureFormat().extensions[0], false);
   if (path.empty()) {
     return;
   }
@@ -82,7 +84,7 @@ wxString AskExportFileName(TexmillFrame& frame, const texmill::OutputFormat& for
 {
   wxString title = wxStripMenuCodes(wxGetTranslation(format.menuText));
   title.EndsWith("...", &title);
-  return frame.AskFileToWrite(title, wxGetTranslation(format.wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+  return frame.AskFileToWrite(title, texmill::ExportWildcard(format), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                               format.extensions[0]);
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/start_window.h"
 #include "app/texmill_frame.h"
+#include "render/memory_limits.h"
 
 #include <wx/cmdline.h>
 #include <wx/config.h>
@@ -20,6 +21,8 @@ wxIMPLEMENT_APP(TexmillApp);
 
 bool TexmillApp::OnInit()
 {
+  // A setting of the whole process, so made once at its start.
+  texmill::KeepFreedRenderBuffers();
   // The toolkit leaves LC_NUMERIC at "C"; numbers the user types are read
   // with the decimal separator of the user's locale.
   setlocale(LC_ALL, "");

@@ -23,10 +23,6 @@
 #include <optional>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #ifndef TEXMILL_VERSION
 #define TEXMILL_VERSION "unknown"
 #endif
@@ -70,15 +66,6 @@ private:
 TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   : m_decimalComma(decimalComma), m_recentFiles(kRecentFilesMax, wxID_FILE1)
 {
-#ifdef __GLIBC__
-  // The window renders again and again (Auto Render follows every edit).
-  // Buffers of up to 64 MB that a render frees are kept for the next one
-  // instead of going back to the system, whose fresh pages each cost a
-  // fault when first written; at most 128 MB are kept unused.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-#endif
-
   // The identifier argument is not used.
   Create(parent, wxID_ANY, _("Texmill"), wxDefaultPosition, wxDefaultSize,
          wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "wxID_ANY");

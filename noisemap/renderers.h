@@ -49,10 +49,10 @@ private:
 
 /// Renders a NoiseMap into a ColorImage through a colour gradient, lit by a
 /// directional light computed from the slope of the map.
-class VedodirRenderer
+class TextureRenderer
 {
 public:
-  VedodirRenderer();
+  TextureRenderer();
 
   void AddColorPoint(double gradientPos, const Color& color) { m_gradient.AddPoint(gradientPos, color); }
   void ClearColorPoints() { m_gradient.ClearPoints(); }

@@ -285,9 +285,9 @@ const Color& GradientColor::GetColor(double gradientPos) const
   return m_workingColor;
 }
 
-// --------------------------------------------------------- VedodirRenderer
+// --------------------------------------------------------- TextureRenderer
 
-VedodirRenderer::VedodirRenderer()
+TextureRenderer::TextureRenderer()
     : m_cosAzimuth(0.0),
       m_cosElev(0.0),
       m_gradient(),
@@ -310,19 +310,19 @@ VedodirRenderer::VedodirRenderer()
   m_gradient.AddPoint(1.0, Color(255, 255, 255, 255));
 }
 
-void VedodirRenderer::SetLightAzimuth(double lightAzimuth)
+void TextureRenderer::SetLightAzimuth(double lightAzimuth)
 {
   m_lightAzimuth = lightAzimuth;
   m_recalcLightValues = true;
 }
 
-void VedodirRenderer::SetLightBrightness(double lightBrightness)
+void TextureRenderer::SetLightBrightness(double lightBrightness)
 {
   m_lightBrightness = lightBrightness;
   m_recalcLightValues = true;
 }
 
-void VedodirRenderer::SetLightContrast(double lightContrast)
+void TextureRenderer::SetLightContrast(double lightContrast)
 {
   if (lightContrast <= 0.0) {
     throw noise::ExceptionInvalidParam();
@@ -331,13 +331,13 @@ void VedodirRenderer::SetLightContrast(double lightContrast)
   m_recalcLightValues = true;
 }
 
-void VedodirRenderer::SetLightElevation(double lightElev)
+void TextureRenderer::SetLightElevation(double lightElev)
 {
   m_lightElev = lightElev;
   m_recalcLightValues = true;
 }
 
-void VedodirRenderer::SetLightIntensity(double lightIntensity)
+void TextureRenderer::SetLightIntensity(double lightIntensity)
 {
   if (lightIntensity < 0.0) {
     throw noise::ExceptionInvalidParam();
@@ -346,7 +346,7 @@ void VedodirRenderer::SetLightIntensity(double lightIntensity)
   m_recalcLightValues = true;
 }
 
-double VedodirRenderer::CalcLightIntensity(double left, double right, double down, double up) const
+double TextureRenderer::CalcLightIntensity(double left, double right, double down, double up) const
 {
   if (m_recalcLightValues) {
     m_cosAzimuth = std::cos(m_lightAzimuth * noise::DEG_TO_RAD);
@@ -359,20 +359,20 @@ double VedodirRenderer::CalcLightIntensity(double left, double right, double dow
       .Intensity(left, right, down, up);
 }
 
-void VedodirRenderer::Render(Progress& progress)
+void TextureRenderer::Render(Progress& progress)
 {
   detail::SerialRows rows(&progress, kRendererProgressPeriod);
   RenderRows(rows);
 }
 
-bool VedodirRenderer::Render(WorkControl& work, int threads)
+bool TextureRenderer::Render(WorkControl& work, int threads)
 {
   detail::ParallelRows rows(work, threads);
   return RenderRows(rows);
 }
 
 template <typename Rows>
-bool VedodirRenderer::RenderRows(Rows& rows)
+bool TextureRenderer::RenderRows(Rows& rows)
 {
   if (m_pSourceNoiseMap == nullptr || m_pDestImage == nullptr || m_pSourceNoiseMap->GetWidth() <= 0 ||
       m_pSourceNoiseMap->GetHeight() <= 0 || m_gradient.GetPointCount() < 2) {

@@ -256,7 +256,7 @@ std::vector<ColourPoint> ReadGradientPoints(const ColourListView& list, ValueRea
   return points;
 }
 
-GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& renderer, ValueReaders& readers,
+GradientFill FillGradient(ColourListView& list, noise::utils::TextureRenderer& renderer, ValueReaders& readers,
                           bool decimalComma, wxString& notes)
 {
   GradientFill fill;

@@ -112,7 +112,7 @@ struct GradientFill
 /// position is not finite, or when its colour is refused; so AddColorPoint
 /// never throws. The caller checks GradientFill::points >= 2 before a
 /// texture render.
-GradientFill FillGradient(ColourListView& list, noise::utils::VedodirRenderer& renderer, ValueReaders& readers,
+GradientFill FillGradient(ColourListView& list, noise::utils::TextureRenderer& renderer, ValueReaders& readers,
                           bool decimalComma, wxString& notes);
 
 } // namespace texmill

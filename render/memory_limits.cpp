@@ -8,6 +8,10 @@
 
 #include <sys/resource.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace texmill
 {
 
@@ -126,6 +130,14 @@ std::uint64_t AvailableMemory(const MemorySources& sources)
     }
   }
   return least == kUnknown ? 0 : least;
+}
+
+void KeepFreedRenderBuffers()
+{
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
 }
 
 } // namespace texmill

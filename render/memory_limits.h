@@ -1,5 +1,6 @@
 // memory_limits.h: how much memory a render may still take, from every
-// limit the system and a scheduler can set on this process.
+// limit the system and a scheduler can set on this process; how freed
+// render buffers are kept.
 
 #ifndef TEXMILL_RENDER_MEMORY_LIMITS_H
 #define TEXMILL_RENDER_MEMORY_LIMITS_H
@@ -34,6 +35,14 @@ struct MemorySources
 /// memory.current; and likewise cgroup v1's memory.limit_in_bytes less
 /// memory.usage_in_bytes. 0 when none of them is known.
 std::uint64_t AvailableMemory(const MemorySources& sources);
+
+/// For a process that renders again and again (the window: Auto Render
+/// follows every edit): buffers of up to 64 MB that a render frees are kept
+/// for the next one instead of going back to the system, whose fresh pages
+/// each cost a fault when first written; at most 128 MB are kept unused.
+/// Sets the C library's allocator for the whole process, so called once
+/// at its start.
+void KeepFreedRenderBuffers();
 
 } // namespace texmill
 

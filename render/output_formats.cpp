@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace texmill
 {
@@ -15,8 +16,6 @@ const char* const kHeightMapExporting = wxTRANSLATE("Exporting to Height Map Fil
 const char* const kHeightMapFailed = wxTRANSLATE("Error: Could not write the height map file ");
 
 } // namespace
-
-const char* const kPictureWildcard = "*.bmp;*.gif;*.png;*.jpeg;*.tif";
 
 bool OutputFormat::HasExtension(const std::string& extension) const
 {
@@ -30,28 +29,30 @@ const std::vector<OutputFormat>& OutputFormats()
   const PictureType png = PictureType::Png;
   const HeightMapForm none = HeightMapForm::Png16;
   static const std::vector<OutputFormat> formats = {
-    {picture, PictureType::Png, none, {"png", nullptr}, "", "", "", ""},
-    {picture, PictureType::Jpeg, none, {"jpg", "jpeg"}, "", "", "", ""},
-    {picture, PictureType::Bmp, none, {"bmp", nullptr}, "", "", "", ""},
-    {picture, PictureType::Tif, none, {"tif", "tiff"}, "", "", "", ""},
-    {picture, PictureType::Gif, none, {"gif", nullptr}, "", "", "", ""},
-    {RenderMode::Terrain, png, none, {"ter", nullptr}, wxTRANSLATE("Ter Files (*.ter)|*.ter"),
+    {picture, PictureType::Png, none, {"png", nullptr}, "", "", "", "", "a picture", ""},
+    {picture, PictureType::Jpeg, none, {"jpg", "jpeg"}, "", "", "", "", "a picture", ""},
+    {picture, PictureType::Bmp, none, {"bmp", nullptr}, "", "", "", "", "a picture", ""},
+    {picture, PictureType::Tif, none, {"tif", "tiff"}, "", "", "", "", "a picture", ""},
+    {picture, PictureType::Gif, none, {"gif", nullptr}, "", "", "", "", "a picture", ""},
+    {RenderMode::Terrain, png, none, {"ter", nullptr}, wxTRANSLATE("Ter Files"),
      wxTRANSLATE("Export &TerraGen Terrain File..."), wxTRANSLATE("Exporting to Terrain File..."),
-     wxTRANSLATE("Error: Could not write the terrain file ")},
-    {RenderMode::Raw, png, none, {"raw", nullptr}, wxTRANSLATE("Raw Files (*.raw)|*.raw"),
+     wxTRANSLATE("Error: Could not write the terrain file "), "a TerraGen terrain file", ""},
+    {RenderMode::Raw, png, none, {"raw", nullptr}, wxTRANSLATE("Raw Files"),
      wxTRANSLATE("Export Raw &Heightfield File..."), wxTRANSLATE("Exporting to Raw Heightfield File..."),
-     wxTRANSLATE("Error: Could not write the raw heightfield file ")},
-    {RenderMode::HeightPng, png, HeightMapForm::Png16, {"png", nullptr}, wxTRANSLATE("PNG Files (*.png)|*.png"),
-     wxTRANSLATE("Export 16-bit &PNG Heightmap..."), kHeightMapExporting, kHeightMapFailed},
+     wxTRANSLATE("Error: Could not write the raw heightfield file "), "a raw 16-bit big-endian height field", ""},
+    {RenderMode::HeightPng, png, HeightMapForm::Png16, {"png", nullptr}, wxTRANSLATE("PNG Files"),
+     wxTRANSLATE("Export 16-bit &PNG Heightmap..."), kHeightMapExporting, kHeightMapFailed, "",
+     "a 16-bit grayscale PNG"},
     // As a height map, ".raw" is read as R16 (raw is taken above otherwise).
-    {RenderMode::HeightR16, png, HeightMapForm::R16, {"r16", "raw"}, wxTRANSLATE("R16 Files (*.r16)|*.r16"),
-     wxTRANSLATE("E&xport R16 Heightmap..."), kHeightMapExporting, kHeightMapFailed},
-    {RenderMode::HeightTiff, png, HeightMapForm::FloatTiff, {"tif", "tiff"},
-     wxTRANSLATE("TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"), wxTRANSLATE("Export 32-bit &Float TIFF Heightmap..."),
-     kHeightMapExporting, kHeightMapFailed},
-    {RenderMode::HeightExr, png, HeightMapForm::FloatExr, {"exr", nullptr},
-     wxTRANSLATE("OpenEXR Files (*.exr)|*.exr"), wxTRANSLATE("Export 32-&bit Float EXR Heightmap..."),
-     kHeightMapExporting, kHeightMapFailed},
+    {RenderMode::HeightR16, png, HeightMapForm::R16, {"r16", "raw"}, wxTRANSLATE("R16 Files"),
+     wxTRANSLATE("E&xport R16 Heightmap..."), kHeightMapExporting, kHeightMapFailed,
+     "a 16-bit little-endian height map", "16-bit little-endian samples"},
+    {RenderMode::HeightTiff, png, HeightMapForm::FloatTiff, {"tif", "tiff"}, wxTRANSLATE("TIFF Files"),
+     wxTRANSLATE("Export 32-bit &Float TIFF Heightmap..."), kHeightMapExporting, kHeightMapFailed, "",
+     "32-bit float TIFF"},
+    {RenderMode::HeightExr, png, HeightMapForm::FloatExr, {"exr", nullptr}, wxTRANSLATE("OpenEXR Files"),
+     wxTRANSLATE("Export 32-&bit Float EXR Heightmap..."), kHeightMapExporting, kHeightMapFailed,
+     "an OpenEXR height map", "32-bit float OpenEXR"},
   };
   return formats;
 }
@@ -77,6 +78,11 @@ const OutputFormat& OutputFormatOfMode(HeightMapForm form)
     }
   }
   return OutputFormats().back();
+}
+
+const OutputFormat& DefaultPictureFormat()
+{
+  return OutputFormats().front();
 }
 
 const OutputFormat& OutputFormatOfPicture(PictureType type)
@@ -111,6 +117,8 @@ bool IsInGroup(const OutputFormat& format, FormatGroup group)
     return format.IsPicture();
   case FormatGroup::HeightMaps:
     return IsHeightMapMode(format.mode);
+  case FormatGroup::SixteenBitHeightMaps:
+    return IsHeightMapMode(format.mode) && !IsFloatHeightMap(format.heightMap);
   case FormatGroup::All:
     break;
   }
@@ -154,6 +162,102 @@ std::string ExtensionList(FormatGroup group, const char* lastSeparator)
     text += (k == 0 ? "" : k + 1 == listed.size() ? lastSeparator : ", ") + std::string(".") + listed[k];
   }
   return text;
+}
+
+namespace
+{
+
+// "*.a;*.b" of the extensions.
+wxString Patterns(const std::vector<std::string>& extensions)
+{
+  wxString patterns;
+  for (const std::string& extension : extensions) {
+    patterns += (patterns.empty() ? "*." : ";*.") + extension;
+  }
+  return patterns;
+}
+
+// The format's extensions that pick it among the group.
+std::vector<std::string> OwnExtensions(const OutputFormat& format, FormatGroup group)
+{
+  std::vector<std::string> own;
+  for (const char* extension : format.extensions) {
+    if (extension != nullptr && OutputFormatOfExtension(extension, group) == &format) {
+      own.push_back(extension);
+    }
+  }
+  return own;
+}
+
+// One sentence of the help: each format of the group that its extensions
+// pick, with what it is; neighbours of one kind share the words.
+std::string DescribeGroup(FormatGroup group, const char* OutputFormat::*described)
+{
+  std::vector<std::pair<std::vector<std::string>, std::string>> kinds;
+  std::vector<int> formatsOfKind;
+  for (const OutputFormat& format : OutputFormats()) {
+    const std::vector<std::string> own = OwnExtensions(format, group);
+    if (own.empty() || !IsInGroup(format, group)) {
+      continue;
+    }
+    if (kinds.empty() || kinds.back().second != format.*described) {
+      kinds.push_back({{}, format.*described});
+      formatsOfKind.push_back(0);
+    }
+    kinds.back().first.insert(kinds.back().first.end(), own.begin(), own.end());
+    formatsOfKind.back() += 1;
+  }
+  std::string text;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    // One format's extensions are alternatives; several formats' a list.
+    const char* separator = formatsOfKind[k] == 1 ? " or ." : " .";
+    text += k == 0 ? "." : ", .";
+    for (std::size_t e = 0; e < kinds[k].first.size(); ++e) {
+      text += (e == 0 ? "" : separator) + kinds[k].first[e];
+    }
+    text += " " + kinds[k].second;
+  }
+  return text;
+}
+
+} // namespace
+
+wxString PictureWildcard()
+{
+  std::vector<std::string> extensions;
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.IsPicture()) {
+      const std::vector<std::string> own = OwnExtensions(format, FormatGroup::Pictures);
+      extensions.insert(extensions.end(), own.begin(), own.end());
+    }
+  }
+  return Patterns(extensions);
+}
+
+wxString ExportWildcard(const OutputFormat& format)
+{
+  // Among the exports: every format but the pictures.
+  std::vector<std::string> own;
+  for (const char* extension : format.extensions) {
+    if (extension == nullptr) {
+      continue;
+    }
+    const auto taker = std::find_if(OutputFormats().begin(), OutputFormats().end(), [&](const OutputFormat& other) {
+      return !other.IsPicture() && other.HasExtension(extension);
+    });
+    if (taker != OutputFormats().end() && &*taker == &format) {
+      own.push_back(extension);
+    }
+  }
+  const wxString patterns = Patterns(own);
+  return wxGetTranslation(format.filterName) + " (" + patterns + ")|" + patterns;
+}
+
+std::string OutputExtensionsHelp()
+{
+  return "OUTPUT's extension picks the output: " + DescribeGroup(FormatGroup::All, &OutputFormat::described) +
+         ". With --mode height: " + DescribeGroup(FormatGroup::HeightMaps, &OutputFormat::describedAsHeightMap) +
+         ", the map's values unchanged.";
 }
 
 } // namespace texmill

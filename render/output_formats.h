@@ -33,13 +33,18 @@ struct OutputFormat
   /// In lower case, without the dot; the first is the one the window adds
   /// to a name that has none. A second one, or null.
   const char* extensions[2];
-  /// Height fields: the save dialog's filter and the File menu's entry
-  /// (untranslated; the window translates them), the status line while the
-  /// file is written and the start of the one when it cannot be.
-  const char* wildcard;
+  /// Height fields: the name of the save dialog's filter and the File
+  /// menu's entry (untranslated; the window translates them), the status
+  /// line while the file is written and the start of the one when it
+  /// cannot be.
+  const char* filterName;
   const char* menuText;
   const char* exportingLine;
   const char* writeFailed;
+  /// What texmill-render's help calls it: as any OUTPUT, and with --mode
+  /// height; empty where its extensions pick another format.
+  const char* described;
+  const char* describedAsHeightMap;
 
   bool IsPicture() const { return IsPictureMode(mode); }
   bool HasExtension(const std::string& extension) const;
@@ -51,8 +56,9 @@ struct OutputFormat
 /// are asked for.
 const std::vector<OutputFormat>& OutputFormats();
 
-/// The save dialog's one filter for every picture format.
-extern const char* const kPictureWildcard;
+/// The format a name without an extension is written as: the table's
+/// first, PNG.
+const OutputFormat& DefaultPictureFormat();
 
 /// The format a height-field mode writes; null for a picture mode.
 const OutputFormat* OutputFormatOfMode(RenderMode mode);
@@ -72,7 +78,8 @@ enum class FormatGroup
 {
   All,
   Pictures,
-  HeightMaps ///< the 16-bit PNG, R16, float TIFF and EXR height maps
+  HeightMaps,         ///< the 16-bit PNG, R16, float TIFF and EXR height maps
+  SixteenBitHeightMaps ///< those that stretch a range over 16 bits: PNG and R16
 };
 
 bool IsInGroup(const OutputFormat& format, FormatGroup group);
@@ -86,6 +93,17 @@ const OutputFormat* OutputFormatOfName(const std::string& fileName, FormatGroup 
 /// The extensions of the group's formats, each once in table order, the
 /// last one after lastSeparator: ".png, .jpg, ..., .r16 or .exr".
 std::string ExtensionList(FormatGroup group, const char* lastSeparator);
+
+/// The save dialog's filter for every picture format: "*.png;*.jpg;...".
+wxString PictureWildcard();
+
+/// An export's filter, its name translated: "TIFF Files (*.tif;*.tiff)|
+/// *.tif;*.tiff". It offers the extensions that name this export among
+/// the exports (".raw" is the raw heightfield's, not R16's).
+wxString ExportWildcard(const OutputFormat& format);
+
+/// texmill-render's help on OUTPUT's extensions, as one line.
+std::string OutputExtensionsHelp();
 
 } // namespace texmill
 

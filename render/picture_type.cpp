@@ -11,8 +11,9 @@ bool PictureFileFromName(const wxString& fileName, PictureFile& out)
 {
   const std::optional<std::string> extension = FileExtension(std::string(fileName.utf8_str().data()));
   if (!extension) {
-    out.fileName = fileName + ".png";
-    out.type = PictureType::Png;
+    const OutputFormat& format = DefaultPictureFormat();
+    out.fileName = fileName + "." + format.extensions[0];
+    out.type = format.picture;
     return true;
   }
   const OutputFormat* format = OutputFormatOfExtension(*extension, FormatGroup::Pictures);

@@ -168,7 +168,7 @@ void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& reader
   }
 }
 
-void SetUpTextureRenderer(const RenderPlan& plan, noise::utils::VedodirRenderer& renderer)
+void SetUpTextureRenderer(const RenderPlan& plan, noise::utils::TextureRenderer& renderer)
 {
   renderer.ClearColorPoints();
   // Already in increasing order: each point goes to the end.
@@ -408,7 +408,7 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
   const TreeItem rendererSection = tree.GetChild(root, kRendererPosition);
   ReadLight(tree, rendererSection, readers, plan.light);
 
-  noise::utils::VedodirRenderer gradient;
+  noise::utils::TextureRenderer gradient;
   gradient.ClearColorPoints();
   const GradientFill fill = FillGradient(colours, gradient, readers, request.decimalComma, plan.notes);
   const noise::utils::GradientPoint* points = gradient.GetGradient().GetPointArray();
@@ -783,7 +783,7 @@ PictureBuffer RenderPictureOutput(const RenderPlan& plan, const RenderMap& map, 
       fill();
     });
   } else {
-    noise::utils::VedodirRenderer renderer;
+    noise::utils::TextureRenderer renderer;
     SetUpTextureRenderer(plan, renderer);
     renderer.SetTarget(colours);
     renderer.SetSource(map.map);

@@ -111,7 +111,7 @@ void BareWork(noise::utils::NoiseMap& map, noise::utils::ColorImage& image)
   noise::utils::NullProgress progress;
   builder.BuildMap(progress);
 
-  noise::utils::VedodirRenderer renderer;
+  noise::utils::TextureRenderer renderer;
   renderer.ClearColorPoints();
   renderer.AddColorPoint(-1.0, noise::utils::Color(255, 255, 255, 255));
   renderer.AddColorPoint(1.0, noise::utils::Color(0, 0, 0, 255));

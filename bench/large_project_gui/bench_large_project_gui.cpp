@@ -13,6 +13,7 @@
 #include "app/texmill_frame.h"
 #include "project/catalogue.h"
 #include "project/default_project.h"
+#include "render/memory_limits.h"
 #include "project/memory_tree.h"
 #include "project/module_types.h"
 #include "project/settings_file.h"
@@ -36,7 +37,12 @@
 class BenchApp : public wxApp
 {
 public:
-  bool OnInit() override { return true; }
+  // As the program's own application object sets it.
+  bool OnInit() override
+  {
+    texmill::KeepFreedRenderBuffers();
+    return true;
+  }
 };
 
 namespace

@@ -67,7 +67,7 @@ void BM_FillGradient(benchmark::State& state)
   MemoryStatus status;
   ValueReaders readers(status);
   for (auto _ : state) {
-    noise::utils::VedodirRenderer renderer;
+    noise::utils::TextureRenderer renderer;
     wxString notes;
     benchmark::DoNotOptimize(FillGradient(list, renderer, readers, false, notes));
   }

@@ -6,7 +6,7 @@
 // per-cell progress calls, so its time should stay within 1.05x of the bare
 // loop. The two renderers report their time per cell, to be compared with
 // the Perlin build per cell (goal: under 5 % of it); the texture
-// renderer's once more through its cell-by-cell code (VedodirRenderLit-
+// renderer's once more through its cell-by-cell code (TextureRenderLit-
 // CellByCell), against which its vector cells are measured. MapStatistics sums up
 // the same map; its time should stay within 3 % of BuildMapPlane's.
 //
@@ -95,12 +95,12 @@ const noise::utils::NoiseMap& PerlinMap()
   return map;
 }
 
-void BM_VedodirRenderLit(benchmark::State& state)
+void BM_TextureRenderLit(benchmark::State& state)
 {
   const noise::utils::NoiseMap& map = PerlinMap();
   noise::utils::ColorImage image;
   noise::utils::NullProgress progress;
-  noise::utils::VedodirRenderer renderer; // the two-point grayscale gradient
+  noise::utils::TextureRenderer renderer; // the two-point grayscale gradient
   renderer.EnableLight(true);
   renderer.SetSource(map);
   renderer.SetTarget(image);
@@ -111,12 +111,12 @@ void BM_VedodirRenderLit(benchmark::State& state)
   }
   SetPerCell(state);
 }
-BENCHMARK(BM_VedodirRenderLit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextureRenderLit)->Unit(benchmark::kMicrosecond);
 
 // The same over a background image of transparent white, which gives the
 // same picture through the cell-by-cell code that any background takes:
 // the gain of the vector cells.
-void BM_VedodirRenderLitCellByCell(benchmark::State& state)
+void BM_TextureRenderLitCellByCell(benchmark::State& state)
 {
   const noise::utils::NoiseMap& map = PerlinMap();
   noise::utils::ColorImage white;
@@ -128,7 +128,7 @@ void BM_VedodirRenderLitCellByCell(benchmark::State& state)
   }
   noise::utils::ColorImage image;
   noise::utils::NullProgress progress;
-  noise::utils::VedodirRenderer renderer;
+  noise::utils::TextureRenderer renderer;
   renderer.EnableLight(true);
   renderer.SetSource(map);
   renderer.SetTarget(image);
@@ -140,7 +140,7 @@ void BM_VedodirRenderLitCellByCell(benchmark::State& state)
   }
   SetPerCell(state);
 }
-BENCHMARK(BM_VedodirRenderLitCellByCell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextureRenderLitCellByCell)->Unit(benchmark::kMicrosecond);
 
 void BM_NormalMapRender(benchmark::State& state)
 {

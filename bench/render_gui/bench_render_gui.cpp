@@ -17,6 +17,7 @@
 #include "app/texmill_frame.h"
 #include "noisemap/noiseutils.h"
 #include "project/default_project.h"
+#include "render/memory_limits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,12 @@
 class BenchApp : public wxApp
 {
 public:
-  bool OnInit() override { return true; }
+  // As the program's own application object sets it.
+  bool OnInit() override
+  {
+    texmill::KeepFreedRenderBuffers();
+    return true;
+  }
 };
 
 namespace
@@ -149,7 +155,7 @@ private:
   noise::module::Perlin m_perlin;
   noise::utils::NoiseMap m_map;
   noise::utils::ColorImage m_image;
-  noise::utils::VedodirRenderer m_renderer;
+  noise::utils::TextureRenderer m_renderer;
   noise::utils::NullProgress m_none;
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+
 using namespace texmill;
 
 namespace
@@ -221,6 +224,115 @@ TEST(RenderOptions, EveryTileOfASplitTakesANamePattern)
   r = Parse({"--vrt", "M.VRT", "--tile", "all", "--tiles", "2,2", "--mode", "height", "p.xml", "a{x}{y}.tiff"});
   ASSERT_EQ(r.exitCode, kExitDone) << r.error;
   EXPECT_EQ(r.options.vrt, "M.VRT");
+}
+
+// Each refusal says what the option takes, in its own words.
+TEST(RenderOptions, RefusalsNameWhatTheOptionTakes)
+{
+  const struct
+  {
+    std::vector<std::string> arguments;
+    const char* error;
+  } cases[] = {
+    {{"-x", "p.xml", "a.png"}, "unknown option '-x'"},
+    {{"--bogus=1", "p.xml", "a.png"}, "unknown option '--bogus=1'"},
+    {{"--quiet=yes", "p.xml", "a.png"}, "unknown option '--quiet=yes'"},
+    {{"--help=1"}, "unknown option '--help=1'"},
+    {{"p.xml", "a.png", "--surface"}, "--surface needs plane, cylinder or sphere"},
+    {{"--surface=torus", "p.xml", "a.png"}, "--surface must be plane, cylinder or sphere, not 'torus'"},
+    {{"--mode"}, "--mode needs texture, grayscale, normals or height"},
+    {{"--mode", "Height", "p.xml", "a.png"}, "--mode must be texture, grayscale, normals or height, not 'Height'"},
+    {{"--evaluator"}, "--evaluator needs libnoise or vector"},
+    {{"--evaluator="}, "--evaluator must be libnoise or vector, not ''"},
+    {{"--size", "10x"}, "--size needs WIDTHxHEIGHT, two whole numbers above 0, such as 1024x512"},
+    {{"--size"}, "--size needs WIDTHxHEIGHT, two whole numbers above 0, such as 1024x512"},
+    {{"--module="}, "--module needs a module name or index"},
+    {{"--height-range", "1,-1"},
+     "--height-range needs LO,HI, two numbers with LO below HI, such as -1,1 (or -0,5;0,5 with decimal commas)"},
+    {{"--threads", "0"}, "--threads needs a whole number from 1 to 1024"},
+    {{"--tile", "a,b"}, "--tile needs I,J, two whole numbers from 0, such as 1,0, or all"},
+    {{"--tile"}, "--tile needs I,J, two whole numbers from 0, such as 1,0, or all"},
+    {{"--set", "Perlin"}, "--set needs MODULE.KEY=VALUE, such as Perlin.Frequency=2.5 or 0.Seed=7"},
+    {{"--seed-offset", "+1"}, "--seed-offset needs a whole number, such as 1 or -3"},
+    {{"--vrt", ".vrt"}, "--vrt needs a file name ending in .vrt, such as terrain.vrt"},
+    {{"--tile-overlap", "-1"}, "--tile-overlap needs a whole number from 0, such as 1"},
+    {{"--tiles", "0,1"}, "--tiles needs NX,NY, two whole numbers above 0, such as 4,4"},
+    {{"--tile", "0,0", "p.xml", "a.png"}, "--tile and --tiles go together"},
+    {{"--tile-overlap", "1", "p.xml", "a.png"}, "--tile-overlap goes with --tile and --tiles"},
+    {{"--tile", "2,0", "--tiles", "2,2", "p.xml", "a.png"}, "--tile I,J must lie below --tiles NX,NY"},
+    {{}, "missing PROJECT.xml"},
+    {{"p.xml", "a.png", "b.png"}, "too many arguments: 'b.png'"},
+    {{"p.xml"}, "missing OUTPUT"},
+    {{"p.xml", "a.xcf"},
+     "OUTPUT must end in .png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter, .raw, .r16 or .exr: 'a.xcf'"},
+    {{"--mode", "height", "p.xml", "a.jpg"},
+     "with --mode height OUTPUT must end in .png, .r16, .raw, .tif, .tiff or .exr: 'a.jpg'"},
+    {{"--height-range", "-1,1", "p.xml", "a.exr"},
+     "--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT"},
+    {{"--height-range", "-1,1", "--stats", "p.xml"},
+     "--height-range goes with a 16-bit height map: --mode height and a .png, .r16 or .raw OUTPUT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const ParseResult r = ParseRenderOptions(c.arguments);
+    EXPECT_EQ(r.exitCode, kExitUsage);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+// Every option the help shows is read, flags alone and the others with a
+// value.
+TEST(RenderOptions, TheHelpShowsEveryOptionItReads)
+{
+  const std::string help = RenderUsageText();
+  const struct
+  {
+    const char* shown;
+    std::vector<std::string> arguments;
+  } cases[] = {
+    {"--surface plane|cylinder|sphere", {"--surface", "cylinder"}},
+    {"--seamless, --no-seamless", {"--seamless", "--no-seamless"}},
+    {"--mode texture|grayscale|normals|height", {"--mode", "grayscale"}},
+    {"--height-range LO,HI", {"--height-range", "-1,1", "--mode", "height"}},
+    {"--size WxH", {"--size", "2x2"}},
+    {"--module NAME-OR-INDEX", {"--module", "0"}},
+    {"--stats", {"--stats"}},
+    {"--tile I,J --tiles NX,NY", {"--tile", "0,0", "--tiles", "1,1"}},
+    {"--tile all --tiles NX,NY", {"--tile", "all", "--tiles", "1,1"}},
+    {"--tile-overlap N", {"--tile", "all", "--tiles", "1,1", "--tile-overlap", "1"}},
+    {"--set MODULE.KEY=VALUE", {"--set", "0.Seed=1"}},
+    {"--seed-offset N", {"--seed-offset", "1"}},
+    {"--threads N", {"--threads", "1"}},
+    {"--evaluator libnoise|vector", {"--evaluator", "libnoise"}},
+    {"--strict", {"--strict"}},
+    {"--quiet", {"--quiet"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::size_t at = help.find(std::string("\n  ") + c.shown);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_TRUE(std::isspace(static_cast<unsigned char>(help[at + 3 + std::strlen(c.shown)])));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"p.xml", "a{x}{y}.png"});
+    const ParseResult r = ParseRenderOptions(arguments);
+    EXPECT_EQ(r.exitCode, kExitDone) << r.error;
+  }
+  EXPECT_NE(help.find("\n  --vrt NAME.vrt "), std::string::npos);
+  EXPECT_EQ(Parse({"--vrt", "v.vrt", "--tile", "all", "--tiles", "1,1", "--mode", "height", "p.xml", "a.tif"}).exitCode,
+            kExitDone);
+  EXPECT_NE(help.find("\n  --help "), std::string::npos);
+  EXPECT_NE(help.find("\n  --version "), std::string::npos);
+}
+
+TEST(RenderOptions, TheHelpFitsEightyColumns)
+{
+  const std::string help = RenderUsageText();
+  std::size_t start = 0;
+  for (std::size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(start, help.size()) << "ends with a new line";
 }
 
 } // namespace

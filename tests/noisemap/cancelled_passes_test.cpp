@@ -179,7 +179,7 @@ TEST(CancelledPasses, TheRenderersAndTheBuilderLookEverySpanAndStopWithinASpanPe
   const std::vector<Pass> passes = {
     {"texture",
      [&](WorkControl& work, int threads) {
-       noise::utils::VedodirRenderer renderer;
+       noise::utils::TextureRenderer renderer;
        renderer.ClearColorPoints();
        renderer.AddColorPoint(-1.0, noise::utils::Color(0, 0, 0, 255));
        renderer.AddColorPoint(1.0, noise::utils::Color(255, 255, 255, 255));

@@ -33,7 +33,7 @@ using noise::utils::NoiseMapBuilderSphere;
 using noise::utils::NormalMapRenderer;
 using noise::utils::NullProgress;
 using noise::utils::RgbPicture;
-using noise::utils::VedodirRenderer;
+using noise::utils::TextureRenderer;
 using noise::utils::WorkControl;
 
 namespace
@@ -497,7 +497,7 @@ TEST(ParallelRender, TextureIsTheSingleThreadedOneBitForBit)
             backgroundImage.SetValue(x, y, Color(x * 7 % 256, y * 13 % 256, (x + y) % 256, (x * y) % 256));
           }
         }
-        auto configure = [&](VedodirRenderer& r, ColorImage& target) {
+        auto configure = [&](TextureRenderer& r, ColorImage& target) {
           r.ClearColorPoints();
           r.AddColorPoint(-1.0, Color(0, 0, 80, 255));
           r.AddColorPoint(-0.1, Color(40, 90, 200, 128));
@@ -514,14 +514,14 @@ TEST(ParallelRender, TextureIsTheSingleThreadedOneBitForBit)
           }
         };
         ColorImage expected;
-        VedodirRenderer serial;
+        TextureRenderer serial;
         configure(serial, expected);
         NullProgress progress;
         serial.Render(progress);
 
         for (int threads : kThreadCounts) {
           ColorImage image;
-          VedodirRenderer parallel;
+          TextureRenderer parallel;
           configure(parallel, image);
           WorkControl work;
           EXPECT_TRUE(parallel.Render(work, threads));
@@ -599,7 +599,7 @@ TEST(ParallelRender, CancelledRenderersReportIt)
   WorkControl work;
   work.Cancel();
   ColorImage image;
-  VedodirRenderer texture;
+  TextureRenderer texture;
   texture.SetSource(map);
   texture.SetTarget(image);
   EXPECT_FALSE(texture.Render(work, 2));

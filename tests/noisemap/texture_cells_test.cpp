@@ -23,7 +23,7 @@ using noise::utils::Color;
 using noise::utils::ColorImage;
 using noise::utils::NoiseMap;
 using noise::utils::NullProgress;
-using noise::utils::VedodirRenderer;
+using noise::utils::TextureRenderer;
 using noise::utils::WorkControl;
 
 namespace
@@ -92,7 +92,7 @@ void FillAwkwardly(NoiseMap& map, int width, int height, const Gradient& g, std:
   }
 }
 
-void Configure(VedodirRenderer& r, const Gradient& g, const Light& light, bool wrap)
+void Configure(TextureRenderer& r, const Gradient& g, const Light& light, bool wrap)
 {
   r.ClearColorPoints();
   for (const auto& point : g.points) {
@@ -191,7 +191,7 @@ TEST(TextureCells, OverWhiteEveryByteIsTheCellByCellBlendsOverAWhiteBackground)
                                    light.name + (wrap ? ", wrapped, " : ", ") + std::to_string(shape.width) + "x" +
                                    std::to_string(shape.height);
           ColorImage expected;
-          VedodirRenderer cellByCell;
+          TextureRenderer cellByCell;
           Configure(cellByCell, g, light, wrap);
           cellByCell.SetBackgroundImage(white);
           cellByCell.SetSource(map);
@@ -200,7 +200,7 @@ TEST(TextureCells, OverWhiteEveryByteIsTheCellByCellBlendsOverAWhiteBackground)
           cellByCell.Render(progress);
 
           ColorImage made;
-          VedodirRenderer renderer;
+          TextureRenderer renderer;
           Configure(renderer, g, light, wrap);
           renderer.SetSource(map);
           renderer.SetTarget(made);
@@ -230,7 +230,7 @@ TEST(TextureCells, EveryInstructionSetGivesTheSameBytes)
   FillAwkwardly(map, 61, 7, g, random);
   const auto render = [&](const Light& light) {
     ColorImage image;
-    VedodirRenderer renderer;
+    TextureRenderer renderer;
     Configure(renderer, g, light, false);
     renderer.SetSource(map);
     renderer.SetTarget(image);

@@ -4,7 +4,7 @@ using noise::utils::Color;
 using noise::utils::ColorImage;
 using noise::utils::GradientColor;
 using noise::utils::NoiseMap;
-using noise::utils::VedodirRenderer;
+using noise::utils::TextureRenderer;
 using texmill_test::ExpectedProtocol;
 using texmill_test::FillMap;
 using texmill_test::RecordingProgress;
@@ -126,18 +126,18 @@ TEST(GradientColor, OnePointGivesItsColourEverywhere)
   }
 }
 
-// --------------------------------------------------------- VedodirRenderer
+// --------------------------------------------------------- TextureRenderer
 
 /// A renderer with a single flat gradient colour, so that only light and
 /// blending decide the output.
-void UseFlatColour(VedodirRenderer& r, const Color& c)
+void UseFlatColour(TextureRenderer& r, const Color& c)
 {
   r.ClearColorPoints();
   r.AddColorPoint(-1000.0, c);
   r.AddColorPoint(1000.0, c);
 }
 
-std::vector<Color> RenderRow(VedodirRenderer& r, const NoiseMap& map, int y = 0)
+std::vector<Color> RenderRow(TextureRenderer& r, const NoiseMap& map, int y = 0)
 {
   ColorImage image;
   noise::utils::NullProgress progress;
@@ -153,9 +153,9 @@ std::vector<Color> RenderRow(VedodirRenderer& r, const NoiseMap& map, int y = 0)
   return row;
 }
 
-TEST(VedodirRenderer, DefaultsAndSetterChecks)
+TEST(TextureRenderer, DefaultsAndSetterChecks)
 {
-  VedodirRenderer r;
+  TextureRenderer r;
   EXPECT_FALSE(r.IsLightEnabled());
   EXPECT_FALSE(r.IsWrapEnabled());
   EXPECT_EQ(r.GetLightAzimuth(), 45.0);
@@ -180,7 +180,7 @@ TEST(VedodirRenderer, DefaultsAndSetterChecks)
   EXPECT_EQ(r.GetLightContrast(), 0.25);
 }
 
-TEST(VedodirRenderer, RefusesABadConfigurationBeforeTouchingGaugeOrTarget)
+TEST(TextureRenderer, RefusesABadConfigurationBeforeTouchingGaugeOrTarget)
 {
   NoiseMap map;
   FillMap(map, 2, 2, 0.0f);
@@ -204,7 +204,7 @@ TEST(VedodirRenderer, RefusesABadConfigurationBeforeTouchingGaugeOrTarget)
       {"background of another size", true, true, &map, 2, true},
   };
   for (const auto& c : cases) {
-    VedodirRenderer r;
+    TextureRenderer r;
     r.ClearColorPoints();
     for (int i = 0; i < c.gradientPoints; ++i) {
       r.AddColorPoint(i, kWhite);
@@ -229,7 +229,7 @@ TEST(VedodirRenderer, RefusesABadConfigurationBeforeTouchingGaugeOrTarget)
   }
 }
 
-TEST(VedodirRenderer, GaugeMovesEveryHundredCellsAndYieldsOtherwise)
+TEST(TextureRenderer, GaugeMovesEveryHundredCellsAndYieldsOtherwise)
 {
   const struct
   {
@@ -239,7 +239,7 @@ TEST(VedodirRenderer, GaugeMovesEveryHundredCellsAndYieldsOtherwise)
     NoiseMap map;
     FillMap(map, s.width, s.height, 0.0f);
     ColorImage image;
-    VedodirRenderer r;
+    TextureRenderer r;
     r.EnableLight();
     r.SetSource(map);
     r.SetTarget(image);
@@ -249,16 +249,16 @@ TEST(VedodirRenderer, GaugeMovesEveryHundredCellsAndYieldsOtherwise)
   }
 }
 
-TEST(VedodirRenderer, UnlitCellsTakeTheGradientColour)
+TEST(TextureRenderer, UnlitCellsTakeTheGradientColour)
 {
   NoiseMap map;
   FillMap(map, 5, 1, {0.0f, -2.0f, 1.0f, 5.0f, -1.0f});
-  VedodirRenderer r;
+  TextureRenderer r;
   const Color gray(127, 127, 127, 255);
   EXPECT_EQ(RenderRow(r, map), std::vector<Color>({gray, kBlack, kWhite, kWhite, kBlack}));
 }
 
-TEST(VedodirRenderer, TransparentGradientColoursBlendOverWhite)
+TEST(TextureRenderer, TransparentGradientColoursBlendOverWhite)
 {
   const struct
   {
@@ -273,13 +273,13 @@ TEST(VedodirRenderer, TransparentGradientColoursBlendOverWhite)
   NoiseMap map;
   FillMap(map, 1, 1, 0.0f);
   for (const auto& c : cases) {
-    VedodirRenderer r;
+    TextureRenderer r;
     UseFlatColour(r, c.gradient);
     EXPECT_EQ(RenderRow(r, map)[0], c.expected) << c.gradient;
   }
 }
 
-TEST(VedodirRenderer, LightFollowsTheSlopeAndColour)
+TEST(TextureRenderer, LightFollowsTheSlopeAndColour)
 {
   // Output of the middle cell of a 3x3 map; the gradient is flat white (or
   // the given colour), so only the light decides.
@@ -307,7 +307,7 @@ TEST(VedodirRenderer, LightFollowsTheSlopeAndColour)
   for (const auto& c : cases) {
     NoiseMap map;
     FillMap(map, 3, 3, c.values);
-    VedodirRenderer r;
+    TextureRenderer r;
     r.SetLightEnabled(true);
     r.SetLightColor(c.light);
     r.SetLightBrightness(c.brightness);
@@ -316,7 +316,7 @@ TEST(VedodirRenderer, LightFollowsTheSlopeAndColour)
   }
 }
 
-TEST(VedodirRenderer, MissingNeighboursAreTheCellItself)
+TEST(TextureRenderer, MissingNeighboursAreTheCellItself)
 {
   // A border value of 50 would light the edges unevenly if it were read.
   const struct
@@ -327,7 +327,7 @@ TEST(VedodirRenderer, MissingNeighboursAreTheCellItself)
     NoiseMap map;
     FillMap(map, s.width, s.height, 2.0f);
     map.SetBorderValue(50.0f);
-    VedodirRenderer r;
+    TextureRenderer r;
     r.EnableLight();
     UseFlatColour(r, kWhite);
     ColorImage image;
@@ -344,7 +344,7 @@ TEST(VedodirRenderer, MissingNeighboursAreTheCellItself)
   }
 }
 
-TEST(VedodirRenderer, WrapTakesNeighboursFromTheOppositeEdge)
+TEST(TextureRenderer, WrapTakesNeighboursFromTheOppositeEdge)
 {
   NoiseMap row;
   FillMap(row, 3, 1, {0, 0, 10});
@@ -353,7 +353,7 @@ TEST(VedodirRenderer, WrapTakesNeighboursFromTheOppositeEdge)
   const Color lit(127, 127, 127, 255);
   const Color dark(0, 0, 0, 255);
   for (bool wrap : {false, true}) {
-    VedodirRenderer r;
+    TextureRenderer r;
     r.EnableLight();
     r.EnableWrap(wrap);
     UseFlatColour(r, kWhite);
@@ -373,11 +373,11 @@ TEST(VedodirRenderer, WrapTakesNeighboursFromTheOppositeEdge)
   }
 }
 
-TEST(VedodirRenderer, LightSettersTakeEffectOnTheNextRender)
+TEST(TextureRenderer, LightSettersTakeEffectOnTheNextRender)
 {
   NoiseMap map;
   FillMap(map, 3, 1, {10, 0, 0});
-  VedodirRenderer r;
+  TextureRenderer r;
   r.EnableLight();
   UseFlatColour(r, kWhite);
   EXPECT_EQ(RenderRow(r, map)[1], kWhite);
@@ -388,7 +388,7 @@ TEST(VedodirRenderer, LightSettersTakeEffectOnTheNextRender)
   EXPECT_EQ(RenderRow(r, map)[1], Color(180, 180, 180, 255));
 }
 
-TEST(VedodirRenderer, BackgroundImageReplacesWhite)
+TEST(TextureRenderer, BackgroundImageReplacesWhite)
 {
   NoiseMap map;
   FillMap(map, 2, 1, 0.0f);
@@ -398,7 +398,7 @@ TEST(VedodirRenderer, BackgroundImageReplacesWhite)
   background.SetValue(1, 0, Color(0, 0, 255, 10));
   noise::utils::NullProgress progress;
 
-  VedodirRenderer r;
+  TextureRenderer r;
   UseFlatColour(r, Color(255, 0, 0, 51)); // a = 0.2
   r.SetBackgroundImage(background);
   r.SetSource(map);

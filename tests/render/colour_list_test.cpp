@@ -276,7 +276,7 @@ TEST_F(ColourListTest, GradientTakesOneReadablePointPerDistinctPosition)
   for (const GradientCase& gc : cases) {
     SCOPED_TRACE(gc.name);
     SetEntries(list, gc.entries);
-    noise::utils::VedodirRenderer renderer;
+    noise::utils::TextureRenderer renderer;
     wxString notes;
     GradientFill fill;
     ASSERT_NO_THROW(fill = FillGradient(list, renderer, readers, false, notes));
@@ -297,7 +297,7 @@ TEST_F(ColourListTest, GradientResetsAShortListWithANote)
 {
   for (const std::vector<wxString>& entries : {std::vector<wxString>{}, std::vector<wxString>{"0.0=rgba(1,1,1,1)"}}) {
     SetEntries(list, entries);
-    noise::utils::VedodirRenderer renderer;
+    noise::utils::TextureRenderer renderer;
     wxString notes = " Earlier.";
     const GradientFill fill = FillGradient(list, renderer, readers, false, notes);
     EXPECT_TRUE(fill.reset);
@@ -336,7 +336,7 @@ TEST_F(ColourListCommaTest, DefaultsAndPositionsUseTheDecimalComma)
 
   // The reset list is readable in the same locale.
   list.Clear();
-  noise::utils::VedodirRenderer renderer;
+  noise::utils::TextureRenderer renderer;
   wxString notes;
   EXPECT_EQ(FillGradient(list, renderer, readers, true, notes).points, 2);
   EXPECT_TRUE(status.GetHistory().empty()) << status.GetStatusText();

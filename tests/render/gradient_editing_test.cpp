@@ -57,7 +57,7 @@ TEST(GradientEditing, BarGradientIsTheRendersGradient)
     SetEntries(list, entries);
     MemoryStatus status;
     ValueReaders readers(status);
-    noise::utils::VedodirRenderer renderer;
+    noise::utils::TextureRenderer renderer;
     wxString notes;
     FillGradient(list, renderer, readers, false, notes);
     const std::size_t renderLines = status.GetHistory().size();

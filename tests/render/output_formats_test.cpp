@@ -67,7 +67,7 @@ TEST(OutputFormats, EveryHeightFieldModeHasOneEntryTheWindowCanAskFor)
     EXPECT_TRUE(seen.insert(format.mode).second);
     EXPECT_EQ(OutputFormatOfMode(format.mode), &format);
     // The dialog offers the extension the window adds to a bare name.
-    EXPECT_NE(std::string(format.wildcard).find(std::string("*.") + format.extensions[0]), std::string::npos);
+    EXPECT_NE(ExportWildcard(format).Find(wxString("*.") + format.extensions[0]), wxNOT_FOUND);
     EXPECT_NE(std::string(format.menuText), "");
     EXPECT_NE(std::string(format.exportingLine), "");
     EXPECT_NE(std::string(format.writeFailed), "");
@@ -84,6 +84,50 @@ TEST(OutputFormats, ListsNameEachExtensionOnceInTableOrder)
   EXPECT_EQ(ExtensionList(FormatGroup::All, " or "), ".png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif, .ter, .raw, .r16 or .exr");
   EXPECT_EQ(ExtensionList(FormatGroup::HeightMaps, " or "), ".png, .r16, .raw, .tif, .tiff or .exr");
   EXPECT_EQ(ExtensionList(FormatGroup::Pictures, ", "), ".png, .jpg, .jpeg, .bmp, .tif, .tiff, .gif");
+  EXPECT_EQ(ExtensionList(FormatGroup::SixteenBitHeightMaps, " or "), ".png, .r16 or .raw");
+}
+
+// The dialogs offer every extension a save takes (the picture filter once
+// lacked .jpg and .tiff, so that such files were hidden), and an export's
+// only those that name it among the exports.
+TEST(OutputFormats, DialogFiltersComeFromTheExtensions)
+{
+  EXPECT_EQ(PictureWildcard(), "*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.gif");
+  for (const OutputFormat& format : OutputFormats()) {
+    if (!format.IsPicture()) {
+      continue;
+    }
+    for (const char* extension : format.extensions) {
+      if (extension != nullptr) {
+        EXPECT_NE(PictureWildcard().Find(wxString("*.") + extension), wxNOT_FOUND) << extension;
+      }
+    }
+  }
+  const struct
+  {
+    RenderMode mode;
+    const char* wildcard;
+  } exports[] = {
+    {RenderMode::Terrain, "Ter Files (*.ter)|*.ter"},
+    {RenderMode::Raw, "Raw Files (*.raw)|*.raw"},
+    {RenderMode::HeightPng, "PNG Files (*.png)|*.png"},
+    {RenderMode::HeightR16, "R16 Files (*.r16)|*.r16"},
+    {RenderMode::HeightTiff, "TIFF Files (*.tif;*.tiff)|*.tif;*.tiff"},
+    {RenderMode::HeightExr, "OpenEXR Files (*.exr)|*.exr"},
+  };
+  for (const auto& e : exports) {
+    EXPECT_EQ(ExportWildcard(*OutputFormatOfMode(e.mode)), e.wildcard);
+  }
+  EXPECT_EQ(DefaultPictureFormat().picture, PictureType::Png);
+}
+
+TEST(OutputFormats, TheHelpNamesEveryExtensionWithWhatItMakes)
+{
+  EXPECT_EQ(OutputExtensionsHelp(),
+            "OUTPUT's extension picks the output: .png .jpg .jpeg .bmp .tif .tiff .gif a picture, .ter a TerraGen "
+            "terrain file, .raw a raw 16-bit big-endian height field, .r16 a 16-bit little-endian height map, .exr an "
+            "OpenEXR height map. With --mode height: .png a 16-bit grayscale PNG, .r16 or .raw 16-bit little-endian "
+            "samples, .tif or .tiff 32-bit float TIFF, .exr 32-bit float OpenEXR, the map's values unchanged.");
 }
 
 } // namespace

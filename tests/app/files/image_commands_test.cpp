@@ -251,7 +251,8 @@ TEST_P(ImageDialog, AsksWithTheCommandsDialog)
   EXPECT_EQ(seen->parent, frame.get());
   EXPECT_EQ(seen->message, "Save Rendered Image As");
   EXPECT_EQ(seen->filename, "Default.png") << "named after the project";
-  EXPECT_EQ(seen->wildcard, "*.bmp;*.gif;*.png;*.jpeg;*.tif");
+  // Every extension a picture is saved as, so that no such file is hidden.
+  EXPECT_EQ(seen->wildcard, "*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.gif");
   EXPECT_EQ(FileDialogMode(seen->style), c.mode);
   EXPECT_TRUE(HasMagic(ReadBytes(path), Kind::Bmp));
   EXPECT_EQ(frame->GetSavedFiles().image, wxString(path));

@@ -375,7 +375,7 @@ TEST_F(GradientBarTest, PixelsAreTheRendersGradientOverAChecker)
   }
   texmill::MemoryStatus status;
   texmill::ValueReaders readers(status);
-  noise::utils::VedodirRenderer renderer;
+  noise::utils::TextureRenderer renderer;
   wxString notes;
   ASSERT_EQ(texmill::FillGradient(copy, renderer, readers, LocaleUsesComma(), notes).points, 4);
 
