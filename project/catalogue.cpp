@@ -1,4 +1,5 @@
 #include "project/catalogue.h"
+#include "project/values.h"
 
 #include "project/default_project.h"
 
@@ -130,29 +131,6 @@ std::vector<wxString> ModuleLabels(const ProjectTree& tree, TreeItem modules)
     labels.push_back(tree.GetLabel(item));
   }
   return labels;
-}
-
-// Index and name of a line written as SourceLine writes it; false for any
-// other form, which is then left as it is.
-bool SplitSourceLine(const wxString& line, std::size_t& index, wxString& name)
-{
-  wxString value;
-  if (!line.StartsWith("SourceModule=", &value)) {
-    return false;
-  }
-  const int space = value.Find(' ');
-  if (space <= 0) {
-    return false;
-  }
-  const wxString digits = value.Left(static_cast<std::size_t>(space));
-  unsigned long n = 0;
-  if (!digits.IsNumber() || digits.Find('-') != wxNOT_FOUND || digits.Find('+') != wxNOT_FOUND ||
-      !digits.ToULong(&n)) {
-    return false;
-  }
-  index = n;
-  name = value.Mid(static_cast<std::size_t>(space) + 1);
-  return true;
 }
 
 /// What newIndex gives for a module that is no more: its readers' lines are

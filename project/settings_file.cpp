@@ -2,6 +2,8 @@
 
 #include "project/default_project.h"
 #include "project/file_replace.h"
+#include "project/project_bridge.h"
+#include "project/project_file.h"
 
 #include <wx/file.h>
 #include <wx/intl.h>
@@ -433,20 +435,19 @@ wxString SettingsRefusalMessage(const char* headline, const wxString& fileName, 
   return message;
 }
 
-bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
-                      RenderSurface surface, const SettingsAttributes& attributes)
+namespace
 {
-  const TreeItem root = tree.GetRoot();
-  if (!root.IsOk()) {
-    return false;
-  }
 
+// The one writer of settings files, over the root's label and children.
+bool WriteSettings(const wxString& fileName, const wxString& rootLabel, const std::vector<ProjectItem>& items,
+                   const std::vector<wxString>& colours, RenderSurface surface, const SettingsAttributes& attributes)
+{
   wxXmlDocument doc;
   doc.SetVersion("1.0");
   doc.SetFileEncoding("utf-8");
   wxXmlNode* rootElement = new wxXmlNode(wxXML_ELEMENT_NODE, kRootElement);
   doc.SetRoot(rootElement);
-  rootElement->AddAttribute(kDataAttribute, tree.GetLabel(root));
+  rootElement->AddAttribute(kDataAttribute, rootLabel);
   rootElement->AddAttribute(kSurfaceAttribute, SurfaceName(surface));
   for (const auto& attribute : attributes) {
     rootElement->AddAttribute(attribute.first, attribute.second);
@@ -456,33 +457,33 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
   // written, since appending would walk all earlier siblings each time.
   struct Level
   {
-    TreeItem next;      // next tree item to write at this level
+    const std::vector<ProjectItem>* items;
+    std::size_t next;   // next item to write at this level
     wxXmlNode* element; // their parent element
     wxXmlNode* last;    // last child written into it
   };
-  std::vector<Level> levels{{tree.GetFirstChild(root), rootElement, nullptr}};
+  std::vector<Level> levels{{&items, 0, rootElement, nullptr}};
   while (!levels.empty()) {
     Level& level = levels.back();
-    if (!level.next.IsOk()) {
+    if (level.next >= level.items->size()) {
       levels.pop_back();
       continue;
     }
-    const TreeItem item = level.next;
-    level.next = tree.GetNextSibling(item);
+    const ProjectItem& item = (*level.items)[level.next++];
     wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, kItemElement);
-    element->AddAttribute(kDataAttribute, tree.GetLabel(item));
+    element->AddAttribute(kDataAttribute, item.text);
     level.element->InsertChildAfter(element, level.last);
     level.last = element;
-    levels.push_back({tree.GetFirstChild(item), element, nullptr});
+    levels.push_back({&item.children, 0, element, nullptr});
   }
 
   wxXmlNode* last = rootElement->GetChildren();
   while (last != nullptr && last->GetNext() != nullptr) {
     last = last->GetNext();
   }
-  for (unsigned i = 0; i < colours.GetCount(); ++i) {
+  for (const wxString& colour : colours) {
     wxXmlNode* element = new wxXmlNode(wxXML_ELEMENT_NODE, kColourElement);
-    element->AddAttribute(kColourAttribute, colours.GetString(i));
+    element->AddAttribute(kColourAttribute, colour);
     rootElement->InsertChildAfter(element, last);
     last = element;
   }
@@ -507,6 +508,68 @@ bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const C
     const bool written = buffered.Close() && buffered.IsOk() && out.IsOk();
     return out.Close() && written;
   });
+}
+
+} // namespace
+
+bool SaveSettingsFile(const wxString& fileName, const ProjectTree& tree, const ColourListView& colours,
+                      RenderSurface surface, const SettingsAttributes& attributes)
+{
+  const TreeItem root = tree.GetRoot();
+  if (!root.IsOk()) {
+    return false;
+  }
+  std::vector<wxString> entries;
+  entries.reserve(colours.GetCount());
+  for (unsigned i = 0; i < colours.GetCount(); ++i) {
+    entries.push_back(colours.GetString(i));
+  }
+  return WriteSettings(fileName, tree.GetLabel(root), ItemsOfTree(tree), entries, surface, attributes);
+}
+
+bool SaveSettingsFile(const wxString& fileName, const Project& project, const SettingsAttributes& attributes)
+{
+  return WriteSettings(fileName, project.GetLabel(), project.Items(), project.GetColours(), project.GetSurface(),
+                       attributes);
+}
+
+Project ProjectFromSettings(const SettingsDescription& settings, RenderSurface surfaceNow, bool seamlessNow)
+{
+  // Built as ApplySettings builds the tree: an item deeper than the one
+  // before it goes below that one. The chain holds the last item at each
+  // depth; a child is added only after its parent's earlier children, so
+  // the pointers stay valid while they are used.
+  std::vector<ProjectItem> top;
+  std::vector<std::vector<ProjectItem>*> parents{&top};
+  for (const SettingsDescription::Item& read : settings.items) {
+    const std::size_t depth = std::min(read.depth, parents.size() - 1);
+    parents.resize(depth + 1);
+    ProjectItem item;
+    item.text = read.label;
+    item.bold = read.bold;
+    parents[depth]->push_back(std::move(item));
+    parents.push_back(&parents[depth]->back().children);
+  }
+  std::vector<wxString> colours(settings.colours.begin(), settings.colours.end());
+  const bool seamless = settings.seamless == SeamlessSetting::Unchanged ? seamlessNow
+                                                                          : settings.seamless == SeamlessSetting::Checked;
+  return Project::FromItems(settings.projectLabel, std::move(top), std::move(colours),
+                            settings.surface.value_or(surfaceNow), seamless);
+}
+
+std::optional<Project> ReadProjectFile(const wxString& fileName, RenderSurface surfaceNow, bool seamlessNow,
+                                       SettingsDescription* details)
+{
+  SettingsDescription settings;
+  const bool read = ReadSettingsFile(fileName, settings);
+  std::optional<Project> project;
+  if (read) {
+    project = ProjectFromSettings(settings, surfaceNow, seamlessNow);
+  }
+  if (details != nullptr) {
+    *details = std::move(settings);
+  }
+  return project;
 }
 
 bool ReadSettingsFile(const wxString& fileName, SettingsDescription& out)
