@@ -1,9 +1,12 @@
-// The read step: the project (tree, colour list, surface, Seamless) to a
-// RenderPlan, and the worker graphs of its further threads.
+// The read step: a snapshot of the project to a RenderPlan, and the worker
+// graphs of its further threads from the same snapshot; and the tree's
+// entry point, which takes the snapshot and writes back what a render of
+// the window's project always has.
 
 #include "render/render_plan.h"
 
 #include "project/memory_tree.h"
+#include "project/project.h"
 #include "project/renderer_section.h"
 #include "render/colour_list.h"
 #include "render/evaluation_cost.h"
@@ -26,24 +29,19 @@ using noise::utils::Color;
   throw RenderFailure{line, output};
 }
 
-// Walks the children of one tree item in order; a missing child reads as
-// an empty label, which the readers refuse.
-class ChildWalk
+// An item's text; a missing item reads as an empty label, which the
+// readers refuse.
+wxString TextOf(const ProjectItem* item)
 {
-public:
-  ChildWalk(ProjectTree& tree, TreeItem parent) : m_tree(tree), m_item(tree.GetFirstChild(parent)) {}
+  return item != nullptr ? item->text : wxString();
+}
 
-  wxString Next()
-  {
-    const wxString label = m_tree.GetLabel(m_item);
-    m_item = m_tree.GetNextSibling(m_item);
-    return label;
-  }
-
-private:
-  ProjectTree& m_tree;
-  TreeItem m_item;
-};
+// The number the snapshot read, or null when it could not (the text is
+// then read again, for its line).
+const double* NumberOf(const ProjectItem* item)
+{
+  return item != nullptr && item->readable ? item->Get<double>() : nullptr;
+}
 
 // Lower below upper, both finite: anything else cannot be sampled.
 bool Ordered(double lower, double upper)
@@ -54,8 +52,12 @@ bool Ordered(double lower, double upper)
 // A number of the Renderer section. The module readers' line would call it
 // a module parameter and say that the render stops: a value that cannot be
 // read is shown as the renderer's, and 0 is used instead.
-double ReadRendererNumber(const wxString& label, ValueReaders& readers)
+double ReadRendererNumber(const ProjectItem* item, ValueReaders& readers)
 {
+  if (const double* read = NumberOf(item)) {
+    return *read;
+  }
+  const wxString label = TextOf(item);
   double value = 0.0;
   if (!ConvertNumber(ValueReaders::ValueOf(label), value)) {
     readers.GetStatus().SetStatusText(RendererNumberRefusedLine(ValueReaders::ValueOf(label)));
@@ -66,10 +68,14 @@ double ReadRendererNumber(const wxString& label, ValueReaders& readers)
 
 // A number of the light that must be read for the render to go on: false
 // when it cannot be, with no line (the caller's says why it stops).
-bool ReadRequiredRendererNumber(const wxString& label, double& value)
+bool ReadRequiredRendererNumber(const ProjectItem* item, double& value)
 {
+  if (const double* read = NumberOf(item)) {
+    value = *read;
+    return true;
+  }
   value = 0.0;
-  return ConvertNumber(ValueReaders::ValueOf(label), value);
+  return ConvertNumber(ValueReaders::ValueOf(TextOf(item)), value);
 }
 
 } // namespace
@@ -89,17 +95,12 @@ namespace
        Quoted(ValueReaders::ValueOf(label)) + _(" is not a finite number. Render stopped."));
 }
 
-RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface surface, ValueReaders& readers,
-                    wxString& notes)
+RenderArea ReadArea(const Project& project, RenderSurface surface, ValueReaders& readers, wxString& notes)
 {
   const SurfaceSection& section = SurfaceSectionOf(surface);
-  ChildWalk walk(tree, tree.GetChild(rendererSection, SurfaceSectionPosition(surface)));
-  if (section.seamlessFirst) {
-    walk.Next();
-  }
   double read[4];
-  for (double& value : read) {
-    value = ReadRendererNumber(walk.Next(), readers);
+  for (std::size_t n = 0; n < 4; ++n) {
+    read[n] = ReadRendererNumber(project.GetBoundItem(surface, n), readers);
   }
   if (Ordered(read[0], read[1]) && Ordered(read[2], read[3])) {
     return RenderArea{read[0], read[1], read[2], read[3]};
@@ -111,38 +112,39 @@ RenderArea ReadArea(ProjectTree& tree, TreeItem rendererSection, RenderSurface s
 
 // A light value read as ReadRendererNumber reads it; NaN or an infinity
 // would light every pixel black, so the render stops on it, naming it.
-double ReadFiniteLightNumber(const wxString& label, const wxString& what, ValueReaders& readers)
+double ReadFiniteLightNumber(const ProjectItem* item, const wxString& what, ValueReaders& readers)
 {
-  const double value = ReadRendererNumber(label, readers);
+  const double value = ReadRendererNumber(item, readers);
   if (!std::isfinite(value)) {
-    StopOnNonFiniteLight(label, what);
+    StopOnNonFiniteLight(TextOf(item), what);
   }
   return value;
 }
 
-void ReadLight(ProjectTree& tree, TreeItem rendererSection, ValueReaders& readers, RenderLight& light)
+void ReadLight(const Project& project, ValueReaders& readers, RenderLight& light)
 {
-  ChildWalk walk(tree, rendererSection);
-  light.azimuth = ReadFiniteLightNumber(walk.Next(), _("azimuth"), readers);
-  light.brightness = ReadFiniteLightNumber(walk.Next(), _("brightness"), readers);
-  const RgbaValues colour =
-    ReadRgbaColour(ValueReaders::ValueOf(walk.Next()), readers, _("Error: Bad renderer parameter. "));
+  light.azimuth = ReadFiniteLightNumber(project.GetLightItem(LightItem::Azimuth), _("azimuth"), readers);
+  light.brightness = ReadFiniteLightNumber(project.GetLightItem(LightItem::Brightness), _("brightness"), readers);
+  const RgbaValues colour = ReadRgbaColour(ValueReaders::ValueOf(TextOf(project.GetLightItem(LightItem::Colour))),
+                                           readers, _("Error: Bad renderer parameter. "));
   // A refused light colour lights white, the renderer's own default.
   light.colour = colour.IsValid() ? colour.ToColor() : Color(255, 255, 255, 255);
-  const wxString contrastLabel = walk.Next();
+  const ProjectItem* contrast = project.GetLightItem(LightItem::Contrast);
+  const wxString contrastLabel = TextOf(contrast);
   // Checked here rather than left to the renderer's exception so that the
   // line can say which value is wrong; NaN and text that is no number are
   // refused too, with this line alone.
-  if (!ReadRequiredRendererNumber(contrastLabel, light.contrast) || !(light.contrast > 0.0)) {
+  if (!ReadRequiredRendererNumber(contrast, light.contrast) || !(light.contrast > 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light contrast read from ") +
          Quoted(ValueReaders::ValueOf(contrastLabel)) + _(" must be greater than 0. Render stopped."));
   }
   if (std::isinf(light.contrast)) {
     StopOnNonFiniteLight(contrastLabel, _("contrast"));
   }
-  light.elevation = ReadFiniteLightNumber(walk.Next(), _("elevation"), readers);
-  const wxString intensityLabel = walk.Next();
-  if (!ReadRequiredRendererNumber(intensityLabel, light.intensity) || !(light.intensity >= 0.0)) {
+  light.elevation = ReadFiniteLightNumber(project.GetLightItem(LightItem::Elevation), _("elevation"), readers);
+  const ProjectItem* intensity = project.GetLightItem(LightItem::Intensity);
+  const wxString intensityLabel = TextOf(intensity);
+  if (!ReadRequiredRendererNumber(intensity, light.intensity) || !(light.intensity >= 0.0)) {
     Stop(_("Error: Bad renderer parameter. The light intensity read from ") +
          Quoted(ValueReaders::ValueOf(intensityLabel)) + _(" must not be negative. Render stopped."));
   }
@@ -177,16 +179,20 @@ void NotingStatus::SetStatusLine(const StatusLine& line)
   m_notes += " " + note.Text();
 }
 
-PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
-                          const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan)
+PlanResult ReadRenderPlan(std::shared_ptr<const Project> project, ValueReaders& readers, const PlanRequest& request,
+                          wxArrayString& moduleNames, RenderPlan& plan)
 {
   plan.mode = request.mode;
   plan.surface = request.surface;
   plan.seamless = request.seamless;
   plan.tile = RenderTile();
   plan.workerGraphs.clear();
+  plan.project = std::move(project);
+  plan.target = request.target;
+  plan.coloursReset = false;
+  const Project& read = *plan.project;
 
-  switch (BuildModuleGraph(tree, readers, moduleNames, plan.graph)) {
+  switch (BuildModuleGraph(read, plan.target, readers, moduleNames, plan.graph)) {
   case GraphResult::Empty:
     return PlanResult::Empty;
   case GraphResult::NotGenerator:
@@ -202,13 +208,17 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
   plan.costWarning = EvaluationCostWarning(plan.graph, moduleNames);
 
   // Renderer settings, in the order of the Renderer section.
-  const TreeItem root = tree.GetRoot();
-  const TreeItem rendererSection = tree.GetChild(root, kRendererPosition);
-  ReadLight(tree, rendererSection, readers, plan.light);
+  ReadLight(read, readers, plan.light);
 
+  // The snapshot's list stays as it is: a short one is reset in this copy.
+  MemoryColourList colours;
+  for (const wxString& entry : read.GetColours()) {
+    colours.Append(entry);
+  }
   noise::utils::VedodirRenderer gradient;
   gradient.ClearColorPoints();
   const GradientFill fill = FillGradient(colours, gradient, readers, request.decimalComma, plan.notes);
+  plan.coloursReset = fill.reset;
   const noise::utils::GradientPoint* points = gradient.GetGradient().GetPointArray();
   plan.gradient.assign(points, points + gradient.GetGradient().GetPointCount());
   const bool texture = plan.mode == RenderMode::Texture || plan.mode == RenderMode::Grayscale;
@@ -218,27 +228,66 @@ PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReade
 
   plan.width = request.width;
   plan.height = request.height;
-  if (plan.surface == RenderSurface::Plane) {
-    const TreeItem planar = tree.GetChild(rendererSection, SurfaceSectionPosition(RenderSurface::Plane));
-    tree.SetLabel(tree.GetFirstChild(planar), SeamlessLabel(plan.seamless));
-  } else if (plan.surface == RenderSurface::Sphere) {
+  if (plan.surface == RenderSurface::Sphere) {
     // Longitude spans twice the latitude: twice as wide a picture keeps
     // the cells square.
     plan.width *= 2;
   }
-  plan.area = ReadArea(tree, rendererSection, plan.surface, readers, plan.notes);
+  plan.area = ReadArea(read, plan.surface, readers, plan.notes);
   return PlanResult::Ready;
 }
 
-void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads)
+PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
+                          const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan)
+{
+  auto snapshot =
+    std::make_shared<const Project>(SnapshotOfTree(tree, colours, request.surface, request.seamless));
+  PlanRequest selected = request;
+  selected.target = SelectedModule(tree, *snapshot);
+  const PlanResult result = ReadRenderPlan(snapshot, readers, selected, moduleNames, plan);
+  switch (result) {
+  case PlanResult::NotGenerator:
+  case PlanResult::ModuleFailed:
+    plan.graph.SetFault(TreeItemOf(tree, *snapshot, plan.graph.GetFaultPlace()));
+    break;
+  case PlanResult::Ready:
+    WriteBackRenderSettings(tree, colours, request, plan);
+    break;
+  case PlanResult::Empty:
+    break;
+  }
+  return result;
+}
+
+void WriteBackRenderSettings(ProjectTree& tree, ColourListView& colours, const PlanRequest& request,
+                             const RenderPlan& plan)
+{
+  if (plan.coloursReset) {
+    ResetColourList(colours, request.decimalComma);
+  }
+  if (request.surface == RenderSurface::Plane) {
+    const TreeItem rendererSection = tree.GetChild(tree.GetRoot(), kRendererPosition);
+    const TreeItem planar = tree.GetChild(rendererSection, SurfaceSectionPosition(RenderSurface::Plane));
+    tree.SetLabel(tree.GetFirstChild(planar), SeamlessLabel(request.seamless));
+  }
+}
+
+void AddWorkerGraphs(RenderPlan& plan, int threads)
 {
   plan.workerGraphs.clear();
   plan.workerGraphs.resize(static_cast<std::size_t>(std::max(threads - 1, 0)));
+  if (plan.workerGraphs.empty()) {
+    return;
+  }
+  if (!plan.project) {
+    throw noise::ExceptionUnknown();
+  }
   MemoryStatus silent;
   wxArrayString names;
   for (ModuleGraph& copy : plan.workerGraphs) {
     ValueReaders readers(silent);
-    if (BuildModuleGraph(tree, readers, names, copy) != GraphResult::Built || copy.GetTarget() == nullptr) {
+    if (BuildModuleGraph(*plan.project, plan.target, readers, names, copy) != GraphResult::Built ||
+        copy.GetTarget() == nullptr) {
       throw noise::ExceptionUnknown();
     }
   }

@@ -2,10 +2,13 @@
 // plan, and one more module graph for each further thread (libnoise's
 // modules keep state, so no two threads share one). Projects: the window's
 // "Default", the largest example (terrain) and a chain of 1,000 modules;
-// 1, 2 and 8 threads each.
+// 1, 2 and 8 threads each. BM_RenderSetUp starts from the project tree (a
+// snapshot of it is taken first), BM_RenderSetUpFromProject from the
+// document, copied once into the snapshot the threads share.
 
 #include "project/default_project.h"
 #include "project/memory_tree.h"
+#include "project/project.h"
 #include "project/settings_file.h"
 #include "render/colour_list.h"
 #include "render/render_plan.h"
@@ -101,7 +104,7 @@ void SetUpRender(BenchProject& project, int threads, RenderPlan& plan)
     std::fprintf(stderr, "the project did not read\n");
     std::exit(1);
   }
-  AddWorkerGraphs(project.tree, plan, threads);
+  AddWorkerGraphs(plan, threads);
 }
 
 void BM_RenderSetUp(benchmark::State& state)
@@ -117,6 +120,34 @@ void BM_RenderSetUp(benchmark::State& state)
   }
 }
 BENCHMARK(BM_RenderSetUp)
+  ->ArgNames({"project", "threads"})
+  ->ArgsProduct({{0, 1, 2}, {1, 2, 8}})
+  ->Unit(benchmark::kMicrosecond);
+
+void BM_RenderSetUpFromProject(benchmark::State& state)
+{
+  BenchProject source;
+  Load(source, static_cast<int>(state.range(0)));
+  const Project document = SnapshotOfTree(source.tree, source.colours, source.surface, false);
+  const int threads = static_cast<int>(state.range(1));
+  state.SetLabel(kProjectNames[state.range(0)]);
+  for (auto _ : state) {
+    MemoryStatus status;
+    ValueReaders readers(status);
+    PlanRequest request;
+    request.surface = source.surface;
+    wxArrayString names;
+    RenderPlan plan;
+    if (ReadRenderPlan(std::make_shared<const Project>(document), readers, request, names, plan) !=
+        PlanResult::Ready) {
+      std::fprintf(stderr, "the project did not read\n");
+      std::exit(1);
+    }
+    AddWorkerGraphs(plan, threads);
+    benchmark::DoNotOptimize(plan.workerGraphs.data());
+  }
+}
+BENCHMARK(BM_RenderSetUpFromProject)
   ->ArgNames({"project", "threads"})
   ->ArgsProduct({{0, 1, 2}, {1, 2, 8}})
   ->Unit(benchmark::kMicrosecond);
