@@ -4,6 +4,7 @@
 
 #include "project/file_replace.h"
 #include "project/memory_tree.h"
+#include "project/project.h"
 #include "project/settings_file.h"
 #include "render/map_report.h"
 #include "render/picture_files.h"
@@ -24,6 +25,7 @@
 #include <iomanip>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <sstream>
 
 #include <signal.h>
@@ -514,7 +516,12 @@ int RenderProject(const CliOptions& options, CommandProject& project, LineStatus
     NotingStatus noting(status, plan.notes, false);
     ValueReaders readers(noting);
     wxArrayString moduleNames;
-    switch (RunRenderSequence(tree, colours, readers, request, moduleNames, plan, runner, outputs)) {
+    // One snapshot of the project as the command line left it, read up to
+    // the module selected; nothing is written back: the file stays as it is.
+    const auto snapshot =
+      std::make_shared<const Project>(SnapshotOfTree(tree, colours, request.surface, request.seamless));
+    request.target = SelectedModule(tree, *snapshot);
+    switch (RunRenderSequence(snapshot, readers, request, moduleNames, plan, runner, outputs)) {
     case PlanResult::Empty:
       return fail(kExitRenderFailed, NoModuleToRenderLine().Text());
     case PlanResult::NotGenerator:

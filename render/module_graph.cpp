@@ -1,6 +1,8 @@
 #include "render/module_graph.h"
 
 #include "project/catalogue.h"
+#include "project/memory_tree.h"
+#include "project/project_bridge.h"
 #include "project/status_sink.h"
 #include "render/module_binding.h"
 
@@ -13,15 +15,14 @@
 namespace texmill
 {
 
-using noise::module::Module;
-
 void ModuleGraph::Clear()
 {
   m_modules.clear();
   m_fault = TreeItem();
+  m_faultPlace = ModulePlace();
 }
 
-const Module* ModuleGraph::GetTarget() const
+const noise::module::Module* ModuleGraph::GetTarget() const
 {
   // Empty slots stand for module items whose label names no type.
   for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
@@ -35,65 +36,91 @@ const Module* ModuleGraph::GetTarget() const
 namespace
 {
 
-// Reads the parameter items of one module item strictly in order, as its
-// type's table entry lists them; a child that is not there reads as an
-// empty label. Remembers the item at fault for the last failure, the one
-// whose line the status bar keeps.
+// Reads the parameters of one module of the snapshot strictly in order, as
+// its type's table entry lists them. A parameter the model read takes its
+// typed value; one it could not read (or that is not there, which reads as
+// an empty label) is read again from its text by the readers, which show
+// its lines as they always have. Remembers the parameter at fault for the
+// last failure, the one whose line the status bar keeps.
 class ModuleReader
 {
 public:
-  ModuleReader(ProjectTree& tree, TreeItem item, const ModuleType& type, ValueReaders& readers,
-               const wxArrayString& names, const ModuleGraph& graph)
-      : m_tree(tree), m_module(item), m_type(type), m_next(tree.GetFirstChild(item)), m_readers(readers),
-        m_names(names), m_graph(graph)
+  ModuleReader(const Project& project, std::size_t index, ValueReaders& readers, const wxArrayString& names,
+               const ModuleGraph& graph)
+      : m_project(project), m_module(project.GetModule(index)), m_index(index), m_type(*m_module.type),
+        m_readers(readers), m_names(names), m_graph(graph)
   {
   }
 
-  /// Reads the next item as param says; false when it failed.
+  /// Reads the next parameter as param says; false when it failed.
   bool Read(const ParamSpec& param, ParamValue& value)
   {
-    const wxString label = NextLabel();
+    const ProjectItem* item = NextItem();
+    const wxString label = item != nullptr ? item->text : wxString();
     switch (param.kind) {
     case ParamKind::Source:
-      value.source = Source(label);
+      value.source = Source(item, label);
       return value.source != nullptr;
     case ParamKind::Real:
       m_lowerLabel = label;
-      m_lowerOk = Take(m_readers.ParseDouble(label), value.real);
+      m_lowerOk = Typed(item, value.real) || Take(m_readers.ParseDouble(label), value.real);
       return m_lowerOk;
     case ParamKind::Int:
-      return Take(m_readers.ParseBoundedInt(label, param.lower, param.upper), value.integer);
+      return Typed(item, value.integer) ||
+             Take(m_readers.ParseBoundedInt(label, param.lower, param.upper), value.integer);
     case ParamKind::Quality:
+      if (const Quality* quality = TypedValue<Quality>(item)) {
+        value.integer = static_cast<int>(*quality);
+        return true;
+      }
       return Take(m_readers.ParseQuality(label), value.integer);
     case ParamKind::Bool:
-      return Take(m_readers.ParseBool(label), value.flag);
+      return Typed(item, value.flag) || Take(m_readers.ParseBool(label), value.flag);
     case ParamKind::UpperBound:
       value.lower = value.real;
-      return Take(m_readers.ParseDouble(label), value.real) && m_lowerOk && Ordered(value.lower, value.real, label);
+      return (Typed(item, value.real) || Take(m_readers.ParseDouble(label), value.real)) && m_lowerOk &&
+             Ordered(value.lower, value.real, label);
     case ParamKind::CurvePoints:
-      return Take(m_readers.ParseControlPoints(label, param.lower), value.points) && CurvePointsValid(value.points);
+      // The model keeps the points' rules: a list it could read but that
+      // breaks one is read again here, and the check says which.
+      return Typed(item, value.points) ||
+             (Take(m_readers.ParseControlPoints(label, param.lower), value.points) && CurvePointsValid(value.points));
     case ParamKind::TerracePoints:
-      return Take(m_readers.ParseControlPoints(label, param.lower), value.points) &&
-             TerracePointsValid(value.points);
+      return Typed(item, value.points) || (Take(m_readers.ParseControlPoints(label, param.lower), value.points) &&
+                                           TerracePointsValid(value.points));
     }
     return false;
   }
 
-  /// The item of the last failure, or none while nothing failed: the
-  /// parameter item, or the module item when the failure is the module's
-  /// (a source, bounds out of order, a missing parameter item).
-  TreeItem GetFault() const { return m_fault; }
+  /// The place of the last failure, or no module while nothing failed: the
+  /// parameter, or the module itself (parameter -1) when the failure is the
+  /// module's (a source, bounds out of order, a missing parameter item).
+  const ModulePlace& GetFault() const { return m_fault; }
 
 private:
-  wxString NextLabel()
+  const ProjectItem* NextItem()
   {
-    m_current = m_next;
-    if (!m_next.IsOk()) {
-      return wxString();
+    m_current = m_next++;
+    return m_current < m_module.ParameterCount() ? &m_module.Parameter(m_current) : nullptr;
+  }
+
+  /// The value the model read, or null when it could not read it (or the
+  /// item is missing): the readers then read its text again, which shows
+  /// their lines exactly as a failed reading always has.
+  template <class T>
+  static const T* TypedValue(const ProjectItem* item)
+  {
+    return item != nullptr && item->readable ? item->Get<T>() : nullptr;
+  }
+
+  template <class T>
+  static bool Typed(const ProjectItem* item, T& value)
+  {
+    const T* read = TypedValue<T>(item);
+    if (read != nullptr) {
+      value = *read;
     }
-    const wxString label = m_tree.GetLabel(m_next);
-    m_next = m_tree.GetNextSibling(m_next);
-    return label;
+    return read != nullptr;
   }
 
   /// The value read into its field, the item read last blamed when it failed.
@@ -107,34 +134,42 @@ private:
     return reading.ok;
   }
 
-  /// The module a source line names, or null when the line failed. A
-  /// source that cannot be found is the module's fault rather than its
-  /// line's.
-  const Module* Source(const wxString& label)
+  /// The module a source names, or null when the line failed. A source
+  /// that cannot be found is the module's fault rather than its line's.
+  const noise::module::Module* Source(const ProjectItem* item, const wxString& label)
   {
     const std::size_t source = m_sources++;
     if (IsUnlinkedSource(label)) {
       // The module it read was deleted: say which module and which of its
       // sources, and point at the line to mend.
-      const wxString module = wxString::Format("%zu ", m_names.size() - 1) + m_tree.GetLabel(m_module);
+      const wxString module = wxString::Format("%zu ", m_index) + m_module.Label();
       Show(wxString::Format(_("Bad source module setting. %s: %s lost its link when the module it read was "
                               "deleted. Choose a module for it."),
                             module, SourceName(m_type, source)));
       Blame(m_current);
       return nullptr;
     }
-    const int slots = static_cast<int>(m_graph.GetModuleCount());
-    const Reading<int> index = m_readers.ParseSourceModule(label, m_names, slots);
-    if (!index.ok) {
-      m_fault = m_module;
-      return nullptr;
+    const SourceLink* link = TypedValue<SourceLink>(item);
+    std::optional<std::size_t> index;
+    if (link != nullptr) {
+      index = m_project.IndexOf(link->module);
     }
-    const Module* module = m_graph.GetModule(static_cast<std::size_t>(index.value));
+    if (!index || *index >= m_index) {
+      // Read again for its line: the link names no module above this one.
+      const int slots = static_cast<int>(m_graph.GetModuleCount());
+      const Reading<int> reading = m_readers.ParseSourceModule(label, m_names, slots);
+      if (!reading.ok) {
+        m_fault = ModulePlace{m_module.id, -1};
+        return nullptr;
+      }
+      index = static_cast<std::size_t>(reading.value);
+    }
+    const noise::module::Module* module = m_graph.GetModule(*index);
     if (module == nullptr) {
       // The name matches a module item that built nothing.
       Show(_("Bad module parameter. Failed to parse source module from ") + Quoted(ValueReaders::ValueOf(label)) +
            ".");
-      m_fault = m_module;
+      m_fault = ModulePlace{m_module.id, -1};
     }
     return module;
   }
@@ -148,7 +183,7 @@ private:
     }
     Show(wxString::Format(_("Bad module parameter. Lower bound \"%s\" is not below upper bound \"%s\"."),
                           ValueReaders::ValueOf(m_lowerLabel), ValueReaders::ValueOf(upperLabel)));
-    m_fault = m_module;
+    m_fault = ModulePlace{m_module.id, -1};
     return false;
   }
 
@@ -231,16 +266,21 @@ private:
     m_readers.GetStatus().SetStatusLine(StatusLine{message, StatusLine::RenderStopped});
   }
 
-  void Blame(TreeItem item) { m_fault = item.IsOk() ? item : m_module; }
+  void Blame(std::size_t parameter)
+  {
+    m_fault = ModulePlace{m_module.id, parameter < m_module.ParameterCount() ? static_cast<int>(parameter) : -1};
+  }
 
-  ProjectTree& m_tree;
-  TreeItem m_module;
+  const Project& m_project;
+  const Module& m_module;
+  /// The module's position among the modules.
+  std::size_t m_index;
   const ModuleType& m_type;
   /// The sources read so far.
   std::size_t m_sources = 0;
-  TreeItem m_next;
-  TreeItem m_current;
-  TreeItem m_fault;
+  std::size_t m_next = 0;
+  std::size_t m_current = 0;
+  ModulePlace m_fault;
   ValueReaders& m_readers;
   const wxArrayString& m_names;
   const ModuleGraph& m_graph;
@@ -251,13 +291,13 @@ private:
 
 // A module whose source was deleted is first now: the lost link is the
 // news, not the missing generator.
-bool HasUnlinkedSource(const ProjectTree& tree, TreeItem module)
+bool HasUnlinkedSource(const Module& module)
 {
-  if (FindModuleType(tree.GetLabel(module)) == nullptr) {
+  if (module.type == nullptr) {
     return false;
   }
-  for (TreeItem line = tree.GetFirstChild(module); line.IsOk(); line = tree.GetNextSibling(line)) {
-    if (IsUnlinkedSource(tree.GetLabel(line))) {
+  for (const ProjectItem& line : module.item.children) {
+    if (IsUnlinkedSource(line.text)) {
       return true;
     }
   }
@@ -271,43 +311,37 @@ bool CanBuild(const ModuleType& type)
   return FindBinding(type) != nullptr;
 }
 
-GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
-                             ModuleGraph& graph)
+GraphResult BuildModuleGraph(const Project& project, ModuleId target, ValueReaders& readers,
+                             wxArrayString& moduleNames, ModuleGraph& graph)
 {
   moduleNames.Clear();
   graph.Clear();
 
-  const TreeItem section = tree.GetFirstChild(tree.GetRoot());
-  if (!section.IsOk() || tree.GetChildCount(section, true) == 0) {
+  if (project.GetModulesSection() == nullptr || project.GetModuleCount() == 0) {
     return GraphResult::Empty;
   }
 
-  // Nothing is deleted here: the user mends the item at fault.
-  const TreeItem first = tree.GetFirstChild(section);
-  if (!IsFirstModuleType(tree.GetLabel(first)) && !HasUnlinkedSource(tree, first)) {
+  // Nothing is changed here: the user mends the item at fault.
+  const Module& first = project.GetModule(0);
+  if (!IsFirstModuleType(first.Label()) && !HasUnlinkedSource(first)) {
     readers.GetStatus().SetStatusLine(StatusLine{_("Please add a generator module first."), StatusLine::Bare});
-    graph.SetFault(first);
+    graph.SetFaultPlace(ModulePlace{first.id, -1});
     return GraphResult::NotGenerator;
   }
 
-  // A selected parameter item stands for the module that holds it.
-  TreeItem selection = tree.GetSelection();
-  if (selection.IsOk() && tree.GetParent(tree.GetParent(selection)) == section) {
-    selection = tree.GetParent(selection);
-  }
-  for (TreeItem item = first; item.IsOk(); item = tree.GetNextSibling(item)) {
-    const wxString label = tree.GetLabel(item);
-    moduleNames.Add(label);
+  for (std::size_t index = 0; index < project.GetModuleCount(); ++index) {
+    const Module& item = project.GetModule(index);
+    moduleNames.Add(item.Label());
 
     // An unknown label keeps an empty slot, so that every later source
     // index, a tree position, still names the same slot as name.
-    std::unique_ptr<Module> module;
+    std::unique_ptr<noise::module::Module> module;
     bool failed = false;
-    TreeItem fault = item;
-    const ModuleType* type = FindModuleType(label);
+    ModulePlace fault{item.id, -1};
+    const ModuleType* type = item.type;
     const ModuleBinding* binding = type != nullptr ? FindBinding(*type) : nullptr;
     if (binding != nullptr) {
-      ModuleReader reader(tree, item, *type, readers, moduleNames, graph);
+      ModuleReader reader(project, index, readers, moduleNames, graph);
       try {
         module = binding->make();
         // A parameter that failed sets nothing.
@@ -317,7 +351,7 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
             binding->setters[i](*module, value);
           }
         }
-        if (reader.GetFault().IsOk()) {
+        if (reader.GetFault().module != kNoModule) {
           fault = reader.GetFault();
           failed = true;
         }
@@ -332,15 +366,54 @@ GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArraySt
     if (failed) {
       module.reset();
       graph.Clear();
-      graph.SetFault(fault);
+      graph.SetFaultPlace(fault);
       return GraphResult::ModuleFailed;
     }
     graph.Append(std::move(module));
-    if (item == selection) {
+    if (item.id == target) {
       break;
     }
   }
   return GraphResult::Built;
+}
+
+ModuleId SelectedModule(const ProjectTree& tree, const Project& project)
+{
+  // A selected parameter item stands for the module that holds it.
+  const ItemPath path = PathOf(tree, tree.GetSelection());
+  if ((path.size() == 2 || path.size() == 3) && path[0] == 0 && path[1] < project.GetModuleCount()) {
+    return project.GetModule(path[1]).id;
+  }
+  return kNoModule;
+}
+
+TreeItem TreeItemOf(const ProjectTree& tree, const Project& project, const ModulePlace& place)
+{
+  if (place.module == kNoModule) {
+    return TreeItem();
+  }
+  return ItemAt(tree, project.PathOf(place.module, place.parameter));
+}
+
+Project SnapshotOfTree(const ProjectTree& tree, const ColourListView& colours, RenderSurface surface,
+                       bool seamless)
+{
+  MemorySurfaceSettings settings;
+  settings.SetSurface(surface);
+  settings.SetSeamless(seamless);
+  return ProjectFromTree(tree, colours, settings);
+}
+
+GraphResult BuildModuleGraph(ProjectTree& tree, ValueReaders& readers, wxArrayString& moduleNames,
+                             ModuleGraph& graph)
+{
+  const MemoryColourList noColours;
+  const Project project = SnapshotOfTree(tree, noColours, RenderSurface::Plane, false);
+  const GraphResult result = BuildModuleGraph(project, SelectedModule(tree, project), readers, moduleNames, graph);
+  if (result == GraphResult::NotGenerator || result == GraphResult::ModuleFailed) {
+    graph.SetFault(TreeItemOf(tree, project, graph.GetFaultPlace()));
+  }
+  return result;
 }
 
 } // namespace texmill

@@ -1,11 +1,15 @@
 // render_plan.h: a render in three steps, shared by the window and
 // texmill-render.
 //
-//   read    the project (tree, colour list, surface, Seamless) -> RenderPlan
-//   build   RenderPlan -> NoiseMap, through a RenderRunner
+//   read    a snapshot of the project -> RenderPlan       (plan_read.cpp)
+//   build   RenderPlan -> NoiseMap, through a RenderRunner (plan_build.cpp)
 //   output  NoiseMap -> picture (texture, grayscale, normal map) or a
 //           height-field file (terrain, raw, 16-bit PNG, R16, float TIFF,
-//           EXR)
+//           EXR)                                         (plan_output.cpp)
+//
+// The snapshot is an immutable Project, taken once and shared by every
+// thread's module graph: nothing a render does reads the project again or
+// writes into it, so the user may go on editing while it runs.
 //
 // A step that cannot go on throws RenderFailure with the status line to
 // show; everything else a step may throw is put into words by
@@ -32,6 +36,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -90,6 +95,13 @@ struct RenderPlan
   RenderLight light;
   /// Sorted by strictly increasing position.
   std::vector<noise::utils::GradientPoint> gradient;
+  /// The project as the render read it, shared by the worker graphs.
+  std::shared_ptr<const Project> project;
+  /// The module rendered; 0: the last.
+  ModuleId target = 0;
+  /// The colour list had fewer than two entries and was read as the
+  /// defaults (see WriteBackRenderSettings).
+  bool coloursReset = false;
   /// The modules; the map samples its target.
   ModuleGraph graph;
   /// One more graph for each further thread of the build: libnoise modules
@@ -125,6 +137,9 @@ struct PlanRequest
   unsigned height = 512;
   /// Built-in texts (the reset colour list) written with a decimal comma.
   bool decimalComma = false;
+  /// The module to render up to; 0: the last. The tree's entry point sets
+  /// it from the selection.
+  ModuleId target = 0;
 };
 
 enum class PlanResult
@@ -172,15 +187,30 @@ private:
 /// the render uses 0 instead.
 wxString RendererNumberRefusedLine(const wxString& value);
 
-/// Reads the module graph, the light, the gradient (resetting a list of
-/// fewer than two entries) and the surface's bounds (writing the Seamless
-/// item of the planar section). Lines go to the readers' status sink; notes
-/// are added to plan.notes. On NotGenerator and ModuleFailed the graph
-/// names the item at fault. Throws RenderFailure for a missing target
-/// module, a bad light contrast or intensity, and fewer than two gradient
-/// positions for a texture.
+/// Reads the snapshot into the plan, which keeps it: the module graph up to
+/// the request's target, the light, the gradient (a list of fewer than two
+/// entries read as the defaults, with a note) and the surface's bounds.
+/// Writes nothing anywhere. Lines go to the readers' status sink; notes are
+/// added to plan.notes. On NotGenerator and ModuleFailed the graph names
+/// the place at fault. Throws RenderFailure for a missing target module, a
+/// bad light contrast or intensity, and fewer than two gradient positions
+/// for a texture.
+PlanResult ReadRenderPlan(std::shared_ptr<const Project> project, ValueReaders& readers, const PlanRequest& request,
+                          wxArrayString& moduleNames, RenderPlan& plan);
+
+/// The same from the project tree as it is now: a snapshot of the tree,
+/// the colour list and the request's surface and Seamless, read up to the
+/// selected module; the fault is named as the tree's item too. Once the
+/// plan is read, WriteBackRenderSettings is applied to the tree and the list.
 PlanResult ReadRenderPlan(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
                           const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan);
+
+/// What a render of the window's project writes back once its plan is
+/// read, as the project has always shown it: the planar section's Seamless
+/// item says the Seamless choice of a planar render, and a colour list the
+/// plan read as the defaults is reset to them.
+void WriteBackRenderSettings(ProjectTree& tree, ColourListView& colours, const PlanRequest& request,
+                             const RenderPlan& plan);
 
 /// Throws RenderFailure when the plan's map size cannot be made.
 void CheckPlanSize(const RenderPlan& plan);
@@ -199,10 +229,10 @@ std::uint64_t RenderMemoryNeeded(bool picture, unsigned width, unsigned height);
 /// end in swapping or in the out-of-memory killer instead.
 void CheckPlanMemory(const RenderPlan& plan, std::uint64_t available);
 
-/// Builds threads - 1 worker graphs from the tree the plan was read from,
-/// unchanged since; their lines go nowhere, the first build has said all
-/// there is to say.
-void AddWorkerGraphs(ProjectTree& tree, RenderPlan& plan, int threads);
+/// Builds threads - 1 worker graphs from the plan's snapshot, as its graph
+/// was built; their lines go nowhere, the first build has said all there
+/// is to say.
+void AddWorkerGraphs(RenderPlan& plan, int threads);
 
 /// Tile (i, j) of an nx x ny split of a width x height map: columns
 /// i * width / nx up to (i + 1) * width / nx, rows likewise. With an

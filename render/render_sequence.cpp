@@ -6,17 +6,15 @@
 namespace texmill
 {
 
-PlanResult RunRenderSequence(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
-                             const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan,
-                             RenderRunner& runner, RenderOutputs& outputs)
+namespace
 {
-  const PlanResult read = ReadRenderPlan(tree, colours, readers, request, moduleNames, plan);
-  if (read != PlanResult::Ready) {
-    return read;
-  }
+
+// The steps after the read, the same for a snapshot and for the tree.
+PlanResult RunPlan(RenderPlan& plan, RenderRunner& runner, RenderOutputs& outputs)
+{
   outputs.PlanReady(plan);
   // Read once for every part.
-  AddWorkerGraphs(tree, plan, runner.GetThreadCount());
+  AddWorkerGraphs(plan, runner.GetThreadCount());
   std::shared_ptr<RenderMap> kept = std::make_shared<RenderMap>();
   while (outputs.NextPart(plan)) {
     if (kept.use_count() > 1) {
@@ -39,6 +37,24 @@ PlanResult RunRenderSequence(ProjectTree& tree, ColourListView& colours, ValueRe
     outputs.PartDone(plan, written);
   }
   return PlanResult::Ready;
+}
+
+} // namespace
+
+PlanResult RunRenderSequence(std::shared_ptr<const Project> project, ValueReaders& readers,
+                             const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan,
+                             RenderRunner& runner, RenderOutputs& outputs)
+{
+  const PlanResult read = ReadRenderPlan(std::move(project), readers, request, moduleNames, plan);
+  return read == PlanResult::Ready ? RunPlan(plan, runner, outputs) : read;
+}
+
+PlanResult RunRenderSequence(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
+                             const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan,
+                             RenderRunner& runner, RenderOutputs& outputs)
+{
+  const PlanResult read = ReadRenderPlan(tree, colours, readers, request, moduleNames, plan);
+  return read == PlanResult::Ready ? RunPlan(plan, runner, outputs) : read;
 }
 
 } // namespace texmill

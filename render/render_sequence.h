@@ -45,14 +45,22 @@ public:
   virtual void PartDone(const RenderPlan& /*plan*/, const wxString& /*written*/) {}
 };
 
-/// Reads the plan (see ReadRenderPlan; its result when it is not Ready, and
-/// then nothing more is done), builds the worker graphs, and for each part
+/// Reads the plan from the snapshot (see ReadRenderPlan; its result when it
+/// is not Ready, and then nothing more is done), builds the worker graphs
+/// from the same snapshot, and for each part
 /// the caller selects builds the map and writes its output: the picture
 /// handed to the caller, or the height-field file. The long steps run
 /// through the runner, which in the window keeps the event loop going
 /// meanwhile; they touch nothing but what this function owns, and the
 /// caller's picture is replaced only once its step is done, so a cancelled
 /// render leaves it as it was.
+PlanResult RunRenderSequence(std::shared_ptr<const Project> project, ValueReaders& readers,
+                             const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan,
+                             RenderRunner& runner, RenderOutputs& outputs);
+
+/// The same from the project tree as it is now (see the tree's
+/// ReadRenderPlan: a snapshot, read up to the selected module, and what a
+/// render writes back into the tree and the colour list).
 PlanResult RunRenderSequence(ProjectTree& tree, ColourListView& colours, ValueReaders& readers,
                              const PlanRequest& request, wxArrayString& moduleNames, RenderPlan& plan,
                              RenderRunner& runner, RenderOutputs& outputs);
