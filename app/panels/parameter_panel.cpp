@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+
 namespace texmill
 {
 
@@ -21,6 +23,38 @@ namespace
 {
 
 wxString RowName(std::size_t n) { return wxString::Format("row%zu", n); }
+
+// The background of a row whose value cannot be read or breaks a limit.
+wxColour ProblemColour() { return wxColour(255, 220, 220); }
+
+bool HasProblem(const ParameterRow& row) { return !row.readable || !row.problem.empty(); }
+
+TreeItem ShownItemOf(const ModuleParameters& shown)
+{
+  return shown.module.IsOk() ? shown.module : shown.renderer.IsOk() ? shown.renderer : shown.project;
+}
+
+// Whether the grid built for shown has the rows of next: the same items in
+// the same kinds of property, so that next needs new values only.
+bool SameRows(const ModuleParameters& shown, const ModuleParameters& next)
+{
+  if (shown.module != next.module || shown.renderer != next.renderer || shown.project != next.project ||
+      shown.type != next.type || shown.rows.size() != next.rows.size() ||
+      shown.sourceChoices != next.sourceChoices) {
+    return false;
+  }
+  for (std::size_t n = 0; n < shown.rows.size(); ++n) {
+    const ParameterRow& a = shown.rows[n];
+    const ParameterRow& b = next.rows[n];
+    // An unlinked source's row has a choice more.
+    if (a.item != b.item || a.kind != b.kind || a.param != b.param || a.readable != b.readable ||
+        a.name != b.name || a.group != b.group ||
+        (a.kind == RowKind::Source && (a.integer < 0) != (b.integer < 0))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // A source's choice of the modules above; an unlinked one shows as such
 // until another module is chosen.
@@ -145,28 +179,129 @@ void ParameterPanel::Rebuild()
   const TreeItem before = ShownItem();
   wxPGProperty* selected = m_grid->GetSelection();
   const wxString selectedName = selected != nullptr ? selected->GetName() : wxString();
-  // Keys typed in the row's field go on to its field in the rebuilt grid.
-  wxWindow* focus = wxWindow::FindFocus();
-  wxWindow* editor = m_grid->GetEditorControl();
-  const bool editing = m_enteredInField ||
-                       (focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus)));
-  m_enteredInField = false;
-  // And so does text typed there and not yet entered: a rebuild that the
-  // last value's step asked for must not throw the next one away, however
-  // quickly it follows.
-  wxString typed;
-  long typedFrom = 0;
-  long typedTo = 0;
-  bool keepTyped = false;
-  if (editing && selected != nullptr) {
-    if (const wxTextCtrl* text = dynamic_cast<const wxTextCtrl*>(editor)) {
-      typed = text->GetValue();
-      text->GetSelection(&typedFrom, &typedTo);
-      keepTyped = m_grid->IsEditorsValueModified() && typed != selected->GetValueAsString();
+  ModuleParameters next = ReadParameters(m_project, m_project.GetSelection());
+  const TreeItem treeSelection = m_project.GetSelection();
+  // The row of the item selected in the tree; and the help line with it.
+  wxString treeRow;
+  for (std::size_t n = 0; n < next.rows.size() && treeRow.empty(); ++n) {
+    if (next.rows[n].item == treeSelection && treeSelection != m_project.GetRoot()) {
+      treeRow = RowName(n);
     }
   }
+  // The row the user was on stays while the tree's selection does: another
+  // item chosen in the tree brings its own help.
+  const bool sameItem = ShownItemOf(next) == before && before.IsOk();
+  if (treeRow.empty() && sameItem && treeSelection == m_treeSelection) {
+    treeRow = selectedName;
+  }
+  m_treeSelection = treeSelection;
 
-  m_shown = ReadParameters(m_project, m_project.GetSelection());
+  if (SameRows(m_shown, next)) {
+    // A value changed (by a step made here, in the tree, or undone): the
+    // grid, its selection and the field being typed in stay, so that keys
+    // typed at once go on to the field, however quickly they come.
+    // The field keeps its text when its own value was entered, or while
+    // the user types a new one there.
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* editor = m_grid->GetEditorControl();
+    const bool typing = focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus)) &&
+                        m_grid->IsEditorsValueModified();
+    Update(next, m_enteredInField || typing);
+    m_enteredInField = false;
+    if (treeRow.empty()) {
+      if (m_grid->GetSelection() != nullptr) {
+        m_grid->ClearSelection();
+      }
+    } else if (m_grid->GetSelection() == nullptr || m_grid->GetSelection()->GetName() != treeRow) {
+      m_grid->SelectProperty(treeRow, false);
+    }
+  } else {
+    // Keys typed in the row's field go on to its field in the rebuilt grid.
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* editor = m_grid->GetEditorControl();
+    const bool editing =
+      m_enteredInField || (focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus)));
+    m_enteredInField = false;
+    // And so does text typed there and not yet entered.
+    wxString typed;
+    long typedFrom = 0;
+    long typedTo = 0;
+    bool keepTyped = false;
+    if (editing && selected != nullptr) {
+      if (const wxTextCtrl* text = dynamic_cast<const wxTextCtrl*>(editor)) {
+        typed = text->GetValue();
+        text->GetSelection(&typedFrom, &typedTo);
+        keepTyped = m_grid->IsEditorsValueModified() && typed != selected->GetValueAsString();
+      }
+    }
+    m_shown = std::move(next);
+    Fill();
+    wxPGProperty* again = treeRow.empty() ? nullptr : m_grid->GetPropertyByName(treeRow);
+    if (again != nullptr) {
+      const bool sameRow = editing && sameItem && again->GetName() == selectedName;
+      m_grid->SelectProperty(again, sameRow);
+      wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl());
+      if (sameRow && keepTyped && text != nullptr && text->GetValue() != typed) {
+        text->ChangeValue(typed);
+        text->SetSelection(typedFrom, typedTo);
+        m_grid->EditorsValueWasModified();
+      }
+    }
+  }
+  m_note->SetLabel(wxString());
+  ShowPoints();
+  ShowRefusal(wxString());
+  ShowHelp();
+}
+
+wxPGProperty* ParameterPanel::MakeProperty(const ParameterRow& row, const wxString& name) const
+{
+  if (!row.readable) {
+    // Shown as typed; the user may fix it here or in the tree.
+    return new wxStringProperty(row.name, name, row.value);
+  }
+  wxPGProperty* property = nullptr;
+  switch (row.kind) {
+  case RowKind::Real:
+    property = new RealProperty(row.name, name, row, m_decimalComma);
+    property->SetEditor(StepEditor::Get());
+    break;
+  case RowKind::ProjectName:
+    property = new wxStringProperty(row.name, name, row.value);
+    break;
+  case RowKind::Int:
+  case RowKind::ProjectSide:
+    property = new wxIntProperty(row.name, name, row.integer);
+    property->SetAttribute(wxPG_ATTR_MIN, row.param->lower);
+    property->SetAttribute(wxPG_ATTR_MAX, row.param->upper);
+    property->SetEditor(StepEditor::Get());
+    if (wxString(row.param->key) == "Seed") {
+      property->SetAttribute(StepEditor::kExtraAttribute, _("New"));
+    }
+    break;
+  case RowKind::Quality:
+    property = new wxEnumProperty(row.name, name, QualityNames(), wxArrayInt(), row.integer);
+    break;
+  case RowKind::Bool:
+    property = new wxBoolProperty(row.name, name, row.boolean);
+    property->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
+    break;
+  case RowKind::Source:
+    property = SourceProperty(row, name, m_shown.sourceChoices);
+    break;
+  case RowKind::CurvePoints:
+  case RowKind::TerracePoints:
+    property = new wxStringProperty(row.name, name, row.value);
+    break;
+  case RowKind::Colour:
+    property = new ColourTextProperty(row.name, name, row);
+    break;
+  }
+  return property;
+}
+
+void ParameterPanel::Fill()
+{
   m_grid->Clear();
   m_problems.clear();
   wxString group;
@@ -176,90 +311,69 @@ void ParameterPanel::Rebuild()
       group = row.group;
       m_grid->Append(new wxPropertyCategory(group, "group:" + group));
     }
-    const wxString name = RowName(n);
-    wxPGProperty* property = nullptr;
-    if (!row.readable) {
-      // Shown as typed; the user may fix it here or in the tree.
-      property = new wxStringProperty(row.name, name, row.value);
+    wxPGProperty* property = m_grid->Append(MakeProperty(row, RowName(n)));
+    if (HasProblem(row)) {
+      m_problems += (m_problems.empty() ? "" : "\n") + row.name + ": " + row.problem;
+      property->SetBackgroundColour(ProblemColour());
+    }
+  }
+}
+
+void ParameterPanel::Update(const ModuleParameters& next, bool keepField)
+{
+  m_shown.sourceChoices = next.sourceChoices;
+  m_shown.about = next.about;
+  m_shown.index = next.index;
+  m_problems.clear();
+  for (std::size_t n = 0; n < next.rows.size(); ++n) {
+    const ParameterRow& row = next.rows[n];
+    const bool hadProblem = HasProblem(m_shown.rows[n]);
+    const bool changed = m_shown.rows[n].value != row.value;
+    m_shown.rows[n] = row;
+    wxPGProperty* property = m_grid->GetPropertyByName(RowName(n));
+    if (property == nullptr) {
+      continue;
+    }
+    if (auto* real = dynamic_cast<RealProperty*>(property)) {
+      real->Reread(row);
+    } else if (auto* colour = dynamic_cast<ColourTextProperty*>(property)) {
+      colour->Reread(row);
+    }
+    // The value as a new property of the row would hold it.
+    std::unique_ptr<wxPGProperty> fresh(MakeProperty(row, RowName(n)));
+    const wxVariant value = fresh->GetValue();
+    if (property != m_grid->GetSelection()) {
+      property->SetValue(value);
+    } else if (keepField) {
+      // The field's own value, or the user typing another there: its text
+      // stays.
+      if (changed) {
+        property->SetValue(value, nullptr, 0);
+      }
     } else {
-      switch (row.kind) {
-      case RowKind::Real:
-        property = new RealProperty(row.name, name, row, m_decimalComma);
-        property->SetEditor(StepEditor::Get());
-        break;
-      case RowKind::ProjectName:
-        property = new wxStringProperty(row.name, name, row.value);
-        break;
-      case RowKind::Int:
-      case RowKind::ProjectSide:
-        property = new wxIntProperty(row.name, name, row.integer);
-        property->SetAttribute(wxPG_ATTR_MIN, row.param->lower);
-        property->SetAttribute(wxPG_ATTR_MAX, row.param->upper);
-        property->SetEditor(StepEditor::Get());
-        if (wxString(row.param->key) == "Seed") {
-          property->SetAttribute(StepEditor::kExtraAttribute, _("New"));
-        }
-        break;
-      case RowKind::Quality:
-        property = new wxEnumProperty(row.name, name, QualityNames(), wxArrayInt(), row.integer);
-        break;
-      case RowKind::Bool:
-        property = new wxBoolProperty(row.name, name, row.boolean);
-        property->SetAttribute(wxPG_BOOL_USE_CHECKBOX, true);
-        break;
-      case RowKind::Source:
-        property = SourceProperty(row, name, m_shown.sourceChoices);
-        break;
-      case RowKind::CurvePoints:
-      case RowKind::TerracePoints:
-        property = new wxStringProperty(row.name, name, row.value);
-        break;
-      case RowKind::Colour:
-        property = new ColourTextProperty(row.name, name, row);
-        break;
+      // The field shows the new value; steps may have left other text in
+      // it.
+      property->SetValue(value, nullptr, 0);
+      const wxTextCtrl* text = dynamic_cast<const wxTextCtrl*>(m_grid->GetEditorControl());
+      if (changed || (text != nullptr && text->GetValue() != property->GetValueAsString())) {
+        m_grid->RefreshEditor();
       }
     }
-    m_grid->Append(property);
-    if (!row.readable || !row.problem.empty()) {
+    if (HasProblem(row)) {
       m_problems += (m_problems.empty() ? "" : "\n") + row.name + ": " + row.problem;
-      property->SetBackgroundColour(wxColour(255, 220, 220));
+      if (!hadProblem) {
+        property->SetBackgroundColour(ProblemColour());
+      }
+    } else if (hadProblem) {
+      property->SetDefaultColours();
     }
   }
-  const TreeItem shown = ShownItem();
-  // The row of the item selected in the tree; and the help line with it.
-  const TreeItem treeSelection = m_project.GetSelection();
-  wxPGProperty* again = nullptr;
-  for (std::size_t n = 0; n < m_shown.rows.size() && again == nullptr; ++n) {
-    if (m_shown.rows[n].item == treeSelection && treeSelection != m_project.GetRoot()) {
-      again = m_grid->GetPropertyByName(RowName(n));
-    }
-  }
-  // The row the user was on stays while the tree's selection does: another
-  // item chosen in the tree brings its own help.
-  if (again == nullptr && shown.IsOk() && shown == before && !selectedName.empty() &&
-      treeSelection == m_treeSelection) {
-    again = m_grid->GetPropertyByName(selectedName);
-  }
-  m_treeSelection = treeSelection;
-  if (again != nullptr) {
-    const bool sameRow = editing && shown == before && again->GetName() == selectedName;
-    m_grid->SelectProperty(again, sameRow);
-    wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(m_grid->GetEditorControl());
-    if (sameRow && keepTyped && text != nullptr && text->GetValue() != typed) {
-      text->ChangeValue(typed);
-      text->SetSelection(typedFrom, typedTo);
-      m_grid->EditorsValueWasModified();
-    }
-  }
-  m_note->SetLabel(wxString());
-  ShowPoints();
-  ShowRefusal(wxString());
-  ShowHelp();
+  m_grid->Refresh();
 }
 
 TreeItem ParameterPanel::ShownItem() const
 {
-  return m_shown.module.IsOk() ? m_shown.module : m_shown.renderer.IsOk() ? m_shown.renderer : m_shown.project;
+  return ShownItemOf(m_shown);
 }
 
 void ParameterPanel::ShowPoints()
@@ -427,11 +541,14 @@ void ParameterPanel::OnChanged(wxPropertyGridEvent& event)
   if (label == m_project.GetLabel(row->item)) {
     return;
   }
-  // A value entered in the field: the field keeps the keyboard in the
-  // rebuilt grid, for the next value typed at once.
+  // A value entered in the field: the field keeps the keyboard, for the
+  // next value typed at once.
   wxWindow* focus = wxWindow::FindFocus();
   wxWindow* editor = m_grid->GetEditorControl();
   m_enteredInField = focus != nullptr && editor != nullptr && (focus == editor || editor->IsDescendant(focus));
+  if (m_enteredInField) {
+    static_cast<ParameterGrid*>(m_grid)->KeepFieldFocus();
+  }
   // The step selects the item it changed, which shows this module again.
   m_host.RecordStep(MakeLabelEdit(m_project, row->item, label), true);
   ShowSelection();

@@ -73,7 +73,17 @@ public:
   static const int kGesturePauseMs = 700;
 
 private:
+  /// Shows the selection's rows again: in place, when the same rows show
+  /// (a value changed), so that the field being typed in keeps the
+  /// keyboard; else the grid is built anew.
   void Rebuild();
+  /// The grid built anew for m_shown.
+  void Fill();
+  /// The values of next in the grid built for m_shown, which has the same
+  /// rows; the selected row's field keeps its text when keepField.
+  void Update(const ModuleParameters& next, bool keepField);
+  /// A new property for the row.
+  wxPGProperty* MakeProperty(const ParameterRow& row, const wxString& name) const;
   /// The module, the Renderer section or the root whose rows show.
   TreeItem ShownItem() const;
   void ShowHelp();

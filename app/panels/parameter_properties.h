@@ -22,6 +22,24 @@ public:
     : wxPropertyGrid(panel, wxID_ANY, wxDefaultPosition, wxSize(260, -1), wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER),
       m_panel(panel)
   {
+    // The grid takes the keyboard from the field at Enter; keys typed at
+    // once would then go to the window's menus (Ctrl+A) or nowhere.
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      wxWindow* field = GetEditorControl();
+      if (m_keepFieldFocus && field != nullptr) {
+        m_keepFieldFocus = false;
+        field->SetFocus();
+      }
+    });
+  }
+
+  /// The value entered in the selected row's field: the field keeps the
+  /// keyboard while the current event is handled.
+  void KeepFieldFocus()
+  {
+    m_keepFieldFocus = true;
+    CallAfter([this] { m_keepFieldFocus = false; });
   }
 
 protected:
@@ -33,6 +51,7 @@ protected:
 
 private:
   ParameterPanel* m_panel;
+  bool m_keepFieldFocus = false;
 };
 
 /// A real number shown as its label holds it, read with '.' or ',' as the
@@ -43,6 +62,13 @@ public:
   RealProperty(const wxString& label, const wxString& name, const ParameterRow& row, bool decimalComma)
     : wxFloatProperty(label, name, row.real), m_text(row.value), m_read(row.real), m_decimalComma(decimalComma)
   {
+  }
+
+  /// The row read again: the label's text for the value it holds.
+  void Reread(const ParameterRow& row)
+  {
+    m_text = row.value;
+    m_read = row.real;
   }
 
   wxString ValueToString(wxVariant& value, int) const override
@@ -81,6 +107,9 @@ public:
   {
     SetValue(row.value);
   }
+
+  /// The row read again: the swatch's colour.
+  void Reread(const ParameterRow& row) { m_colour = row.colour; }
 
   const wxPGEditor* DoGetEditorClass() const override { return wxPGEditor_TextCtrlAndButton; }
 

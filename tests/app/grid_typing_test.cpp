@@ -1,7 +1,8 @@
 // Values typed into the parameter grid's fields with real key presses and
 // the real wheel (xdotool): Ctrl+Z in a field takes back the field's own
 // typing before anything else, text that is no value is refused with what
-// the row takes, the wheel over the field steps it.
+// the row takes, the wheel over the field steps it, values entered one
+// after another as fast as a quick typist makes them each become a step.
 
 #include "gui_test_util.h"
 
@@ -12,8 +13,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using texmill_test::PumpEvents;
@@ -26,6 +29,18 @@ bool XKeys(const std::string& keys, int delayMs = 40)
 {
   return std::system(("xdotool key --delay " + std::to_string(delayMs) + " " + keys).c_str()) == 0;
 }
+
+/// Keeps every menu command that reaches the window: a key that leaves the
+/// field must not open a dialog in the middle of the typing.
+class MenuCommands : public wxEvtHandler
+{
+public:
+  MenuCommands()
+  {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { ids.push_back(event.GetId()); });
+  }
+  std::vector<int> ids;
+};
 
 class GridTyping : public texmill_test::TexmillFrameTest
 {
@@ -108,6 +123,56 @@ TEST_F(GridTyping, AValueThatIsNoNumberIsRefusedWithItsReason)
   EXPECT_EQ(note->GetLabel().Find("invalid value"), wxNOT_FOUND) << note->GetLabel();
   EXPECT_NE(note->GetLabel().Find("Frequency"), wxNOT_FOUND) << note->GetLabel();
   EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(Project().GetLabel(Frequency()), frame->IsDecimalComma() ? "Frequency=1,0" : "Frequency=1.0");
+}
+
+// Twenty-five values typed and entered at about five a second, Auto Render
+// on: the keys arrive while the window handles the last value's step, and
+// each value becomes a step of the history; no key reaches the menus.
+TEST_F(GridTyping, ValuesEnteredQuicklyEachBecomeAStep)
+{
+  texmill_test::AutoRenderItem(frame)->Check(true);
+  frame->GetAutoRenderTimer().Start(2000, wxTIMER_CONTINUOUS);
+  OpenFrequencyField();
+  MenuCommands menus;
+  frame->PushEventHandler(&menus);
+  const size_t steps = Steps();
+  const int kValues = 25;
+  std::string keys;
+  for (int i = 0; i < kValues; ++i) {
+    const std::string value = std::to_string(11 + i);
+    keys += std::string(" ctrl+a ") + value[0] + " " + value[1] + " Return";
+  }
+  // Typed while the window runs: xdotool in a thread of its own, so that
+  // the window handles each key as it comes.
+  std::atomic<bool> typed{false};
+  std::atomic<bool> typedOk{false};
+  std::thread typist([&] {
+    typedOk = XKeys(keys, 50);
+    typed = true;
+  });
+  const wxString last = "Frequency=" + texmill::FormatReal(10 + kValues, frame->IsDecimalComma());
+  const bool done =
+    WaitFor([&] { return typed && Steps() >= steps + kValues && Project().GetLabel(Frequency()) == last; }, 60000);
+  typist.join();
+  PumpEvents(300);
+  frame->PopEventHandler();
+  EXPECT_TRUE(typedOk);
+  EXPECT_TRUE(done) << Steps() - steps << " steps; " << Project().GetLabel(Frequency());
+  EXPECT_TRUE(menus.ids.empty()) << menus.ids.size() << " menu commands, the first " << menus.ids.front();
+  EXPECT_TRUE(frame->GetParameterPanel().GetNote()->GetLabel().empty()) << frame->GetParameterPanel().GetNote()->GetLabel();
+  // The field still has the keyboard, showing the last value.
+  ASSERT_NE(Field(), nullptr);
+  wxString shown = Field()->GetValue();
+  shown.Replace(",", ".");
+  double value = 0;
+  EXPECT_TRUE(shown.ToCDouble(&value) && value == 10 + kValues) << Field()->GetValue();
+  // Each value is a step of its own, in the order typed.
+  ASSERT_EQ(Steps(), steps + kValues);
+  for (int i = kValues - 1; i >= 0; --i) {
+    EXPECT_EQ(Project().GetLabel(Frequency()), "Frequency=" + texmill::FormatReal(11 + i, frame->IsDecimalComma()));
+    ASSERT_TRUE(frame->GetHistory().Undo());
+  }
   EXPECT_EQ(Project().GetLabel(Frequency()), frame->IsDecimalComma() ? "Frequency=1,0" : "Frequency=1.0");
 }
 
