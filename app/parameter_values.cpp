@@ -3,13 +3,12 @@
 #include "project/catalogue.h"
 #include "project/module_help.h"
 #include "project/renderer_section.h"
+#include "project/values.h"
 #include "render/render_plan.h"
 #include "render/value_readers.h"
 
 #include <wx/intl.h>
 
-#include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -20,8 +19,8 @@ namespace texmill
 namespace
 {
 
-/// Keeps the reader's line instead of showing it: the panel says it beside
-/// the row.
+/// Keeps the colour reader's line instead of showing it: the panel says it
+/// beside the row.
 class LineKeeper : public StatusSink
 {
 public:
@@ -100,93 +99,104 @@ RowKind RowKindOf(ParamKind kind)
   return RowKind::Real;
 }
 
-/// Reads text (a whole label) as the row's kind; the line when it fails.
+/// The line a reader shows last, as the status bar would show it.
+template <class T>
+wxString LineOf(const ValueRead<T>& read)
+{
+  return read.lines.empty() ? wxString() : read.Line().Text();
+}
+
+/// Takes what a reader read into field; its line into why when it failed.
+template <class T, class U>
+bool Take(const ValueRead<T>& read, U& field, wxString& why)
+{
+  field = static_cast<U>(read.value);
+  why = read.ok ? wxString() : LineOf(read);
+  return read.ok;
+}
+
+/// Reads text (a whole label) as the row's kind, with the project's
+/// readers and control-point rules; the line when it fails.
 bool ReadAs(ParameterRow& row, const wxString& label, const wxArrayString& names, int builtCount, wxString& why)
 {
-  LineKeeper lines;
-  ValueReaders readers(lines);
-  bool ok = false;
+  why = wxString();
   switch (row.kind) {
-  case RowKind::Source: {
-    const Reading<int> r = readers.ParseSourceModule(label, names, builtCount);
-    row.integer = r.value;
-    ok = r.ok;
-    if (!ok) {
+  case RowKind::Source:
+    if (!Take(ReadSourceIndex(label, names, builtCount), row.integer, why)) {
       // What the render would say, and what the value fails to match.
       wxString reason;
-      FindSource(names, builtCount, ValueReaders::ValueOf(label), reason);
-      why = lines.GetStatusText() + (reason.empty() ? "" : " " + reason);
+      FindSource(names, builtCount, ValueOfLabel(label), reason);
+      why += reason.empty() ? wxString() : " " + reason;
       return false;
     }
-    break;
-  }
+    return true;
   case RowKind::Real:
     if (row.param == nullptr) {
       // The Renderer section's numbers are read by the render's own
       // reader, with its line.
-      ok = ConvertNumber(ValueReaders::ValueOf(label), row.real);
-      if (!ok) {
-        lines.SetStatusText(RendererNumberRefusedLine(ValueReaders::ValueOf(label)));
+      if (!ConvertNumber(ValueOfLabel(label), row.real)) {
+        why = RendererNumberRefusedLine(ValueOfLabel(label));
+        return false;
       }
-    } else {
-      const Reading<double> r = readers.ParseDouble(label);
-      row.real = r.value;
-      ok = r.ok;
+      return true;
     }
-    break;
-  case RowKind::Int: {
-    const Reading<int> r = readers.ParseBoundedInt(label, row.param->lower, row.param->upper);
-    row.integer = r.value;
-    ok = r.ok;
-    break;
-  }
-  case RowKind::Quality: {
-    const Reading<int> r = readers.ParseQuality(label);
-    row.integer = r.value;
-    ok = r.ok;
-    break;
-  }
-  case RowKind::Bool: {
-    const Reading<bool> r = readers.ParseBool(label);
-    row.boolean = r.value;
-    ok = r.ok;
-    break;
-  }
+    return Take(ReadReal(label), row.real, why);
+  case RowKind::Int:
+    return Take(ReadBoundedInt(label, row.param->lower, row.param->upper), row.integer, why);
+  case RowKind::Quality:
+    return Take(ReadQuality(label), row.integer, why);
+  case RowKind::Bool:
+    return Take(ReadBool(label), row.boolean, why);
   case RowKind::CurvePoints:
-  case RowKind::TerracePoints:
-    ok = readers.ParseControlPoints(label, row.param->lower).ok;
-    break;
+  case RowKind::TerracePoints: {
+    // Read and ruled as the model and the render do: a list the module
+    // refuses is no value of the row.
+    const ValueRead<std::vector<double>> read = ReadControlPoints(label, row.param->lower);
+    if (!read.ok) {
+      why = LineOf(read);
+      return false;
+    }
+    const std::optional<StatusLine> problem =
+        row.kind == RowKind::CurvePoints ? CurvePointsProblem(read.value) : TerracePointsProblem(read.value);
+    why = problem ? problem->Text() : wxString();
+    return !problem;
+  }
   case RowKind::ProjectName:
   case RowKind::ProjectSide: {
     // The whole root label, as the render reads it; the name must read back
     // as it was given.
-    const std::optional<ProjectLabel> project = readers.ParseProjectLabel(label);
-    ok = project.has_value();
-    if (ok && row.kind == RowKind::ProjectSide) {
-      row.integer = static_cast<int>(row.key == "Width" ? project->width : project->height);
-    } else if (ok && project->name != row.value) {
-      lines.SetStatusText(_("The label cannot hold this name."));
-      ok = false;
-    } else if (!ok && lines.GetStatusText().empty()) {
-      lines.SetStatusText(_("The project's label is not \"Project\", the name and the size (width x height)."));
+    const ValueRead<std::optional<ProjectLabelValue>> read = ReadProjectLabelValue(label);
+    const std::optional<ProjectLabelValue>& project = read.value;
+    if (!project) {
+      why = read.lines.empty() ? _("The project's label is not \"Project\", the name and the size (width x height).")
+                               : LineOf(read);
+      return false;
     }
-    break;
+    if (row.kind == RowKind::ProjectSide) {
+      row.integer = static_cast<int>(row.key == "Width" ? project->width : project->height);
+    } else if (project->name != row.value) {
+      why = _("The label cannot hold this name.");
+      return false;
+    }
+    return true;
   }
-  case RowKind::Colour:
-    // The light's colour, read as the render reads it.
-    row.colour = ReadRgbaColour(ValueReaders::ValueOf(label), readers, _("Error: Bad renderer parameter. "));
-    ok = row.colour.IsValid();
-    break;
+  case RowKind::Colour: {
+    // The light's colour, read as the render reads it (the model keeps it
+    // as its text).
+    LineKeeper lines;
+    ValueReaders readers(lines);
+    row.colour = ReadRgbaColour(ValueOfLabel(label), readers, _("Error: Bad renderer parameter. "));
+    why = row.colour.IsValid() ? wxString() : lines.GetStatusText();
+    return row.colour.IsValid();
   }
-  why = ok ? wxString() : lines.GetStatusText();
-  return ok;
+  }
+  return false;
 }
 
 /// The key of a label, or fallback when it has no "=".
 wxString KeyOf(const wxString& label, const char* fallback)
 {
-  const int equals = label.Find('=');
-  return equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString(fallback);
+  return label.Find('=') != wxNOT_FOUND ? KeyOfLabel(label) : wxString(fallback);
 }
 
 /// A row of the Renderer section, read; its limits are set by the caller.
@@ -199,7 +209,7 @@ ParameterRow ReadRendererRow(const ProjectTree& tree, TreeItem item, const char*
   const wxString label = tree.GetLabel(item);
   row.key = KeyOf(label, key);
   row.name = row.key;
-  row.value = ValueReaders::ValueOf(label);
+  row.value = ValueOfLabel(label);
   row.readable = ReadAs(row, label, wxArrayString(), 0, row.problem);
   row.help = std::move(help);
   row.about = std::move(about);
@@ -251,7 +261,7 @@ ModuleParameters ReadModuleParameters(const ProjectTree& tree, TreeItem item)
     row.key = KeyOf(label, row.param->key);
     // Sources with parts of their own show them; the file keeps the key.
     row.name = row.param->role != nullptr ? wxString::FromUTF8(row.param->role) : row.key;
-    row.value = ValueReaders::ValueOf(label);
+    row.value = ValueOfLabel(label);
     row.readable = ReadAs(row, label, names, read.index, row.problem);
     if (row.kind == RowKind::Source && IsUnlinkedSource(label)) {
       // Not an error of typing: the module it read was deleted.
@@ -363,13 +373,12 @@ ModuleParameters ReadProjectParameters(const ProjectTree& tree, TreeItem item)
   read.project = root;
   read.about = _("Project: its name, shown in the title, and the size of its picture in pixels.");
   const wxString label = tree.GetLabel(root);
-  LineKeeper lines;
-  const std::optional<ProjectLabel> project = ValueReaders(lines).ParseProjectLabel(label);
+  const std::optional<ProjectLabelValue> project = ReadProjectLabelValue(label).value;
   if (!project) {
     return read;
   }
-  const wxString width = wxString::Format("%u", project->width);
-  const wxString height = wxString::Format("%u", project->height);
+  const wxString width = IntText(static_cast<int>(project->width));
+  const wxString height = IntText(static_cast<int>(project->height));
   // Both sides as the label reader takes them, below what the size holds.
   static const ParamSpec kSide = {ParamKind::Int, "", nullptr, 0, INT_MAX - 1, ""};
   ParameterRow name;
@@ -419,26 +428,15 @@ ModuleParameters ReadParameters(const ProjectTree& tree, TreeItem item)
 wxArrayString QualityNames()
 {
   wxArrayString names;
-  names.Add("QUALITY_FAST");
-  names.Add("QUALITY_STD");
-  names.Add("QUALITY_BEST");
+  for (Quality quality : {Quality::Fast, Quality::Standard, Quality::Best}) {
+    names.Add(QualityText(quality));
+  }
   return names;
 }
 
 wxString FormatReal(double value, bool decimalComma)
 {
-  // The shortest text that reads back as the same number, whatever the
-  // locale.
-  char buffer[64];
-  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
-  wxString text = wxString::FromAscii(buffer, static_cast<size_t>(end.ptr - buffer));
-  if (std::isfinite(value) && text.find_first_of(".e") == wxString::npos) {
-    text += ".0";
-  }
-  if (decimalComma) {
-    text.Replace(".", ",");
-  }
-  return text;
+  return NumberFormat::FromComma(decimalComma).Real(value);
 }
 
 bool CheckNumber(const ParameterRow& row, double value, wxString& why)
@@ -454,11 +452,11 @@ bool CheckNumber(const ParameterRow& row, double value, wxString& why)
   }
   if (row.hasLowerLimit && !(row.lowerInclusive ? value >= row.lowerLimit : value > row.lowerLimit)) {
     why = wxString::Format(row.lowerInclusive ? _("The value must not lie below %s.") : _("The value must lie above %s."),
-                           FormatReal(row.lowerLimit, false));
+                           NumberFormat::Point().Real(row.lowerLimit));
     return false;
   }
   if (row.hasUpperLimit && !(value < row.upperLimit)) {
-    why = wxString::Format(_("The value must lie below %s."), FormatReal(row.upperLimit, false));
+    why = wxString::Format(_("The value must lie below %s."), NumberFormat::Point().Real(row.upperLimit));
     return false;
   }
   return true;
@@ -469,7 +467,7 @@ wxString ParameterLabel(const ParameterRow& row, const wxString& value)
   if (row.kind == RowKind::ProjectName || row.kind == RowKind::ProjectSide) {
     return row.labelBefore + value + row.labelAfter;
   }
-  return row.key + "=" + value;
+  return KeyValueLabel(row.key, value);
 }
 
 bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices, const wxString& text, wxString& why)
@@ -526,12 +524,10 @@ wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxStr
   for (TreeItem m = tree.GetFirstChild(ModulesSection(tree)); m.IsOk() && m != module; m = tree.GetNextSibling(m)) {
     ++count;
   }
-  LineKeeper lines;
-  ValueReaders readers(lines);
   // The full form stands; a label alone may read (as module 0) yet mean
   // the nearest module with it.
-  const wxString value = ValueReaders::ValueOf(label);
-  if (value.Find(' ') != wxNOT_FOUND && readers.ParseSourceModule(label, names, count).ok) {
+  const wxString value = ValueOfLabel(label);
+  if (value.Find(' ') != wxNOT_FOUND && ReadSourceIndex(label, names, count).ok) {
     return label;
   }
   wxString reason;
@@ -542,53 +538,54 @@ wxString CompleteSourceLabel(const ProjectTree& tree, TreeItem item, const wxStr
     }
     return label;
   }
-  const int equals = label.Find('=');
-  const wxString key = equals != wxNOT_FOUND ? label.Left(static_cast<size_t>(equals)) : wxString("SourceModule");
-  return wxString::Format("%s=%d %s", key, found, names[static_cast<size_t>(found)]);
+  return KeyValueLabel(KeyOf(label, "SourceModule"), IntText(found) + " " + names[static_cast<size_t>(found)]);
 }
 
 std::vector<double> ReadPointValues(const wxString& value)
 {
-  LineKeeper lines;
-  ValueReaders readers(lines);
-  const Reading<std::vector<double>> read = readers.ParseControlPoints("ControlPoints=" + value, 0);
+  const ValueRead<std::vector<double>> read = ReadControlPoints(KeyValueLabel("ControlPoints", value), 0);
   return read.ok ? read.value : std::vector<double>();
 }
 
 wxString FormatPoints(const std::vector<double>& values, bool decimalComma)
 {
-  wxString text;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) {
-      text += decimalComma ? ";" : ",";
-    }
-    text += FormatReal(values[i], decimalComma);
-  }
-  return text;
+  return NumberFormat::FromComma(decimalComma).Points(values);
 }
 
 bool CheckPoints(RowKind kind, const std::vector<double>& values, wxString& why)
 {
+  // The module's rules, in the panel's words.
   const bool curve = kind == RowKind::CurvePoints;
-  const std::size_t width = curve ? 2 : 1;
-  const std::size_t fewest = curve ? static_cast<std::size_t>(kFewestCurvePoints) : 2;
-  if (values.size() % width != 0 || values.size() / width < fewest) {
-    why = curve ? _("A curve needs at least 4 points.") : _("A terrace needs at least 2 points.");
+  switch (ControlPointsFault(curve, values)) {
+  case PointsFault::None:
+    break;
+  case PointsFault::OddCount:
+    why = _("Each point of a curve needs an input and an output value.");
     return false;
-  }
-  std::vector<double> keys;
-  for (std::size_t i = 0; i < values.size(); i += width) {
-    if (!std::isfinite(values[i]) || (curve && !std::isfinite(values[i + 1]))) {
-      why = _("Every point needs a number.");
-      return false;
-    }
-    keys.push_back(values[i]);
-  }
-  std::sort(keys.begin(), keys.end());
-  if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
+  case PointsFault::TooFew:
+    why = curve ? wxString::Format(_("A curve needs at least %d points."), kFewestCurvePoints)
+                : wxString::Format(_("A terrace needs at least %d points."), kFewestTerracePoints);
+    return false;
+  case PointsFault::TooMany:
+    why = curve ? wxString::Format(_("A curve takes at most %d points."), kMostControlPoints)
+                : wxString::Format(_("A terrace takes at most %d points."), kMostControlPoints);
+    return false;
+  case PointsFault::NotANumber:
+    why = _("Every point needs a number.");
+    return false;
+  case PointsFault::Repeated:
     why = curve ? _("Two points have the same input value: each input may appear once.")
                 : _("Two terraces have the same value: each value may appear once.");
     return false;
+  }
+  // The table and its plot show finite numbers only (the module itself
+  // takes any output and infinite inputs): such a list stays for the grid's
+  // text row.
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      why = _("Every point needs a number.");
+      return false;
+    }
   }
   return true;
 }

@@ -19,7 +19,8 @@ namespace texmill
 
 /// What a row holds: a module parameter of its kind (an upper bound is a
 /// real with a lower limit), the light's colour, or the project's name or
-/// a side of its picture (read from and written to the root's label).
+/// a side of its picture (read from and written to the root's label). The
+/// model's ValueKind has no project rows (the root's label is one text).
 enum class RowKind
 {
   ProjectName,
@@ -118,8 +119,7 @@ ModuleParameters ReadParameters(const ProjectTree& tree, TreeItem item);
 /// The three Quality values, in reading order.
 wxArrayString QualityNames();
 
-/// A real number as the program writes it: shortest text that reads back
-/// the same, with a decimal part ("2.0"), the decimal comma when asked.
+/// A real number as the program writes it: NumberFormat::Real.
 wxString FormatReal(double value, bool decimalComma);
 
 /// Whether a number may be written to the row; when not, why, with the
@@ -136,14 +136,14 @@ wxString ParameterLabel(const ParameterRow& row, const wxString& value);
 /// is wrong. sourceChoices as ReadModuleParameters lists them.
 bool CheckTypedValue(const ParameterRow& row, const wxArrayString& sourceChoices, const wxString& text, wxString& why);
 
-/// The numbers of a list of control points (either separator).
+/// The numbers of a list of control points (either separator), read by
+/// ReadControlPoints; none when it fails.
 std::vector<double> ReadPointValues(const wxString& value);
-/// A list of control points as the program writes it: "," between values,
-/// or ";" with the decimal comma.
+/// A list of control points as the program writes it: NumberFormat::Points.
 wxString FormatPoints(const std::vector<double>& values, bool decimalComma);
-/// Whether the values make points the module takes: a curve at least 4
-/// input/output pairs with inputs that differ, a terrace at least 2 values
-/// that differ; why says what is wrong.
+/// Whether the values make points the module takes (ControlPointsFault, the
+/// rules the model and the render keep) and the table can show (finite
+/// numbers); why says what is wrong in the panel's words.
 bool CheckPoints(RowKind kind, const std::vector<double>& values, wxString& why);
 
 /// An rgba colour text as the colour list's commands write it:

@@ -100,18 +100,6 @@ bool HasRepeats(const std::vector<double>& values, std::size_t step)
   return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
-std::optional<StatusLine> DistinctNumbers(const std::vector<double>& values, std::size_t step,
-                                          const wxString& nanMessage, const wxString& repeatMessage)
-{
-  if (HasNaN(values, step)) {
-    return Stopped(nanMessage);
-  }
-  if (HasRepeats(values, step)) {
-    return Stopped(repeatMessage);
-  }
-  return std::nullopt;
-}
-
 } // namespace
 
 wxString NumberFormat::Real(double value) const
@@ -359,33 +347,66 @@ ValueRead<std::optional<ProjectLabelValue>> ReadProjectLabelValue(const wxString
   return read;
 }
 
+PointsFault ControlPointsFault(bool curve, const std::vector<double>& values)
+{
+  const std::size_t step = curve ? 2 : 1;
+  // A lone last value would silently shift nothing but hide a typo: refuse.
+  if (values.size() % step != 0) {
+    return PointsFault::OddCount;
+  }
+  const std::size_t points = values.size() / step;
+  if (points < static_cast<std::size_t>(curve ? kFewestCurvePoints : kFewestTerracePoints)) {
+    return PointsFault::TooFew;
+  }
+  if (points > static_cast<std::size_t>(kMostControlPoints)) {
+    return PointsFault::TooMany;
+  }
+  if (HasNaN(values, step)) {
+    return PointsFault::NotANumber;
+  }
+  return HasRepeats(values, step) ? PointsFault::Repeated : PointsFault::None;
+}
+
 std::optional<StatusLine> CurvePointsProblem(const std::vector<double>& values)
 {
-  // A lone last value would silently shift nothing but hide a typo: refuse.
-  if (values.size() % 2 != 0) {
+  switch (ControlPointsFault(true, values)) {
+  case PointsFault::None:
+    return std::nullopt;
+  case PointsFault::OddCount:
     return Stopped(_("Bad module parameter. The control point array requires an even number of values."));
-  }
-  if (values.size() < 2 * static_cast<std::size_t>(kFewestCurvePoints)) {
+  case PointsFault::TooFew:
     return Stopped(wxString::Format(_("Bad module parameter. The curve requires at least %d control points (%d "
                                       "values)."),
                                     kFewestCurvePoints, 2 * kFewestCurvePoints));
-  }
-  if (values.size() > 2 * static_cast<std::size_t>(kMostControlPoints)) {
+  case PointsFault::TooMany:
     return Stopped(wxString::Format(_("Bad module parameter. The curve takes at most %d control points (%d values)."),
                                     kMostControlPoints, 2 * kMostControlPoints));
+  case PointsFault::NotANumber:
+    return Stopped(_("Bad module parameter. A control point input value is not a number."));
+  case PointsFault::Repeated:
+    break;
   }
-  return DistinctNumbers(values, 2, _("Bad module parameter. A control point input value is not a number."),
-                         _("Bad module parameter. The control point input values must differ."));
+  return Stopped(_("Bad module parameter. The control point input values must differ."));
 }
 
 std::optional<StatusLine> TerracePointsProblem(const std::vector<double>& values)
 {
-  if (values.size() > static_cast<std::size_t>(kMostControlPoints)) {
+  switch (ControlPointsFault(false, values)) {
+  case PointsFault::None:
+    return std::nullopt;
+  case PointsFault::OddCount: // every count pairs with itself
+  case PointsFault::TooFew:
+    return Stopped(wxString::Format(_("Bad module parameter. The terrace requires at least %d control points."),
+                                    kFewestTerracePoints));
+  case PointsFault::TooMany:
     return Stopped(
         wxString::Format(_("Bad module parameter. The terrace takes at most %d control points."), kMostControlPoints));
+  case PointsFault::NotANumber:
+    return Stopped(_("Bad module parameter. A control point value is not a number."));
+  case PointsFault::Repeated:
+    break;
   }
-  return DistinctNumbers(values, 1, _("Bad module parameter. A control point value is not a number."),
-                         _("Bad module parameter. The control point values must differ."));
+  return Stopped(_("Bad module parameter. The control point values must differ."));
 }
 
 wxString QualityText(Quality quality)

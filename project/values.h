@@ -117,12 +117,30 @@ struct ProjectLabelValue
 /// line when a side is out of bounds.
 ValueRead<std::optional<ProjectLabelValue>> ReadProjectLabelValue(const wxString& label);
 
+/// Fewest values a Terrace takes (the noise-map layer needs two).
+constexpr int kFewestTerracePoints = 2;
+
+/// The control-point rule a list breaks, so that each place words it in its
+/// own voice (the render's status line, the panel's refusal).
+enum class PointsFault
+{
+  None,
+  OddCount,   ///< a Curve's values do not make pairs
+  TooFew,     ///< fewer points than the module takes
+  TooMany,    ///< more than kMostControlPoints points
+  NotANumber, ///< an input value (every value of a Terrace) is NaN
+  Repeated    ///< two input values are the same
+};
+/// The first rule a Curve's (curve) or a Terrace's values break, tested in
+/// the order of the list above.
+PointsFault ControlPointsFault(bool curve, const std::vector<double>& values);
+
 /// The rules a Curve's points keep: an even count, at least
 /// kFewestCurvePoints and at most kMostControlPoints points, input values
 /// that are numbers and differ. Empty when kept, else the reader's line.
 std::optional<StatusLine> CurvePointsProblem(const std::vector<double>& values);
-/// A Terrace's: at most kMostControlPoints values that are numbers and
-/// differ.
+/// A Terrace's: at least kFewestTerracePoints and at most
+/// kMostControlPoints values that are numbers and differ.
 std::optional<StatusLine> TerracePointsProblem(const std::vector<double>& values);
 
 /// The value texts the writers put after "=".

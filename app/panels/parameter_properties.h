@@ -6,6 +6,7 @@
 #define TEXMILL_APP_PANELS_PARAMETER_PROPERTIES_H
 
 #include "app/panels/parameter_panel.h"
+#include "project/values.h"
 
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
@@ -60,7 +61,7 @@ class RealProperty : public wxFloatProperty
 {
 public:
   RealProperty(const wxString& label, const wxString& name, const ParameterRow& row, bool decimalComma)
-    : wxFloatProperty(label, name, row.real), m_text(row.value), m_read(row.real), m_decimalComma(decimalComma)
+    : wxFloatProperty(label, name, row.real), m_text(row.value), m_read(row.real), m_format(NumberFormat::FromComma(decimalComma))
   {
   }
 
@@ -74,7 +75,7 @@ public:
   wxString ValueToString(wxVariant& value, int) const override
   {
     const double v = value.GetDouble();
-    return v == m_read ? m_text : FormatReal(v, m_decimalComma);
+    return v == m_read ? m_text : m_format.Real(v);
   }
 
   bool StringToValue(wxVariant& variant, const wxString& text, int) const override
@@ -93,7 +94,7 @@ public:
 private:
   wxString m_text;
   double m_read;
-  bool m_decimalComma;
+  NumberFormat m_format;
 };
 
 /// The light's colour: its rgba text in a field, a swatch of the colour

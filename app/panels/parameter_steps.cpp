@@ -2,6 +2,7 @@
 // one history step a gesture, and the row's extra button (Seed's "New").
 
 #include "app/panels/parameter_panel.h"
+#include "project/values.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
@@ -73,7 +74,7 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
       ShowRefusal(why);
       return;
     }
-    value = FormatReal(stepped, m_decimalComma);
+    value = NumberFormat::FromComma(m_decimalComma).Real(stepped);
     break;
   }
   case RowKind::Int:
@@ -86,7 +87,7 @@ void ParameterPanel::Step(wxPGProperty* property, int ticks, bool fine, bool hel
     // Held to its bounds.
     const long stepped =
       wxMax(static_cast<long>(row->param->lower), wxMin(static_cast<long>(row->param->upper), v + ticks));
-    value = wxString::Format("%ld", stepped);
+    value = IntText(static_cast<int>(stepped));
     break;
   }
   default:
@@ -151,7 +152,7 @@ void ParameterPanel::PressExtra(wxPGProperty* property)
   while (row->readable && seed == row->integer) {
     seed = seeds(random);
   }
-  m_host.RecordStep(MakeLabelEdit(m_project, row->item, ParameterLabel(*row, wxString::Format("%d", seed))), true);
+  m_host.RecordStep(MakeLabelEdit(m_project, row->item, ParameterLabel(*row, IntText(seed))), true);
   ShowSelection();
 }
 

@@ -5,7 +5,9 @@
 
 #include "gui_test_util.h"
 
+#include "app/panels/points_editor.h"
 #include "project/module_types.h"
+#include "project/values.h"
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
@@ -187,6 +189,40 @@ TEST_F(ParameterRows, TheProjectsNameAndSizeAreRowsOfTheRoot)
   frame->Undo();
   frame->Undo();
   EXPECT_EQ(Project().GetLabel(Project().GetRoot()), "Project Default 512x512");
+}
+
+// The control points keep the rules the model and the render keep: a list
+// the module refuses is no value of its row (the render's line says why),
+// and the table refuses a point past the most a module takes.
+TEST_F(ParameterRows, ControlPointsKeepTheModulesRules)
+{
+  const texmill::NumberFormat format = texmill::NumberFormat::FromComma(DecimalComma());
+  const texmill::TreeItem curve = Append("Curve");
+  Project().SetLabel(Project().GetChild(curve, 1), "ControlPoints=" + format.Points({-1, -1, 0, 0, 1, 1}));
+  Select(curve);
+  ASSERT_EQ(Panel().GetShown().rows.size(), 2u);
+  const texmill::ParameterRow& row = Panel().GetShown().rows[1];
+  EXPECT_FALSE(row.readable);
+  EXPECT_EQ(row.problem,
+            "Error: Bad module parameter. The curve requires at least 4 control points (8 values). Render stopped.");
+  EXPECT_FALSE(Panel().GetPoints()->IsShown());
+
+  const texmill::TreeItem terrace = Append("Terrace");
+  const texmill::TreeItem points = Project().GetChild(terrace, 1);
+  std::vector<double> most;
+  for (int n = 0; n < texmill::kMostControlPoints; ++n) {
+    most.push_back(n);
+  }
+  const wxString full = "ControlPoints=" + format.Points(most);
+  Project().SetLabel(points, full);
+  Select(terrace);
+  texmill::PointsEditor* editor = Panel().GetPoints();
+  ASSERT_TRUE(WaitFor([&] { return editor->IsShown(); }));
+  const std::size_t steps = frame->GetHistory().GetCommands().GetCount();
+  EXPECT_FALSE(editor->AddPoint());
+  EXPECT_NE(Note().Find("at most 1024"), wxNOT_FOUND) << Note();
+  EXPECT_EQ(Project().GetLabel(points), full);
+  EXPECT_EQ(frame->GetHistory().GetCommands().GetCount(), steps);
 }
 
 } // namespace

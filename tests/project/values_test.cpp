@@ -141,6 +141,8 @@ TEST(ValuesTest, ControlPointRules)
     {false, {-1, 1}, nullptr},
     {false, {-1, 1, -1}, "The control point values must differ."},
     {false, {-1, nan}, "A control point value is not a number."},
+    {false, {-1}, "The terrace requires at least 2 control points."},
+    {false, {}, "The terrace requires at least 2 control points."},
   };
   for (const Case& c : cases) {
     const std::optional<StatusLine> problem = c.curve ? CurvePointsProblem(c.values) : TerracePointsProblem(c.values);
