@@ -29,6 +29,7 @@
 #include <sstream>
 
 #include <signal.h>
+#include <unistd.h>
 
 #ifndef TEXMILL_VERSION
 #define TEXMILL_VERSION "unknown"
@@ -245,9 +246,9 @@ struct CommandFailure
 class CommandOutputs : public RenderOutputs
 {
 public:
-  CommandOutputs(const CliOptions& options, LineStatus& status, std::ostream& out, noise::utils::WorkControl& work,
+  CommandOutputs(const CliOptions& options, LineStatus& status, std::ostream& out, RenderRunner& runner,
                  RenderCapture* capture)
-    : m_options(options), m_status(status), m_out(out), m_work(work), m_capture(capture)
+    : m_options(options), m_status(status), m_out(out), m_runner(runner), m_capture(capture)
   {
   }
 
@@ -345,9 +346,9 @@ public:
       m_capture->TakePicture(std::move(picture));
       return;
     }
-    if (!WritePictureFile(OutputFile(), m_options.format->picture, picture, &m_work)) {
-      if (m_work.IsCancelled()) {
-        throw RenderCancelled();
+    if (!WritePictureFile(OutputFile(), m_options.format->picture, picture, &m_runner.GetWorkControl())) {
+      if (m_runner.GetWorkControl().IsCancelled()) {
+        m_runner.ThrowCancelled();
       }
       throw CommandFailure{kExitWriteFailed, _("Error: Could not write the image file ") + OutputFile() + "."};
     }
@@ -398,7 +399,7 @@ private:
   const CliOptions& m_options;
   LineStatus& m_status;
   std::ostream& m_out;
-  noise::utils::WorkControl& m_work;
+  RenderRunner& m_runner;
   RenderCapture* m_capture;
   std::vector<TileIndex> m_tiles;
   std::size_t m_next = 0;
@@ -447,7 +448,6 @@ int RenderProject(const CliOptions& options, CommandProject& project, LineStatus
   const ProjectLabel& label = project.label;
   const SeamlessSetting seamless = project.seamless;
   const std::optional<RenderSurface>& surface = project.surface;
-  noise::utils::WorkControl& work = runner.GetWorkControl();
   const auto interrupted = [&]() { return fail(kExitInterrupted, _("Render cancelled.")); };
 
   // For this render only: the file stays as it is.
@@ -509,7 +509,7 @@ int RenderProject(const CliOptions& options, CommandProject& project, LineStatus
   }
 
   RenderPlan plan;
-  CommandOutputs outputs(options, status, out, work, capture);
+  CommandOutputs outputs(options, status, out, runner, capture);
   outputs.width = request.width;
   try {
     // A line the render goes on past is printed once, after "Done.".
@@ -629,6 +629,15 @@ int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream&
   RenderRunner& runner = terminal && !options.quiet ? static_cast<RenderRunner&>(threaded) : direct;
   noise::utils::WorkControl& work = runner.GetWorkControl();
   const InterruptGuard interruptGuard(work);
+  // A cancelled render ends the process once the step has removed its
+  // temporary file: its maps and picture, gigabytes at the largest sizes,
+  // are not given back one by one first.
+  runner.SetCancelExit([&status, &out] {
+    status.ClearBar();
+    status.Fail(_("Render cancelled."));
+    out.flush();
+    ::_exit(kExitInterrupted);
+  });
 
   CommandProject project;
   wxString unread;

@@ -74,7 +74,9 @@ CommandResult RenderCommandProject(const CliOptions& options, CommandProject& pr
                                    std::ostream& out, RenderCapture* capture = nullptr);
 
 /// Renders as the options say. Status lines go to err, --stats to out; the
-/// progress bar goes to err when terminal is true. Returns the exit code.
+/// progress bar goes to err when terminal is true. Returns the exit code;
+/// a cancel (SIGINT, SIGTERM) ends the process itself with
+/// kExitInterrupted, its temporary file removed, without freeing its memory.
 int RunRenderCommand(const CliOptions& options, std::ostream& out, std::ostream& err, bool terminal);
 
 /// The whole program: parses the arguments (without the program name).

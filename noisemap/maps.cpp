@@ -3,6 +3,7 @@
 // renders at one size allocate nothing.
 
 #include "noisemap/maps.h"
+#include "noisemap/large_pages.h"
 #include "noisemap/noisemap_internal.h"
 
 #include <new>
@@ -29,6 +30,7 @@ T* AllocateRawCells(std::size_t count)
   if (cells == nullptr) {
     throw noise::ExceptionOutOfMemory();
   }
+  AdviseLargePages(cells, count * sizeof(T));
   return static_cast<T*>(cells);
 }
 

@@ -1,5 +1,6 @@
 #include "render/picture_buffer.h"
 
+#include "noisemap/large_pages.h"
 #include "noisemap/noiseutils.h"
 
 #include <algorithm>
@@ -73,6 +74,8 @@ void PictureBuffer::Allocate(int newWidth, int newHeight)
     std::free(newAlpha);
     throw std::bad_alloc();
   }
+  noise::utils::AdviseLargePages(newRgb, pixels * 3);
+  noise::utils::AdviseLargePages(newAlpha, pixels);
   rgb = newRgb;
   alpha = newAlpha;
   width = newWidth;

@@ -77,12 +77,35 @@ void PutLittle32(std::vector<unsigned char>& out, std::uint32_t v)
 
 // ------------------------------------------------------------------ PNG
 
+// Whether every alpha is 255: the bytes ANDed together, which the compiler
+// does a vector at a time, in pieces of a few milliseconds between which a
+// cancel is looked at (a picture of gigabytes takes a second to read).
+// False once cancelled.
+bool AllOpaque(const unsigned char* alpha, std::size_t pixels, const WorkControl* work)
+{
+  const std::size_t piece = std::size_t{1} << 22;
+  for (std::size_t start = 0; start < pixels; start += piece) {
+    if (Cancelled(work)) {
+      return false;
+    }
+    const std::size_t end = std::min(pixels, start + piece);
+    unsigned char all = 255;
+    for (std::size_t i = start; i < end; ++i) {
+      all = static_cast<unsigned char>(all & alpha[i]);
+    }
+    if (all != 255) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // RGB when every pixel is opaque (a quarter fewer bytes to deflate and
 // store), RGB and alpha otherwise.
 bool WritePng(std::FILE* file, const PictureView& picture, const WorkControl* work)
 {
   const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-  const bool opaque = std::all_of(picture.alpha, picture.alpha + pixels, [](unsigned char a) { return a == 255; });
+  const bool opaque = AllOpaque(picture.alpha, pixels, work);
   noise::utils::PngLayout layout;
   layout.width = picture.width;
   layout.height = picture.height;

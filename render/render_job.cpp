@@ -13,6 +13,8 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace texmill
@@ -131,6 +133,15 @@ public:
   {
     written = fileHolds;
     m_made = true;
+  }
+  void PartStopped(std::shared_ptr<RenderMap> map) override
+  {
+    // Gigabytes at the largest sizes: given back off the window's thread,
+    // which answers at once after a cancel. Without a thread it goes here.
+    try {
+      std::thread([stopped = std::move(map)]() mutable { stopped.reset(); }).detach();
+    } catch (const std::system_error&) {
+    }
   }
 
   PreviewPixels preview;

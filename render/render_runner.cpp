@@ -54,14 +54,22 @@ void LowerThreadPriority()
 void RenderRunner::Run(const std::function<void()>& step)
 {
   if (m_work.IsCancelled()) {
-    throw RenderCancelled();
+    ThrowCancelled();
   }
   // No count of the last step lingers until this one starts counting.
   m_work.Start(0);
   RunStep(step);
   if (m_work.IsCancelled()) {
-    throw RenderCancelled();
+    ThrowCancelled();
   }
+}
+
+void RenderRunner::ThrowCancelled()
+{
+  if (m_cancelExit) {
+    m_cancelExit();
+  }
+  throw RenderCancelled();
 }
 
 DirectRunner::DirectRunner(int threads) : m_threads(AtLeastOne(threads))

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace texmill
 {
@@ -33,14 +34,25 @@ public:
   noise::utils::WorkControl& GetWorkControl() { return m_work; }
 
   /// Runs step and returns once it has ended, throwing what it threw.
-  /// Throws RenderCancelled when a cancel request came before or during it.
+  /// Throws RenderCancelled (see ThrowCancelled) when a cancel request came
+  /// before or during it.
   void Run(const std::function<void()>& step);
+
+  /// What is done at a cancel before RenderCancelled is thrown, while the
+  /// render's maps and pictures are still held and the stopped step has
+  /// cleaned up after itself (its temporary file is gone). A program that
+  /// ends at a cancel ends there, so that it never waits for its memory to
+  /// be given back piece by piece; none by default.
+  void SetCancelExit(std::function<void()> exit) { m_cancelExit = std::move(exit); }
+  /// Calls the cancel exit, if any, then throws RenderCancelled.
+  [[noreturn]] void ThrowCancelled();
 
 protected:
   virtual void RunStep(const std::function<void()>& step) = 0;
 
 private:
   noise::utils::WorkControl m_work;
+  std::function<void()> m_cancelExit;
 };
 
 /// Runs each step on the calling thread, which works as the first of the

@@ -23,16 +23,21 @@ PlanResult RunPlan(RenderPlan& plan, RenderRunner& runner, RenderOutputs& output
     }
     RenderMap& map = *kept;
     StatusSink& status = outputs.StepStatus();
-    BuildNoiseMap(plan, map, runner, status);
-    outputs.MapBuilt(plan, map);
     wxString written;
-    if (!outputs.HasOutput()) {
-      // Nothing more to make.
-    } else if (IsPictureMode(plan.mode)) {
-      PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, outputs.PreparePreview(map));
-      outputs.TakePicture(plan, kept, std::move(picture));
-    } else {
-      written = WriteHeightFieldOutput(plan, map, outputs.OutputFile(), runner, status);
+    try {
+      BuildNoiseMap(plan, map, runner, status);
+      outputs.MapBuilt(plan, map);
+      if (!outputs.HasOutput()) {
+        // Nothing more to make.
+      } else if (IsPictureMode(plan.mode)) {
+        PictureBuffer picture = RenderPictureOutput(plan, map, runner, status, outputs.PreparePreview(map));
+        outputs.TakePicture(plan, kept, std::move(picture));
+      } else {
+        written = WriteHeightFieldOutput(plan, map, outputs.OutputFile(), runner, status);
+      }
+    } catch (...) {
+      outputs.PartStopped(std::move(kept));
+      throw;
     }
     outputs.PartDone(plan, written);
   }

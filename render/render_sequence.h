@@ -43,6 +43,10 @@ public:
   /// The part is done; written is what a height-field file holds (empty
   /// for a picture).
   virtual void PartDone(const RenderPlan& /*plan*/, const wxString& /*written*/) {}
+  /// The part stopped by an exception (a cancel, a failure), which goes on
+  /// after this: the part's map, for the caller to let go of as it likes.
+  /// By default it is freed as the exception leaves the sequence.
+  virtual void PartStopped(std::shared_ptr<RenderMap> /*map*/) {}
 };
 
 /// Reads the plan from the snapshot (see ReadRenderPlan; its result when it

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <map>
 
+#include <dirent.h>
+#include <unistd.h>
+
 using namespace cli_test;
 
 namespace
@@ -869,6 +872,64 @@ TEST_F(RenderProgram, ASignalDuringThePictureOrTheFileStopsTheRenderToo)
     EXPECT_EQ(ReadFile(name), "old");
     EXPECT_EQ(Leftovers({"project.xml", "big.png", "height.png"}), std::vector<std::string>());
   }
+}
+
+// Whether the process has a file of the folder open other than its
+// standard output and error: the picture's file while it is written, which
+// has no name of its own until it is whole.
+bool WritesInto(pid_t process, const std::string& folder)
+{
+  const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
+  DIR* dir = ::opendir(descriptors.c_str());
+  if (dir == nullptr) {
+    return false;
+  }
+  bool writes = false;
+  while (dirent* entry = ::readdir(dir)) {
+    char target[4096];
+    const ssize_t length = ::readlink((descriptors + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    const std::string name = length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+    writes = writes || (name.rfind(folder + "/", 0) == 0 && name != folder + "/.stdout" && name != folder + "/.stderr");
+  }
+  ::closedir(dir);
+  return writes;
+}
+
+// A signal while the picture's file is written: the process ends as
+// cancelled (130, one "Render cancelled.", no "Done."), and neither a part
+// of the new file nor a temporary file is left: OUTPUT holds what it held.
+TEST_F(RenderProgram, ASignalWhileThePictureIsWrittenLeavesTheOutputAsItWas)
+{
+  Project project;
+  // One octave of noise about a cell wide: quick to sample and light, slow
+  // to deflate.
+  project.AddModule("Perlin", {"Frequency=1733.7", "Lacunarity=2.0", "OctaveCount=1", "Persistence=0.5",
+                               "Quality=QUALITY_STD", "Seed=0"});
+  const std::string file = project.Save(folder / "project.xml");
+  const std::string name = folder / "big.png";
+  std::ofstream(name) << "old";
+  const pid_t child = StartRender({"--module", "1", "--size", "4000x4000", file, name}, folder.Path());
+  bool writing = false;
+  // Bounded by far more than the steps before take on a loaded machine.
+  bool ended = false;
+  for (int i = 0; i < 150000 && !writing && !ended; ++i) {
+    writing = WritesInto(child, folder.Path());
+    if (!writing) {
+      const std::string err = ReadFile(folder / ".stderr");
+      ended = err.find("Done.") != std::string::npos || err.find("Error") != std::string::npos;
+      ::usleep(2 * 1000);
+    }
+  }
+  EXPECT_TRUE(writing);
+  ::kill(child, SIGTERM);
+  const RunResult result = FinishRender(child, folder.Path());
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  const std::size_t cancelled = result.err.find("Render cancelled.");
+  EXPECT_NE(cancelled, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Render cancelled.", cancelled + 1), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Done."), std::string::npos) << result.err;
+  EXPECT_EQ(ReadFile(name), "old");
+  EXPECT_EQ(Leftovers({"project.xml", "big.png"}), std::vector<std::string>());
 }
 
 } // namespace
