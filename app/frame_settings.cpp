@@ -6,11 +6,9 @@
 #include "project/examples.h"
 #include "project/settings_file.h"
 
-#include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -47,51 +45,6 @@ void ShowSettingsMessage(const wxString& text)
   wxMessageBox(text, "Message", wxOK | wxCENTRE);
 }
 
-// Where the user's configuration keeps the folder used last.
-const char* const kLastFolderKey = "/Files/LastFolder";
-
-// The folder a file dialog opens in: the one used last in this window, else
-// the project file's, else the one used last before this start.
-wxString StartFolder(TexmillFrame& frame)
-{
-  const texmill::SavedFiles& saved = frame.GetDocument().GetSavedFiles();
-  if (!saved.folder.empty()) {
-    return saved.folder;
-  }
-  if (!saved.settings.empty()) {
-    return wxFileName(saved.settings).GetPath();
-  }
-  wxString folder;
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    config->Read(kLastFolderKey, &folder);
-  }
-  return wxFileName::DirExists(folder) ? folder : wxString();
-}
-
-// Remembers the chosen file's folder, also for the next start.
-void KeepFolder(TexmillFrame& frame, const wxString& path)
-{
-  if (path.empty()) {
-    return;
-  }
-  const wxString folder = wxFileName(path).GetPath();
-  frame.GetDocument().GetSavedFiles().folder = folder;
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    // A configuration that cannot be written keeps nothing.
-    wxLogNull quiet;
-    config->Write(kLastFolderKey, folder);
-    config->Flush();
-  }
-}
-
-// A name the file system takes: no folder separators.
-wxString FileNameOf(wxString name)
-{
-  name.Replace("/", "_");
-  name.Trim(true).Trim(false);
-  return name.empty() || name == "." || name == ".." ? wxString("Project") : name;
-}
-
 } // namespace
 
 void TexmillFrame::SaveSettingsFile(const wxString& fileName)
@@ -101,20 +54,20 @@ void TexmillFrame::SaveSettingsFile(const wxString& fileName)
 
 wxString TexmillFrame::AskFileToOpen(const wxString& title, const wxString& wildcard)
 {
-  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, StartFolder(*this));
-  KeepFolder(*this, path);
+  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, m_document->DialogFolder());
+  m_document->KeepDialogFolder(path);
   return path;
 }
 
 wxString TexmillFrame::AskFileToWrite(const wxString& title, const wxString& wildcard, long style,
                                       const wxString& extension, bool addExtension)
 {
-  const wxString folder = StartFolder(*this);
-  const wxString name = FileNameOf(m_document->CurrentName(m_state.projectName)) + "." + extension;
+  const wxString folder = m_document->DialogFolder();
+  const wxString name = m_document->SuggestedFileName(m_state.projectName) + "." + extension;
   const wxString path = addExtension
                           ? texmill::AskSaveFileName(this, title, wildcard, style, extension, folder, name)
                           : texmill::AskFileName(this, title, wildcard, style, folder, name);
-  KeepFolder(*this, path);
+  m_document->KeepDialogFolder(path);
   return path;
 }
 

@@ -19,6 +19,8 @@ namespace
 {
 
 const char* const kRecentFilesGroup = "/RecentFiles";
+// Where the user's configuration keeps the folder used last.
+const char* const kLastFolderKey = "/Files/LastFolder";
 
 wxString AbsolutePath(const wxString& fileName)
 {
@@ -65,6 +67,15 @@ wxString ProjectDocument::CurrentName(const wxString& unreadable) const
   const std::optional<ProjectLabel> label =
     root.IsOk() ? ValueReaders(quiet).ParseProjectLabel(tree.GetLabel(root)) : std::nullopt;
   return label ? label->name : unreadable;
+}
+
+wxString ProjectDocument::SuggestedFileName(const wxString& unreadable) const
+{
+  // No folder separators, and a name that is one.
+  wxString name = CurrentName(unreadable);
+  name.Replace("/", "_");
+  name.Trim(true).Trim(false);
+  return name.empty() || name == "." || name == ".." ? wxString("Project") : name;
 }
 
 // ---------------------------------------------------------------------------
@@ -131,6 +142,36 @@ void ProjectDocument::SetFile(const wxString& fileName)
   }
   m_files.settings = path;
   m_listener.DocumentStateChanged();
+}
+
+wxString ProjectDocument::DialogFolder() const
+{
+  if (!m_files.folder.empty()) {
+    return m_files.folder;
+  }
+  if (!m_files.settings.empty()) {
+    return wxFileName(m_files.settings).GetPath();
+  }
+  wxString folder;
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    config->Read(kLastFolderKey, &folder);
+  }
+  return wxFileName::DirExists(folder) ? folder : wxString();
+}
+
+void ProjectDocument::KeepDialogFolder(const wxString& path)
+{
+  if (path.empty()) {
+    return;
+  }
+  const wxString folder = wxFileName(path).GetPath();
+  m_files.folder = folder;
+  if (wxConfigBase* config = wxConfigBase::Get(false)) {
+    // A configuration that cannot be written keeps nothing.
+    wxLogNull quiet;
+    config->Write(kLastFolderKey, folder);
+    config->Flush();
+  }
 }
 
 void ProjectDocument::StartNew(bool decimalComma)

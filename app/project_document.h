@@ -88,6 +88,9 @@ public:
   ProjectParts& GetParts() { return m_parts; }
   /// The project's name as its label now reads; unreadable when it does not.
   wxString CurrentName(const wxString& unreadable) const;
+  /// The name a file dialog suggests, without extension: the project's
+  /// name (as CurrentName) as the file system takes it.
+  wxString SuggestedFileName(const wxString& unreadable) const;
 
   // --- History -------------------------------------------------------------------
   /// Every change to the project is a step here; Undo and Redo go back and
@@ -121,6 +124,13 @@ public:
   void SetFile(const wxString& fileName);
   SavedFiles& GetSavedFiles() { return m_files; }
   const SavedFiles& GetSavedFiles() const { return m_files; }
+  /// The folder a file dialog opens in: the one chosen last, else the
+  /// project file's, else the one chosen last before this start (kept in the
+  /// user's configuration) while it exists.
+  wxString DialogFolder() const;
+  /// Remembers the folder of a file chosen in a dialog, also for the next
+  /// start; an empty path (a cancelled dialog) changes nothing.
+  void KeepDialogFolder(const wxString& path);
 
   /// The default project, a new history, no file.
   void StartNew(bool decimalComma);

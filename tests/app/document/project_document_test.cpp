@@ -309,6 +309,52 @@ TEST_F(DocumentTest, TheNameIsTheLabelsAsItNowReads)
   EXPECT_EQ(document->CurrentName("Last"), "Last") << "a half-typed label gives no name";
 }
 
+TEST_F(DocumentTest, FileDialogsSuggestTheProjectsNameAsAFileName)
+{
+  const struct
+  {
+    const char* label;
+    const char* name;
+  } cases[] = {
+    {"Project Wood Grain 8x8", "Wood Grain"},
+    {"Project a/b 8x8", "a_b"},
+    {"Project .. 8x8", "Project"},
+    {"Project . 8x8", "Project"},
+    {"Project Wood Gr", "Last"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    tree.SetLabel(tree.GetRoot(), c.label);
+    EXPECT_EQ(document->SuggestedFileName("Last"), c.name);
+  }
+}
+
+// The folder chosen last, else the project file's, else the one chosen
+// before this start while it exists.
+TEST_F(DocumentTest, FileDialogsOpenInTheFolderUsedLast)
+{
+  wxConfigBase* before = wxConfigBase::Set(new wxMemoryConfig());
+  EXPECT_TRUE(document->DialogFolder().empty());
+  const std::string folder = PathOf("sub");
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(document->Save(PathOf("mine.xml")));
+  EXPECT_EQ(document->DialogFolder(), wxString(dir)) << "the project file's";
+
+  document->KeepDialogFolder(wxString(folder + "/picture.png"));
+  document->KeepDialogFolder(wxString());
+  EXPECT_EQ(document->DialogFolder(), wxString(folder));
+
+  // Another window, started later, opens where this one chose last, while
+  // that folder is there.
+  std::unique_ptr<ProjectDocument> next = MakeDocument(2);
+  EXPECT_EQ(next->GetSavedFiles().folder, wxString());
+  EXPECT_EQ(next->DialogFolder(), wxString(folder));
+  std::filesystem::remove(folder);
+  EXPECT_TRUE(next->DialogFolder().empty());
+  next.reset();
+  delete wxConfigBase::Set(before);
+}
+
 // ---------------------------------------------------------------------------
 // Examples and new projects
 
