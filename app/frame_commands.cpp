@@ -62,8 +62,8 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::FileMenu, wxID_EXIT, wxTRANSLATE("&Quit"), "Alt-F4", [](F& f) { f.Close(); }, normal},
 
     // Named after the step they undo and redo by the history.
-    {Command::EditMenu, wxID_UNDO, wxTRANSLATE("&Undo"), "Ctrl+Z", [](F& f) { f.Undo(); }, normal},
-    {Command::EditMenu, wxID_REDO, wxTRANSLATE("&Redo"), "Ctrl+Y", [](F& f) { f.Redo(); }, normal},
+    {Command::EditMenu, wxID_UNDO, wxTRANSLATE("&Undo"), "Ctrl+Z", [](F& f) { f.GetDocument().Undo(); }, normal},
+    {Command::EditMenu, wxID_REDO, wxTRANSLATE("&Redo"), "Ctrl+Y", [](F& f) { f.GetDocument().Redo(); }, normal},
     {Command::EditMenu, separator, "", "", nullptr, normal},
     {Command::EditMenu, ID_MENUADDMODULE, wxTRANSLATE("Add Noise &Module"), "Ctrl+M", [](F& f) { f.AddModule(); }, normal},
     {Command::EditMenu, ID_MENUDELETEMODULE, wxTRANSLATE("&Delete Noise Module"), "Ctrl+R", [](F& f) { f.DeleteModule(); }, normal},

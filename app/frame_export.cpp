@@ -46,8 +46,9 @@ void SaveCurrentImage(TexmillFrame& frame, const wxString& fileName, texmill::Pi
     frame.GetStatus().SetStatusText(_("Error: Could not write the image file ") + fileName + ".");
     return;
   }
-  frame.GetSavedFiles().image = fileName;
-  frame.GetSavedFiles().imageType = static_cast<int>(type);
+  texmill::SavedFiles& saved = frame.GetDocument().GetSavedFiles();
+  saved.image = fileName;
+  saved.imageType = static_cast<int>(type);
   frame.GetStatus().SetStatusText(_("Image file saved to ") + fileName);
 }
 
@@ -96,8 +97,9 @@ void TexmillFrame::SaveImage()
   if (!m_previewPanel->GetImage().IsOk()) {
     return;
   }
-  if (!m_saved.image.empty()) {
-    SaveCurrentImage(*this, m_saved.image, static_cast<texmill::PictureType>(m_saved.imageType));
+  const texmill::SavedFiles& saved = m_document->GetSavedFiles();
+  if (!saved.image.empty()) {
+    SaveCurrentImage(*this, saved.image, static_cast<texmill::PictureType>(saved.imageType));
     return;
   }
   SaveImageWithDialog(*this, wxFD_SAVE);

@@ -105,7 +105,7 @@ void TexmillFrame::AddModule()
   if (result == texmill::AddModuleResult::Added) {
     // The step marks the project changed; the render below is the one that
     // change asks for, so the change timer's is not wanted as well.
-    m_history->Made(texmill::MakeModuleAddition(std::move(change)));
+    m_document->RecordStep(texmill::MakeModuleAddition(std::move(change)), false);
     if (!m_state.rendering) {
       m_state.changed = false;
       m_changeTimer.Stop();
@@ -139,7 +139,7 @@ void TexmillFrame::DeleteModule()
   }
   texmill::BranchChange change;
   if (texmill::DeleteSelectedModule(GetProject(), &change)) {
-    m_history->Made(texmill::MakeModuleDeletion(std::move(change)));
+    m_document->RecordStep(texmill::MakeModuleDeletion(std::move(change)), false);
   }
 }
 
@@ -167,5 +167,6 @@ void TexmillFrame::MoveModule(int by)
                                                           ShownItemColour());
     }
   }
-  m_history->Made(texmill::MakeModuleMove(std::move(move.modules), move.from, move.to, std::move(move.relabelled)));
+  m_document->RecordStep(
+    texmill::MakeModuleMove(std::move(move.modules), move.from, move.to, std::move(move.relabelled)), false);
 }

@@ -1,16 +1,14 @@
-// The settings file: saving and loading the project.
+// The settings file: saving and loading the project (the document does
+// both; the window asks and tells), and the recent files in the File menu.
 
 #include "app/texmill_frame.h"
 #include "project/default_project.h"
 #include "project/examples.h"
 #include "project/settings_file.h"
-#include "render/colour_list.h"
 
-#include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -20,16 +18,11 @@ namespace
 // Writes the project and says in the status bar how it went.
 bool WriteSettings(TexmillFrame& frame, const wxString& fileName)
 {
-  if (!texmill::SaveSettingsFile(fileName, frame.GetProject(), frame.GetColourList(),
-                                 frame.GetColourPanel().GetSurface())) {
+  if (!frame.GetDocument().Save(fileName)) {
     frame.GetStatus().SetStatusText(_("Error: Could not write settings to ") + fileName + ".");
     return false;
   }
   frame.GetStatus().SetStatusText(_("Settings saved to ") + fileName);
-  // Saved there: from now on the project's file.
-  frame.SetProjectFile(fileName);
-  frame.SetModified(false);
-  frame.AddRecentFile(fileName);
   return true;
 }
 
@@ -52,51 +45,6 @@ void ShowSettingsMessage(const wxString& text)
   wxMessageBox(text, "Message", wxOK | wxCENTRE);
 }
 
-// Where the user's configuration keeps the folder used last.
-const char* const kLastFolderKey = "/Files/LastFolder";
-
-// The folder a file dialog opens in: the one used last in this window, else
-// the project file's, else the one used last before this start.
-wxString StartFolder(TexmillFrame& frame)
-{
-  const TexmillFrame::SavedFiles& saved = frame.GetSavedFiles();
-  if (!saved.folder.empty()) {
-    return saved.folder;
-  }
-  if (!saved.settings.empty()) {
-    return wxFileName(saved.settings).GetPath();
-  }
-  wxString folder;
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    config->Read(kLastFolderKey, &folder);
-  }
-  return wxFileName::DirExists(folder) ? folder : wxString();
-}
-
-// Remembers the chosen file's folder, also for the next start.
-void KeepFolder(TexmillFrame& frame, const wxString& path)
-{
-  if (path.empty()) {
-    return;
-  }
-  const wxString folder = wxFileName(path).GetPath();
-  frame.GetSavedFiles().folder = folder;
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    // A configuration that cannot be written keeps nothing.
-    wxLogNull quiet;
-    config->Write(kLastFolderKey, folder);
-    config->Flush();
-  }
-}
-
-// A name the file system takes: no folder separators.
-wxString FileNameOf(wxString name)
-{
-  name.Replace("/", "_");
-  name.Trim(true).Trim(false);
-  return name.empty() || name == "." || name == ".." ? wxString("Project") : name;
-}
-
 } // namespace
 
 void TexmillFrame::SaveSettingsFile(const wxString& fileName)
@@ -104,35 +52,22 @@ void TexmillFrame::SaveSettingsFile(const wxString& fileName)
   WriteSettings(*this, fileName);
 }
 
-void TexmillFrame::SetProjectFile(const wxString& fileName)
-{
-  wxString path = fileName;
-  if (!path.empty()) {
-    wxFileName file(path);
-    file.MakeAbsolute();
-    path = file.GetFullPath();
-    m_example = false;
-  }
-  m_saved.settings = path;
-  ShowTitle(m_baseTitle);
-}
-
 wxString TexmillFrame::AskFileToOpen(const wxString& title, const wxString& wildcard)
 {
-  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, StartFolder(*this));
-  KeepFolder(*this, path);
+  const wxString path = texmill::AskFileName(this, title, wildcard, wxFD_OPEN, m_document->DialogFolder());
+  m_document->KeepDialogFolder(path);
   return path;
 }
 
 wxString TexmillFrame::AskFileToWrite(const wxString& title, const wxString& wildcard, long style,
                                       const wxString& extension, bool addExtension)
 {
-  const wxString folder = StartFolder(*this);
-  const wxString name = FileNameOf(CurrentProjectName()) + "." + extension;
+  const wxString folder = m_document->DialogFolder();
+  const wxString name = m_document->SuggestedFileName(m_state.projectName) + "." + extension;
   const wxString path = addExtension
                           ? texmill::AskSaveFileName(this, title, wildcard, style, extension, folder, name)
                           : texmill::AskFileName(this, title, wildcard, style, folder, name);
-  KeepFolder(*this, path);
+  m_document->KeepDialogFolder(path);
   return path;
 }
 
@@ -143,12 +78,9 @@ bool TexmillFrame::LoadSettingsFile(const wxString& fileName)
 
 bool TexmillFrame::LoadProjectFile(const wxString& fileName, bool example)
 {
-  texmill::SeamlessSetting seamless = texmill::SeamlessSetting::Unchanged;
-  std::optional<texmill::RenderSurface> surface;
   wxString problem;
-  const texmill::LoadSettingsResult result = texmill::LoadSettingsFile(
-    fileName, [this](const wxString& label) { return ParseProjectLabel(label); }, GetProject(), GetColourList(),
-    seamless, &surface, nullptr, &problem);
+  const texmill::LoadSettingsResult result = m_document->Load(
+    fileName, example, [this](const wxString& label) { return ParseProjectLabel(label); }, &problem);
   switch (result) {
   case texmill::LoadSettingsResult::LoadFailed:
     ShowSettingsMessage(texmill::SettingsRefusalMessage(texmill::kSettingsLoadFailedText, fileName, problem));
@@ -158,31 +90,6 @@ bool TexmillFrame::LoadProjectFile(const wxString& fileName, bool example)
     return false;
   case texmill::LoadSettingsResult::Loaded:
     break;
-  }
-  // The project it replaces is gone: so is that project's recovery copy. A
-  // new one follows the new project's changes.
-  m_recoveryTimer.Stop();
-  m_recovery->Remove();
-  if (seamless != texmill::SeamlessSetting::Unchanged) {
-    m_colourPanel->SetSeamless(seamless == texmill::SeamlessSetting::Checked);
-  }
-  if (surface) {
-    m_colourPanel->SetSurface(*surface);
-  }
-  if (example) {
-    // Not the user's file: a save asks for a name, and the example's
-    // changes, once made, are kept like any others.
-    SetProjectFile(wxString());
-    m_saved.image.clear();
-    m_example = true;
-    m_history->Restart(false);
-    SetModified(true);
-  } else {
-    // A new project, a new history, standing where it was saved: the file
-    // opened is the project's, where a plain save writes.
-    SetProjectFile(fileName);
-    m_history->Restart(true);
-    SetModified(false);
   }
   // Renders the loaded project on the next tick when Auto Render is on.
   RenderFirstPicture();
@@ -194,21 +101,9 @@ bool TexmillFrame::NewProject()
   if (!AskToSaveChanges()) {
     return false;
   }
-  texmill::ProjectTree& tree = GetProject();
-  tree.DeleteAllItems();
-  texmill::FillDefaultProject(tree, m_decimalComma);
-  texmill::ExpandRootAndSections(tree);
-  texmill::ResetColourList(GetColourList(), m_decimalComma);
-  m_colourPanel->SetSurface(texmill::RenderSurface::Plane);
-  m_colourPanel->SetSeamless(false);
+  m_document->StartNew(m_decimalComma);
   // Size and name from the default label; the title as at start.
   ParseProjectLabel(texmill::kDefaultProjectLabel);
-  // The folder used last stays for the next dialog.
-  m_saved.settings.clear();
-  m_saved.image.clear();
-  m_example = false;
-  m_history->Restart(true);
-  SetModified(false);
   ShowTitle(_("Texmill"));
   GetStatus().SetStatusText(wxEmptyString);
   RenderFirstPicture();
@@ -246,7 +141,7 @@ bool TexmillFrame::OpenSettingsFile(const wxString& fileName)
   if (!LoadSettingsFile(fileName)) {
     return false;
   }
-  AddRecentFile(fileName);
+  m_document->AddRecentFile(fileName);
   return true;
 }
 
@@ -264,33 +159,23 @@ void TexmillFrame::OpenSettingsWithDialog()
 void TexmillFrame::OnRecentFile(wxCommandEvent& event)
 {
   const int index = event.GetId() - wxID_FILE1;
-  if (index < 0 || static_cast<size_t>(index) >= m_recentFiles.GetCount()) {
+  const wxFileHistory& recent = m_document->GetRecentFiles();
+  if (index < 0 || static_cast<size_t>(index) >= recent.GetCount()) {
     return;
   }
   if (!AskToSaveChanges()) {
     return;
   }
-  const wxString path = m_recentFiles.GetHistoryFile(index);
+  const wxString path = recent.GetHistoryFile(index);
   if (!OpenSettingsFile(path) && !wxFileName::FileExists(path)) {
     // Gone for good: no use offering it again.
-    m_recentFiles.RemoveFileFromHistory(index);
-    RefreshRecentFilesMenu();
-    SaveRecentFiles();
+    m_document->RemoveRecentFile(static_cast<size_t>(index));
   }
-}
-
-void TexmillFrame::AddRecentFile(const wxString& fileName)
-{
-  wxFileName file(fileName);
-  file.MakeAbsolute();
-  m_recentFiles.AddFileToHistory(file.GetFullPath());
-  RefreshRecentFilesMenu();
-  SaveRecentFiles();
 }
 
 void TexmillFrame::RefreshRecentFilesMenu()
 {
-  for (int i = 0; i < kRecentFilesMax; ++i) {
+  for (int i = 0; i < texmill::ProjectDocument::kRecentFilesMax; ++i) {
     if (m_fileMenu->FindItem(wxID_FILE1 + i) != nullptr) {
       m_fileMenu->Destroy(wxID_FILE1 + i);
     }
@@ -299,14 +184,15 @@ void TexmillFrame::RefreshRecentFilesMenu()
     m_fileMenu->Destroy(m_recentFilesEnd);
     m_recentFilesEnd = nullptr;
   }
-  if (m_recentFiles.GetCount() == 0) {
+  const wxFileHistory& recent = m_document->GetRecentFiles();
+  if (recent.GetCount() == 0) {
     return;
   }
   // Just before Quit, after the separator that ends the commands.
   wxMenuItem* quit = m_fileMenu->FindItem(wxID_EXIT);
   size_t position = static_cast<size_t>(m_fileMenu->GetMenuItems().IndexOf(quit));
-  for (size_t i = 0; i < m_recentFiles.GetCount(); ++i) {
-    wxString path = m_recentFiles.GetHistoryFile(i);
+  for (size_t i = 0; i < recent.GetCount(); ++i) {
+    wxString path = recent.GetHistoryFile(i);
     path.Replace("&", "&&");
     // A tab would start an accelerator.
     path.Replace("\t", " ");
@@ -315,26 +201,10 @@ void TexmillFrame::RefreshRecentFilesMenu()
   m_recentFilesEnd = m_fileMenu->InsertSeparator(position);
 }
 
-void TexmillFrame::SaveRecentFiles()
-{
-  wxConfigBase* config = wxConfigBase::Get(false);
-  if (config == nullptr) {
-    return;
-  }
-  // A configuration that cannot be written keeps nothing; the window goes
-  // on without it.
-  wxLogNull quiet;
-  config->DeleteGroup("/RecentFiles");
-  config->SetPath("/RecentFiles");
-  m_recentFiles.Save(*config);
-  config->SetPath("/");
-  config->Flush();
-}
-
 bool TexmillFrame::SaveProject()
 {
-  if (!m_saved.settings.empty()) {
-    return WriteSettings(*this, m_saved.settings);
+  if (!m_document->GetFile().empty()) {
+    return WriteSettings(*this, m_document->GetFile());
   }
   // No file yet (a new project, an example): where to is asked.
   return SaveSettingsWithDialog(*this, wxFD_SAVE);

@@ -8,7 +8,6 @@
 
 #include <wx/accel.h>
 #include <wx/button.h>
-#include <wx/config.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -64,7 +63,7 @@ private:
 } // namespace
 
 TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
-  : m_decimalComma(decimalComma), m_recentFiles(kRecentFilesMax, wxID_FILE1)
+  : m_decimalComma(decimalComma)
 {
   // The identifier argument is not used.
   Create(parent, wxID_ANY, _("Texmill"), wxDefaultPosition, wxDefaultSize,
@@ -100,20 +99,20 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   m_runner.reset(new texmill::ThreadedRunner(m_previewPanel->GetGaugeLoop(), noise::utils::HardwareThreadCount(),
                                              texmill::WorkerPriority::Lower));
 
-  // The history of steps, named in the Edit menu.
+  // The document over the panels' parts, with one recovery copy per window
+  // of this process; its history's steps are named in the Edit menu.
+  static unsigned windows = 0;
   m_surfaceSettings.reset(new PanelSurfaceSettings(*m_colourPanel));
-  m_parts.reset(new texmill::ProjectParts{GetProject(), GetColourList(), *m_surfaceSettings});
-  m_history.reset(new texmill::ProjectHistory(*m_parts, [this] { ProjectStep(); }));
-  m_history->SetEditMenu(GetMenuBar()->GetMenu(Command::EditMenu));
-  m_history->SetMenuStrings();
+  m_document.reset(new texmill::ProjectDocument({GetProject(), GetColourList(), *m_surfaceSettings}, *this,
+                                                texmill::RecoveryFolder(), ++windows));
+  texmill::ProjectHistory& history = m_document->GetHistory();
+  history.SetEditMenu(GetMenuBar()->GetMenu(Command::EditMenu));
+  history.SetMenuStrings();
   // Second keys, which the menu cannot show: Redo's, and Save Settings
   // As's, whose Ctrl+A selects all in a text field.
   m_frameKeys.push_back({wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO});
   m_frameKeys.push_back({wxACCEL_CTRL | wxACCEL_SHIFT, 'S', wxID_SAVEAS});
 
-  // The recovery copy: one file per window of this process.
-  static unsigned windows = 0;
-  m_recovery.reset(new texmill::RecoveryFile(texmill::RecoveryFolder(), ++windows));
   m_recoveryTimer.SetOwner(this, ID_RECOVERYTIMER);
   Bind(wxEVT_TIMER, &TexmillFrame::OnRecoveryTimer, this, ID_RECOVERYTIMER);
 
@@ -122,12 +121,7 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
   StartTimers();
 
   // The recent files kept in the user's configuration.
-  if (wxConfigBase* config = wxConfigBase::Get(false)) {
-    config->SetPath("/RecentFiles");
-    m_recentFiles.Load(*config);
-    config->SetPath("/");
-    RefreshRecentFilesMenu();
-  }
+  m_document->LoadRecentFiles();
 
   // Shows the root, the Modules and Renderer sections opened.
   texmill::ExpandRootAndSections(GetProject());
@@ -140,11 +134,6 @@ TexmillFrame::~TexmillFrame()
   m_timer.Stop();
   m_changeTimer.Stop();
   m_recoveryTimer.Stop();
-  // A normal exit has saved or discarded every change on the way (the save
-  // prompt); a window destroyed with changes unsaved keeps its copy.
-  if (!m_modified) {
-    m_recovery->Remove();
-  }
   Unbind(wxEVT_TIMER, &TexmillFrame::OnTimer, this, ID_AUTORENDERTIMER);
   // The tree deletes its items after this window's part is gone.
   m_treePanel->GetTreeCtrl()->Unbind(wxEVT_TREE_DELETE_ITEM, &TexmillFrame::OnTreeItemDeleted, this);
@@ -295,7 +284,8 @@ void TexmillFrame::BuildMenus()
   m_fileMenu = menus[Command::FileMenu];
   SetMenuBar(menuBar);
   menuBar->Check(ID_MENUAUTORENDER, true);
-  Bind(wxEVT_MENU, &TexmillFrame::OnRecentFile, this, wxID_FILE1, wxID_FILE1 + kRecentFilesMax - 1);
+  Bind(wxEVT_MENU, &TexmillFrame::OnRecentFile, this, wxID_FILE1,
+       wxID_FILE1 + texmill::ProjectDocument::kRecentFilesMax - 1);
   // The toolkit gives the stock commands help texts of its own; the
   // window's menus show none, and the status line stays empty while a menu
   // is browsed, as for every other command.
@@ -439,8 +429,7 @@ void TexmillFrame::OnClose(wxCloseEvent& event)
       return;
     }
     // Saved or discarded: nothing is left to recover.
-    m_recoveryTimer.Stop();
-    m_recovery->Remove();
+    m_document->DropRecoveryFile();
   }
   SaveWindowPlace();
   if (m_state.rendering) {

@@ -3,11 +3,12 @@
 // The panels (app/panels/) own their controls and handlers: the project
 // tree, the colour list with the surface choice, and the preview with its
 // zoom and gauge. The frame keeps the menu bar (made from the command
-// table in frame_commands.cpp), the status bar, the render job, the
-// project's changed state and the files it was saved to, and offers the
-// operations of the commands: render (frame_render.cpp), settings files
-// (frame_settings.cpp), pictures and height fields (frame_export.cpp) and
-// modules (frame_modules.cpp).
+// table in frame_commands.cpp), the status bar and the render job, holds
+// the project's document (project_document.h: file, unsaved mark,
+// history, recovery copy, recent files), and offers the operations of the
+// commands: render (frame_render.cpp), settings files (frame_settings.cpp),
+// pictures and height fields (frame_export.cpp) and modules
+// (frame_modules.cpp).
 
 #ifndef TEXMILL_APP_TEXMILL_FRAME_H
 #define TEXMILL_APP_TEXMILL_FRAME_H
@@ -20,15 +21,13 @@
 #include "app/panels/parameter_panel.h"
 #include "app/panels/preview_panel.h"
 #include "app/panels/tree_panel.h"
-#include "app/project_history.h"
+#include "app/project_document.h"
 #include "app/typing_history.h"
 #include "app/window_ids.h"
-#include "project/recovery.h"
 #include "render/render_job.h"
 #include "render/value_readers.h"
 
 #include <wx/colour.h>
-#include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -68,7 +67,7 @@ const int kTreeColumnWidth = 360;
 const int kParameterColumnWidth = 320;
 const int kColourRowsExtra = 80;
 
-class TexmillFrame : public wxFrame, private texmill::PanelHost
+class TexmillFrame : public wxFrame, private texmill::PanelHost, private texmill::DocumentListener
 {
 public:
   /// decimalComma: write the built-in default numbers with a decimal comma.
@@ -159,7 +158,10 @@ public:
   /// step; a refused move says why in the status line.
   void MoveModule(int by);
 
-  // --- Settings file and recent files (frame_settings.cpp) ---------------------
+  // --- The document and its files (frame_settings.cpp, frame_changes.cpp) -------
+  /// The project as a document: its parts, history, unsaved mark, file,
+  /// recovery copy and recent files.
+  texmill::ProjectDocument& GetDocument() { return *m_document; }
   /// The default project, after asking about unsaved changes. False when
   /// the user kept the project.
   bool NewProject();
@@ -178,28 +180,26 @@ public:
   /// the recent files when it loaded: the Open command, a file named on the
   /// command line, a recent file chosen from the menu.
   bool OpenSettingsFile(const wxString& fileName);
-  /// Saves as "Save Settings" does: to the project's file, or to one asked
-  /// for when it has none. True when the project was written.
-  bool SaveProject();
-  /// The project's file: the one it was opened from or last saved to (the
-  /// title names it); empty for a new project or an example.
-  const wxString& GetProjectFile() const { return m_saved.settings; }
-  void SetProjectFile(const wxString& fileName);
-  /// The project's name as its label now reads ("Default" when it does not).
-  wxString CurrentProjectName();
-  /// The file dialogs: titled, in the folder used last (else the project
-  /// file's), a file to write named after the project with extension
+  /// The file dialog of a file to write: titled, in the folder used last
+  /// (else the project file's), named after the project with extension
   /// (added to a name typed without one when addExtension). The chosen
   /// path, or an empty text when cancelled.
-  wxString AskFileToOpen(const wxString& title, const wxString& wildcard);
   wxString AskFileToWrite(const wxString& title, const wxString& wildcard, long style, const wxString& extension,
                           bool addExtension = true);
-  /// At most this many recent files are listed.
-  static const int kRecentFilesMax = 6;
-  /// Puts the file first in the recent files, in the File menu and in the
-  /// user's configuration.
-  void AddRecentFile(const wxString& fileName);
-  const wxFileHistory& GetRecentFiles() const { return m_recentFiles; }
+  /// With unsaved changes, asks "Save changes to NAME?" (Save, Discard,
+  /// Cancel); an example not changed since it opened asks nothing. True when
+  /// the caller may go on. The recovery copy stays until a project replaces
+  /// this one or the window closes.
+  bool AskToSaveChanges();
+  /// Shows the title, with the project's file and " *" while the project
+  /// has unsaved changes.
+  void ShowTitle(const wxString& title);
+  /// Writes the recovery copy now (removes it without unsaved changes), and
+  /// tells the user when writing it stops working and when it works again.
+  void UpdateRecoveryFile();
+  /// At start: offers the recovery copies that windows left behind, newest
+  /// first, until one is restored. True when one was.
+  bool OfferRecovery();
 
   // --- Pictures and height fields (frame_export.cpp) ---------------------------
   void SaveImage();
@@ -207,52 +207,6 @@ public:
   /// Asks for the file of a height-field mode (terrain, raw or a height
   /// map) and renders it there.
   void ExportHeightField(texmill::RenderMode mode);
-
-  /// The files the project and the picture were last saved to.
-  struct SavedFiles
-  {
-    wxString settings; ///< the project's file
-    wxString image;
-    int imageType = wxBITMAP_TYPE_BMP;
-    /// The folder of the file last chosen in a file dialog.
-    wxString folder;
-  };
-  SavedFiles& GetSavedFiles() { return m_saved; }
-
-  // --- History -----------------------------------------------------------------
-  /// Every change to the project is a step here; Undo and Redo in the Edit
-  /// menu go back and forth.
-  texmill::ProjectHistory& GetHistory() { return *m_history; }
-  texmill::SurfaceSettings& GetSurfaceSettings() { return *m_surfaceSettings; }
-  void Undo();
-  void Redo();
-  void RecordStep(std::unique_ptr<texmill::ProjectEdit> edit, bool apply) override;
-
-  // --- Recovery ----------------------------------------------------------------
-  texmill::RecoveryFile& GetRecoveryFile() { return *m_recovery; }
-  wxTimer& GetRecoveryTimer() { return m_recoveryTimer; }
-  /// Writes the recovery copy now while there are unsaved changes, and
-  /// removes it otherwise.
-  void UpdateRecoveryFile();
-  /// At start: offers the recovery copies that windows left behind, newest
-  /// first, until one is restored. True when one was.
-  bool OfferRecovery();
-  /// Opens a recovery copy as an unsaved project with the settings file
-  /// name it had.
-  void RestoreProject(const texmill::SettingsDescription& settings, const texmill::RecoveryInfo& info);
-
-  // --- Unsaved changes -------------------------------------------------------------
-  /// The project changed since it was started, loaded or saved: labels,
-  /// modules, colour list, surface or Seamless. The title then ends with " *".
-  bool IsModified() const { return m_modified; }
-  void SetModified(bool modified) override;
-  /// Shows the title, with " *" while the project has unsaved changes.
-  void ShowTitle(const wxString& title);
-  /// With unsaved changes, asks "Save changes to NAME?" (Save, Discard,
-  /// Cancel); an example not changed since it opened asks nothing. True when
-  /// the caller may go on. The recovery copy stays until a project replaces
-  /// this one or the window closes.
-  bool AskToSaveChanges();
 
   void ShowAbout();
   /// Opens the module reference at the selected module or parameter, or
@@ -326,10 +280,20 @@ private:
   void OnTimer(wxTimerEvent& event);
   void OnChangeTimer(wxTimerEvent& event);
   void OnRecoveryTimer(wxTimerEvent& event);
+  /// Saves as "Save Settings" does: to the project's file, or to one asked
+  /// for when it has none. True when the project was written.
+  bool SaveProject();
+  /// The file dialog of a file to open, as AskFileToWrite's.
+  wxString AskFileToOpen(const wxString& title, const wxString& wildcard);
   /// Unpins the preview when its module goes.
   void OnTreeItemDeleted(wxTreeEvent& event);
-  /// After every step made, undone or redone.
-  void ProjectStep();
+  // PanelHost: the panels' steps go to the document.
+  void RecordStep(std::unique_ptr<texmill::ProjectEdit> edit, bool apply) override;
+  // DocumentListener
+  void ProjectStepped() override;
+  void DocumentStateChanged() override;
+  void RecoveryCopyDue(bool due) override;
+  void RecentFilesChanged() override;
   /// Keys of the frame's commands, before the focused control sees them.
   void OnCharHook(wxKeyEvent& event);
   /// In an open text editor: Ctrl+Z undoes its own typing, Ctrl+Y and
@@ -371,8 +335,6 @@ private:
   /// Lists the recent files in the File menu, between the last group of
   /// commands and Quit.
   void RefreshRecentFilesMenu();
-  /// Keeps the recent files in the user's configuration, if there is one.
-  void SaveRecentFiles();
 
   bool m_decimalComma;
   /// The module every render renders instead of the selection, or null.
@@ -408,18 +370,11 @@ private:
   std::unique_ptr<texmill::ValueReaders> m_readers;
   std::unique_ptr<texmill::ThreadedRunner> m_runner;
   std::unique_ptr<texmill::SurfaceSettings> m_surfaceSettings;
-  std::unique_ptr<texmill::ProjectParts> m_parts;
-  std::unique_ptr<texmill::ProjectHistory> m_history;
-  std::unique_ptr<texmill::RecoveryFile> m_recovery;
+  std::unique_ptr<texmill::ProjectDocument> m_document;
+  /// Writes the recovery copy a moment after the first unsaved change.
   wxTimer m_recoveryTimer;
 
   texmill::RenderState m_state;
-  SavedFiles m_saved;
-  bool m_modified = false;
-  /// The project is an example opened from the menu, not yet saved.
-  bool m_example = false;
-  /// The last recovery copy could not be written (the user was told).
-  bool m_recoveryFailing = false;
   wxString m_baseTitle;
   wxTimer m_timer;
   wxTimer m_changeTimer;
@@ -432,7 +387,6 @@ private:
 
   wxMenu m_contextMenu;
   wxMenu* m_fileMenu = nullptr;
-  wxFileHistory m_recentFiles;
   /// The separator after the recent files; null while there are none.
   wxMenuItem* m_recentFilesEnd = nullptr;
 

@@ -21,8 +21,6 @@ public:
   virtual ~PanelHost() {}
   /// The project changed: an automatic render follows when it is on.
   virtual void ProjectChanged() = 0;
-  /// Marks the project as changed since it was loaded or saved, or not.
-  virtual void SetModified(bool modified) = 0;
   /// Keeps a change to the project as a step of the history, applying it
   /// first when apply is set (otherwise the panel has made it already).
   virtual void RecordStep(std::unique_ptr<ProjectEdit> edit, bool apply) = 0;

@@ -205,10 +205,10 @@ void BM_RecoveryCopyOfLargeProject(benchmark::State& state)
     return;
   }
   for (auto _ : state) {
-    frame->SetModified(true);
+    frame->GetDocument().SetModified(true);
     frame->UpdateRecoveryFile();
   }
-  frame->SetModified(false);
+  frame->GetDocument().SetModified(false);
   frame->UpdateRecoveryFile();
 }
 

@@ -49,7 +49,7 @@ protected:
   texmill::ProjectTree& Project() { return frame->GetProject(); }
   texmill::TreeItem Perlin() { return Project().GetChild(Project().GetChild(Project().GetRoot(), 0), 0); }
   texmill::TreeItem Frequency() { return Project().GetChild(Perlin(), 0); }
-  size_t Steps() { return frame->GetHistory().GetCommands().GetCount(); }
+  size_t Steps() { return frame->GetDocument().GetHistory().GetCommands().GetCount(); }
 
   /// Shows Perlin's rows and puts the keyboard in Frequency's field.
   void OpenFrequencyField()
@@ -79,7 +79,7 @@ protected:
 // nothing: the project's steps stay. Ctrl+Y and Ctrl+Shift+Z redo it.
 TEST_F(GridTyping, UndoInAFieldTakesBackItsTypingFirst)
 {
-  frame->GetHistory().Make(texmill::MakeLabelEdit(Project(), Project().GetRoot(), "Project A 8x8"));
+  frame->GetDocument().GetHistory().Make(texmill::MakeLabelEdit(Project(), Project().GetRoot(), "Project A 8x8"));
   OpenFrequencyField();
   wxTextCtrl* field = Field();
   ASSERT_NE(field, nullptr);

@@ -195,7 +195,7 @@ TEST_F(HistoryWindow, EveryKindOfStepIsUndoneAndRedoneExactly)
     EXPECT_TRUE(MenuEnabled(wxID_REDO));
     ASSERT_TRUE(texmill_test::SendMenuCommand(frame, wxID_REDO));
     EXPECT_EQ(Snapshot(), after);
-    frame->Undo();
+    frame->GetDocument().Undo();
     EXPECT_EQ(Snapshot(), before);
     // Each undone step counts as an edit: the next render shows it.
     EXPECT_TRUE(frame->GetRenderState().changed);
@@ -212,33 +212,33 @@ TEST_F(HistoryWindow, SavedStateFollowsUndoAndRedo)
   const wxString file = wxString(folder) + "/project.xml";
 
   EditLabel(Item("Seed=0"), "Seed=1");
-  EXPECT_TRUE(frame->IsModified());
-  frame->Undo();
+  EXPECT_TRUE(frame->GetDocument().IsModified());
+  frame->GetDocument().Undo();
   // Back where the window started.
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_FALSE(frame->GetTitle().EndsWith("*"));
-  frame->Redo();
+  frame->GetDocument().Redo();
   EXPECT_TRUE(frame->GetTitle().EndsWith(" *"));
 
   frame->SaveSettingsFile(file);
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EditLabel(Item("Seed=1"), "Seed=2");
-  EXPECT_TRUE(frame->IsModified());
-  frame->Undo();
-  EXPECT_FALSE(frame->IsModified());
-  frame->Undo(); // before the save
-  EXPECT_TRUE(frame->IsModified());
+  EXPECT_TRUE(frame->GetDocument().IsModified());
+  frame->GetDocument().Undo();
+  EXPECT_FALSE(frame->GetDocument().IsModified());
+  frame->GetDocument().Undo(); // before the save
+  EXPECT_TRUE(frame->GetDocument().IsModified());
   EXPECT_TRUE(frame->GetTitle().EndsWith(" *"));
-  frame->Redo();
-  EXPECT_FALSE(frame->IsModified());
+  frame->GetDocument().Redo();
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   // A new step from a state before the save cuts the saved one away.
-  frame->Undo();
+  frame->GetDocument().Undo();
   EditLabel(Item("Seed=0"), "Seed=3");
-  frame->Undo();
-  EXPECT_TRUE(frame->IsModified());
+  frame->GetDocument().Undo();
+  EXPECT_TRUE(frame->GetDocument().IsModified());
 
   ASSERT_TRUE(frame->LoadSettingsFile(file));
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_FALSE(MenuEnabled(wxID_UNDO));
   EXPECT_FALSE(MenuEnabled(wxID_REDO));
   EXPECT_EQ(MenuText(wxID_UNDO), "Undo");

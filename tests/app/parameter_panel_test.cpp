@@ -52,7 +52,7 @@ protected:
   wxPropertyGrid* Grid() { return Panel().GetGrid(); }
   texmill::ProjectTree& Project() { return frame->GetProject(); }
   texmill::TreeItem Modules() { return Project().GetChild(Project().GetRoot(), 0); }
-  size_t Steps() { return frame->GetHistory().GetCommands().GetCount(); }
+  size_t Steps() { return frame->GetDocument().GetHistory().GetCommands().GetCount(); }
 
   /// A number as this build writes it.
   wxString Num(const char* text) { return texmill::DefaultText(text, GetParam()); }
@@ -239,9 +239,9 @@ TEST_P(ParameterPanelTest, EveryKindWritesTheLabelATypedEditWouldAsOneStep)
       EXPECT_TRUE(Panel().GetShown().rows[n].readable) << Panel().GetShown().rows[n].problem;
       // The step undoes and redoes as a label edit does.
       if (n == type.paramCount - 1) {
-        frame->Undo();
+        frame->GetDocument().Undo();
         EXPECT_EQ(Project().GetLabel(item), before);
-        frame->Redo();
+        frame->GetDocument().Redo();
         EXPECT_EQ(Project().GetLabel(item), wxString(param.key) + "=" + expected);
       }
     }
@@ -293,9 +293,9 @@ TEST_P(ParameterPanelTest, EveryRendererRowWritesTheLabelATypedEditWouldAsOneSte
     ASSERT_TRUE(Grid()->ChangePropertyValue(wxString::Format("row%zu", n), c.value)) << Note();
     EXPECT_EQ(Project().GetLabel(item), expected);
     EXPECT_EQ(Steps(), steps + 1);
-    frame->Undo();
+    frame->GetDocument().Undo();
     EXPECT_EQ(Project().GetLabel(item), before);
-    frame->Redo();
+    frame->GetDocument().Redo();
     EXPECT_EQ(Project().GetLabel(item), expected);
     // The grid shows the Renderer section again, the value as written.
     WaitForRows();
@@ -379,9 +379,9 @@ TEST_P(ParameterPanelTest, TheLightColoursPickerKeepsAlphaAsOneStep)
     EXPECT_EQ(Project().GetLabel(colour), c.label);
     EXPECT_EQ(Steps(), steps + (c.answer == wxID_OK ? 1 : 0));
   }
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Project().GetLabel(colour), "LightColor=rgba(10,20,30,40)");
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Project().GetLabel(colour), "LightColor=rgba(255,255,255,0)");
 }
 
@@ -476,7 +476,7 @@ TEST_P(ParameterPanelTest, RendererNumbersStepWithinTheirRangeAsOneStep)
   EXPECT_EQ(Project().GetLabel(lower), "LowerXBound=" + Num("0.99"));
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_NE(Note().Find("The value must lie below 1.0."), wxNOT_FOUND) << Note();
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Project().GetLabel(lower), "LowerXBound=" + Num("0.96"));
 }
 
@@ -646,7 +646,7 @@ TEST_P(ParameterPanelTest, ASourceTypedAsAnIndexOrALabelAloneIsCompleted)
   Tree()->EndEditLabel(id, false);
   ASSERT_TRUE(WaitFor([&] { return Project().GetLabel(source) == "SourceModule=1 Const"; }));
   EXPECT_EQ(Steps(), steps + 1);
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Project().GetLabel(source), "SourceModule=1 Voronoi");
   // Fixed from the panel, typed the same way.
   ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending() && Panel().GetShown().rows.size() > 1 && !Panel().GetShown().rows[1].readable; }));
@@ -705,9 +705,9 @@ TEST_P(ParameterPanelTest, ControlPointsAreATableWithAPlotEachChangeOneStep)
     ASSERT_EQ(static_cast<size_t>(table->GetNumberRows() * 2), points->GetValues().size());
     EXPECT_EQ(texmill::FormatPoints(points->GetValues(), GetParam()), Points(c.label));
     if (c.written) {
-      frame->Undo();
+      frame->GetDocument().Undo();
       EXPECT_EQ(Project().GetLabel(item), before);
-      frame->Redo();
+      frame->GetDocument().Redo();
       ASSERT_TRUE(WaitFor([&] { return !Panel().IsShowPending(); }));
     }
   }
@@ -839,9 +839,9 @@ TEST_P(ParameterPanelTest, AHeldOrDraggedStepButtonIsOneStepWhenReleased)
     SendMouse(button, wxEVT_LEFT_UP, press);
     EXPECT_EQ(Project().GetLabel(c.item), key + "=" + Num(c.expected));
     EXPECT_EQ(Steps(), steps + 1);
-    frame->Undo();
+    frame->GetDocument().Undo();
     EXPECT_EQ(Project().GetLabel(c.item), before);
-    frame->Redo();
+    frame->GetDocument().Redo();
     EXPECT_EQ(Project().GetLabel(c.item), key + "=" + Num(c.expected));
   }
 
@@ -967,7 +967,7 @@ TEST_P(ParameterPanelTest, UpAndDownPressedInAFieldStepItOneHistoryStepPerRun)
     ASSERT_TRUE(WaitFor([&] { return !Panel().InGesture() && !Panel().IsShowPending(); }, 3000));
   }
   EXPECT_EQ(Steps(), steps + 2);
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Project().GetLabel(lacunarity), "Lacunarity=" + Num("2.1"));
 }
 

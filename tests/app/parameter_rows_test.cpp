@@ -160,7 +160,7 @@ TEST_F(ParameterRows, TheProjectsNameAndSizeAreRowsOfTheRoot)
   EXPECT_TRUE(Help().StartsWith("Project: ")) << Help();
 
   // Each change writes the root's label, one step each.
-  const std::size_t steps = frame->GetHistory().GetCommands().GetCount();
+  const std::size_t steps = frame->GetDocument().GetHistory().GetCommands().GetCount();
   ASSERT_TRUE(Grid()->ChangePropertyValue("row1", 640L)) << Note();
   EXPECT_EQ(Project().GetLabel(Project().GetRoot()), "Project Default 640x512");
   WaitForPanel();
@@ -169,7 +169,7 @@ TEST_F(ParameterRows, TheProjectsNameAndSizeAreRowsOfTheRoot)
   WaitForPanel();
   ASSERT_TRUE(Grid()->ChangePropertyValue("row2", 100L)) << Note();
   EXPECT_EQ(Project().GetLabel(Project().GetRoot()), "Project Red Planet 640x100");
-  EXPECT_EQ(frame->GetHistory().GetCommands().GetCount(), steps + 3);
+  EXPECT_EQ(frame->GetDocument().GetHistory().GetCommands().GetCount(), steps + 3);
   WaitForPanel();
   EXPECT_EQ(Grid()->GetPropertyByName("row0")->GetValueAsString(), "Red Planet");
 
@@ -185,9 +185,9 @@ TEST_F(ParameterRows, TheProjectsNameAndSizeAreRowsOfTheRoot)
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_TRUE(frame->GetTitle().StartsWith("Texmill - Red Planet")) << frame->GetTitle();
 
-  frame->Undo();
-  frame->Undo();
-  frame->Undo();
+  frame->GetDocument().Undo();
+  frame->GetDocument().Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Project().GetLabel(Project().GetRoot()), "Project Default 512x512");
 }
 

@@ -151,9 +151,9 @@ TEST_F(TreeKeys, EveryMenuAcceleratorSendsItsCommandFromTheTree)
   // Undo and Redo are enabled only with something to undo and redo: two
   // steps, one of them undone. The recorder keeps the keys' commands from
   // changing that.
-  frame->GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project A 8x8"));
-  frame->GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project B 8x8"));
-  frame->Undo();
+  frame->GetDocument().GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project A 8x8"));
+  frame->GetDocument().GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project B 8x8"));
+  frame->GetDocument().Undo();
   wxUIActionSimulator sim;
   for (const KeyCase& key : MenuKeys()) {
     // Both on the root (selected at start) and on a parameter item.
@@ -233,7 +233,7 @@ TEST_F(TreeKeys, MnemonicOpensItsMenuAndEditsNothing)
     PumpEvents(200);
     EXPECT_FALSE(Editing());
     EXPECT_EQ(Tree()->GetItemText(item), label);
-    EXPECT_FALSE(frame->IsModified());
+    EXPECT_FALSE(frame->GetDocument().IsModified());
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(TreeKeys, EditingFromTheKeyboard)
     ASSERT_TRUE(XKeys("Escape"));
     EXPECT_TRUE(WaitFor([this] { return !Editing(); }, 3000)) << key;
     EXPECT_EQ(Tree()->GetItemText(frequency), "Frequency=1.0");
-    EXPECT_FALSE(frame->IsModified());
+    EXPECT_FALSE(frame->GetDocument().IsModified());
   }
 
   FocusTree(frequency);
@@ -312,7 +312,7 @@ TEST_F(TreeKeys, EditingFromTheKeyboard)
     << Tree()->GetEditControl()->GetValue();
   ASSERT_TRUE(XKeys("Return"));
   ASSERT_TRUE(WaitFor([&] { return !Editing() && Tree()->GetItemText(frequency) == "Frequency=24"; }, 3000));
-  EXPECT_TRUE(frame->IsModified());
+  EXPECT_TRUE(frame->GetDocument().IsModified());
 
   // The root has no key: the character replaces the whole label.
   FocusTree(Tree()->GetRootItem());
@@ -328,7 +328,7 @@ TEST_F(TreeKeys, EditingFromTheKeyboard)
   EXPECT_TRUE(WaitFor([this] { return Tree()->GetItemText(Tree()->GetRootItem()) == "Project Default 512x512"; }, 3000));
   ASSERT_TRUE(XKeys("ctrl+z"));
   EXPECT_TRUE(WaitFor([&] { return Tree()->GetItemText(frequency) == "Frequency=1.0"; }, 3000));
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   ASSERT_TRUE(XKeys("ctrl+shift+z"));
   EXPECT_TRUE(WaitFor([&] { return Tree()->GetItemText(frequency) == "Frequency=24"; }, 3000));
   EXPECT_FALSE(Editing());
@@ -342,7 +342,7 @@ TEST_F(TreeKeys, EditingFromTheKeyboard)
 TEST_F(TreeKeys, UndoInTheLabelEditorTakesBackItsTypingOnly)
 {
   // A step the project's Undo would take back.
-  frame->GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project A 8x8"));
+  frame->GetDocument().GetHistory().Make(texmill::MakeLabelEdit(frame->GetProject(), frame->GetProject().GetRoot(), "Project A 8x8"));
   const wxTreeItemId frequency = Item("Frequency=1.0");
   ASSERT_TRUE(frequency.IsOk());
   FocusTree(frequency);

@@ -167,9 +167,9 @@ TEST_F(WindowAtStart, TitleNameAndState)
   EXPECT_TRUE(frame->GetRenderState().moduleNames.IsEmpty());
   EXPECT_TRUE(frame->GetRenderState().terrainFileName.empty());
   EXPECT_TRUE(frame->GetRenderState().rawFileName.empty());
-  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
-  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
-  EXPECT_EQ(frame->GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
   EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk());
 }
 
@@ -569,12 +569,12 @@ TEST_F(Menus, NoMenuHasTwoEntriesWithTheSameLetter)
   EXPECT_EQ(Mnemonic("&1 /tmp/a&&b.xml"), '1');
   EXPECT_EQ(Mnemonic("a&&b"), 0);
   // With every recent file listed: their numbers are letters of the menu too.
-  for (int i = 0; i < TexmillFrame::kRecentFilesMax; ++i) {
-    frame->AddRecentFile(wxString::Format("/tmp/texmill_recent_%d.xml", i));
+  for (int i = 0; i < texmill::ProjectDocument::kRecentFilesMax; ++i) {
+    frame->GetDocument().AddRecentFile(wxString::Format("/tmp/texmill_recent_%d.xml", i));
   }
   wxMenuBar* bar = frame->GetMenuBar();
   ExpectDistinctMnemonics(*bar->GetMenu(0), "File");
-  ASSERT_NE(bar->FindItem(wxID_FILE1 + TexmillFrame::kRecentFilesMax - 1), nullptr);
+  ASSERT_NE(bar->FindItem(wxID_FILE1 + texmill::ProjectDocument::kRecentFilesMax - 1), nullptr);
   std::map<wxChar, wxString> titles;
   for (std::size_t m = 0; m < bar->GetMenuCount(); ++m) {
     ExpectDistinctMnemonics(*bar->GetMenu(m), bar->GetMenuLabelText(m));

@@ -157,8 +157,8 @@ TEST_P(PictureFile, IsWrittenInTheTypeTheNameAsksFor)
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf(c.name)));
 
   EXPECT_EQ(StatusText(), "Image file saved to " + wxString(path));
-  EXPECT_EQ(frame->GetSavedFiles().image, wxString(path));
-  EXPECT_EQ(frame->GetSavedFiles().imageType, BitmapType(c.kind));
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().image, wxString(path));
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().imageType, BitmapType(c.kind));
   const std::vector<unsigned char> bytes = ReadBytes(path);
   EXPECT_TRUE(HasMagic(bytes, c.kind)) << "file of " << bytes.size() << " bytes";
 
@@ -240,8 +240,8 @@ TEST_P(ImageDialog, AsksWithTheCommandsDialog)
 {
   const DialogCase& c = GetParam();
   if (c.nameRemembered) {
-    frame->GetSavedFiles().image = PathOf("remembered.png");
-    frame->GetSavedFiles().imageType = wxBITMAP_TYPE_PNG;
+    frame->GetDocument().GetSavedFiles().image = PathOf("remembered.png");
+    frame->GetDocument().GetSavedFiles().imageType = wxBITMAP_TYPE_PNG;
   }
   const std::string path = PathOf("asked.bmp");
   auto seen = std::make_shared<FileDialogSeen>();
@@ -255,8 +255,8 @@ TEST_P(ImageDialog, AsksWithTheCommandsDialog)
   EXPECT_EQ(seen->wildcard, "*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.gif");
   EXPECT_EQ(FileDialogMode(seen->style), c.mode);
   EXPECT_TRUE(HasMagic(ReadBytes(path), Kind::Bmp));
-  EXPECT_EQ(frame->GetSavedFiles().image, wxString(path));
-  EXPECT_EQ(frame->GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().image, wxString(path));
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -297,7 +297,7 @@ TEST_F(ImageSaving, CancelledDialogsChangeNothing)
     EXPECT_EQ(seen->count, 1);
   }
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -312,7 +312,7 @@ TEST_F(ImageSaving, SaveAsAsksBeforeReplacingTheFileANameWithoutExtensionBecomes
   wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUSAVEIMAGEAS), ExpectFileDialog(seen, PathOf("vedodir")),
                 wxExpectModal<wxMessageDialog>(wxNO));
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
   std::ifstream kept(existing);
   std::string text;
   kept >> text;
@@ -333,7 +333,7 @@ TEST_F(ImageSaving, NothingHappensBeforeTheFirstRender)
     EXPECT_TRUE(RunWithoutDialog(command)) << "command " << command;
   }
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetSavedFiles().image.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
 }
 
 // A file that cannot be written is reported, not announced as saved, and
@@ -350,7 +350,7 @@ TEST_F(ImageSaving, UnwritableFileIsReportedAndNotRemembered)
 
     EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
     EXPECT_NE(StatusText().Find(path), wxNOT_FOUND) << StatusText();
-    EXPECT_TRUE(frame->GetSavedFiles().image.empty());
+    EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
   }
   // The next plain save asks again.
   auto again = std::make_shared<FileDialogSeen>();
@@ -372,7 +372,7 @@ TEST_F(ImageSaving, UnsupportedExtensionIsRefused)
                                 ".tiff, .gif.");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".png"));
-    EXPECT_TRUE(frame->GetSavedFiles().image.empty());
+    EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
   }
 }
 
@@ -380,8 +380,8 @@ TEST_F(ImageSaving, UnsupportedExtensionIsRefused)
 TEST_F(ImageSaving, RememberedFileThatFailsIsReported)
 {
   const std::string path = PathOf("gone/out.png");
-  frame->GetSavedFiles().image = path;
-  frame->GetSavedFiles().imageType = wxBITMAP_TYPE_PNG;
+  frame->GetDocument().GetSavedFiles().image = path;
+  frame->GetDocument().GetSavedFiles().imageType = wxBITMAP_TYPE_PNG;
 
   EXPECT_TRUE(RunWithoutDialog(ID_MENUSAVEIMAGE));
 

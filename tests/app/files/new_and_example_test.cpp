@@ -46,8 +46,8 @@ TEST_F(NewProjectTest, AsksAboutUnsavedChangesThenStartsTheDefaultProject)
   const std::string path = PathOf("other.xml");
   WriteText(path, OtherProject());
   ASSERT_TRUE(frame->OpenSettingsFile(path));
-  frame->RecordStep(texmill::MakeSurfaceEdit(texmill::RenderSurface::Cylinder, texmill::RenderSurface::Sphere), true);
-  ASSERT_TRUE(frame->IsModified());
+  frame->GetDocument().RecordStep(texmill::MakeSurfaceEdit(texmill::RenderSurface::Cylinder, texmill::RenderSurface::Sphere), true);
+  ASSERT_TRUE(frame->GetDocument().IsModified());
   const std::vector<TreeRowSeen> otherTree = SnapshotTree(Tree());
 
   // Cancel keeps the project as it is.
@@ -66,9 +66,9 @@ TEST_F(NewProjectTest, AsksAboutUnsavedChangesThenStartsTheDefaultProject)
   EXPECT_EQ(frame->GetColourPanel().GetSurface(), texmill::RenderSurface::Plane);
   EXPECT_FALSE(frame->GetColourPanel().IsSeamless());
   EXPECT_EQ(frame->GetTitle(), "Texmill");
-  EXPECT_FALSE(frame->IsModified());
-  EXPECT_TRUE(frame->GetSavedFiles().settings.empty()) << "a new project has no file";
-  EXPECT_FALSE(frame->GetHistory().CanUndo()) << "a new history";
+  EXPECT_FALSE(frame->GetDocument().IsModified());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty()) << "a new project has no file";
+  EXPECT_FALSE(frame->GetDocument().GetHistory().CanUndo()) << "a new history";
   EXPECT_EQ(frame->GetRenderState().width, 512u);
   EXPECT_EQ(frame->GetRenderState().height, 512u);
   EXPECT_TRUE(frame->GetRenderState().changed) << "rendered on the next tick";
@@ -119,9 +119,9 @@ TEST_F(NewProjectTest, EveryExampleOpensUnsavedAndUnnamedWithoutAMessage)
 
     EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), expected.projectLabel) << file;
     EXPECT_EQ(frame->GetTitle(), "Texmill - " + expected.projectLabel.AfterFirst(' ').BeforeLast(' ') + " *") << file;
-    EXPECT_TRUE(frame->IsModified()) << file;
-    EXPECT_TRUE(frame->GetSavedFiles().settings.empty()) << file;
-    EXPECT_EQ(frame->GetRecentFiles().GetCount(), 0u) << "an example is no recent file";
+    EXPECT_TRUE(frame->GetDocument().IsModified()) << file;
+    EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty()) << file;
+    EXPECT_EQ(frame->GetDocument().GetRecentFiles().GetCount(), 0u) << "an example is no recent file";
     EXPECT_FALSE(StatusText().StartsWith("Error")) << StatusText();
   }
 
@@ -130,8 +130,8 @@ TEST_F(NewProjectTest, EveryExampleOpensUnsavedAndUnnamedWithoutAMessage)
   auto dialog = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(dialog, saved));
   EXPECT_EQ(dialog->count, 1);
-  EXPECT_FALSE(frame->IsModified());
-  EXPECT_EQ(frame->GetSavedFiles().settings, saved);
+  EXPECT_FALSE(frame->GetDocument().IsModified());
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, saved);
 }
 
 namespace

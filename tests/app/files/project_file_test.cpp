@@ -70,7 +70,7 @@ void MakeAnEdit(TexmillFrame* frame)
   const texmill::RenderSurface now = frame->GetColourPanel().GetSurface();
   const texmill::RenderSurface other =
     now == texmill::RenderSurface::Sphere ? texmill::RenderSurface::Plane : texmill::RenderSurface::Sphere;
-  frame->RecordStep(texmill::MakeSurfaceEdit(now, other), true);
+  frame->GetDocument().RecordStep(texmill::MakeSurfaceEdit(now, other), true);
 }
 
 class ProjectFile : public FilesTest
@@ -116,7 +116,7 @@ TEST_F(ProjectFile, EveryWayOfOpeningMakesTheFileTheProjectsAndSaveWritesThere)
      }},
     {"recent file",
      [this](const std::string& path) {
-       frame->AddRecentFile(path);
+       frame->GetDocument().AddRecentFile(path);
        SendMenuCommand(frame, wxID_FILE1);
      }},
     {"frame operation", [this](const std::string& path) { frame->OpenSettingsFile(path); }},
@@ -129,7 +129,7 @@ TEST_F(ProjectFile, EveryWayOfOpeningMakesTheFileTheProjectsAndSaveWritesThere)
     WriteText(path, Project(name));
     way.second(path);
     ASSERT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project " + name + " 64x32");
-    EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path));
+    EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(path));
     EXPECT_EQ(frame->GetTitle(), "Texmill - " + name + " (" + name + ".xml)");
 
     MakeAnEdit(frame);
@@ -142,7 +142,7 @@ TEST_F(ProjectFile, EveryWayOfOpeningMakesTheFileTheProjectsAndSaveWritesThere)
     EXPECT_EQ(frame->GetTitle(), "Texmill - " + name + " (" + name + ".xml)");
     // The surface back for the next way.
     MakeAnEdit(frame);
-    frame->SetModified(false);
+    frame->GetDocument().SetModified(false);
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("elsewhere.xml")));
 }
@@ -154,12 +154,12 @@ TEST_F(ProjectFile, NewProjectAndExamplesHaveNoFile)
 
   ASSERT_TRUE(frame->OpenSettingsFile(path));
   ASSERT_TRUE(frame->NewProject());
-  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
   EXPECT_EQ(frame->GetTitle(), "Texmill");
 
   ASSERT_TRUE(frame->OpenSettingsFile(path));
   ASSERT_TRUE(OpenExample(kWood));
-  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Wood *");
 
   // Its first save asks, and the file chosen becomes the project's.
@@ -167,7 +167,7 @@ TEST_F(ProjectFile, NewProjectAndExamplesHaveNoFile)
   auto seen = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(seen, saved));
   EXPECT_EQ(seen->count, 1);
-  EXPECT_EQ(frame->GetSavedFiles().settings, wxString(saved));
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(saved));
   EXPECT_EQ(frame->GetTitle(), "Texmill - Wood (wood mine.xml)");
   EXPECT_FALSE(Contains(ReadText(path), "Wood")) << "the file opened before was written";
 }
@@ -182,7 +182,7 @@ TEST_F(ProjectFile, RefusedFileKeepsTheProjectsFile)
   ASSERT_TRUE(frame->OpenSettingsFile(mine));
   auto box = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(EXPECT_FALSE(frame->OpenSettingsFile(broken)), ExpectMessageBox(box));
-  EXPECT_EQ(frame->GetSavedFiles().settings, wxString(mine));
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(mine));
   EXPECT_EQ(frame->GetTitle(), "Texmill - Mine (mine.xml)");
 }
 
@@ -225,7 +225,7 @@ TEST_F(ProjectFile, SaveAfterOpenWritesTheFileOpenedWithRealKeys)
   EXPECT_EQ(frame->GetTitle(), "Texmill - Wood (B.xml) *");
 
   auto never = std::make_shared<FileDialogSeen>();
-  const auto pressSave = [&] { return XKeys("ctrl+s") && WaitFor([&] { return !frame->IsModified(); }); };
+  const auto pressSave = [&] { return XKeys("ctrl+s") && WaitFor([&] { return !frame->GetDocument().IsModified(); }); };
   wxTEST_DIALOG(ASSERT_TRUE(pressSave()), ExpectFileDialog(never, PathOf("never.xml"), wxID_CANCEL).Optional());
   EXPECT_EQ(never->count, 0) << "Ctrl+S asked for a file";
   EXPECT_EQ(StatusText(), "Settings saved to " + wxString(wood));
@@ -254,7 +254,7 @@ TEST_F(ProjectFile, AnExampleNotChangedIsLeftWithoutAQuestion)
   EXPECT_EQ(frame->GetTitle(), "Texmill - Wood *");
 
   // Undone to the example as it came: nothing to ask again, whatever replaces it.
-  frame->Undo();
+  frame->GetDocument().Undo();
   auto again = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(ASSERT_TRUE(frame->NewProject()), ExpectMessageBox(again, wxID_CANCEL).Optional());
   EXPECT_FALSE(again->shown) << again->message;
@@ -394,7 +394,7 @@ protected:
 // window has closed.
 TEST_F(RecoveryCopy, StaysUntilTheReplacingProjectHasLoaded)
 {
-  const std::string copy = frame->GetRecoveryFile().GetFileName().utf8_string();
+  const std::string copy = frame->GetDocument().GetRecoveryFile().GetFileName().utf8_string();
   MakeAnEdit(frame);
   frame->UpdateRecoveryFile();
   ASSERT_TRUE(std::filesystem::exists(copy));
@@ -407,7 +407,7 @@ TEST_F(RecoveryCopy, StaysUntilTheReplacingProjectHasLoaded)
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectMessageBox(prompt, wxID_NO), ExpectFileDialog(open, broken),
                 ExpectMessageBox(failed));
   EXPECT_TRUE(failed->message.StartsWith("Failed to load XML settings.")) << failed->message;
-  EXPECT_TRUE(frame->IsModified());
+  EXPECT_TRUE(frame->GetDocument().IsModified());
   EXPECT_TRUE(std::filesystem::exists(copy)) << "the copy went before anything replaced the project";
 
   // Cancelling the file dialog keeps it too.
@@ -493,7 +493,7 @@ TEST_F(RecoveryCopy, StateFolderThatCannotBeWrittenIsReportedOnceAndWhenItWorksA
   StateHome home(state);
   TexmillFrame* window = NewWindow();
   window->Show();
-  const wxString copy = window->GetRecoveryFile().GetFileName();
+  const wxString copy = window->GetDocument().GetRecoveryFile().GetFileName();
 
   MakeAnEdit(window);
   auto warned = std::make_shared<MessageBoxSeen>();

@@ -395,7 +395,7 @@ TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
   }
   const wxString remembered = PathOf("remembered.xml");
   if (c.nameRemembered) {
-    frame->GetSavedFiles().settings = remembered;
+    frame->GetDocument().GetSavedFiles().settings = remembered;
   }
 
   auto seen = std::make_shared<FileDialogSeen>();
@@ -409,11 +409,11 @@ TEST_P(SettingsDialog, AsksWithTheCommandsDialog)
   if (c.mode & wxFD_OPEN) {
     EXPECT_TRUE(Item("Seed=7").IsOk()) << "the file was not loaded";
     // The file opened is where a plain save writes from now on.
-    EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path));
+    EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(path));
     EXPECT_FALSE(Exists(remembered.utf8_string()));
   } else {
     EXPECT_TRUE(Exists(path));
-    EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path));
+    EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(path));
     EXPECT_EQ(StatusText(), "Settings saved to " + wxString(path));
   }
 }
@@ -462,7 +462,7 @@ TEST_F(SettingsFile, CancelledDialogsChangeNothing)
     EXPECT_EQ(SnapshotTree(Tree()), before);
   }
   EXPECT_EQ(StatusText(), "before");
-  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
   EXPECT_FALSE(frame->GetRenderState().changed);
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
@@ -479,7 +479,7 @@ TEST_F(SettingsFile, UnwritableFileIsReportedAndNotRemembered)
 
   EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
   EXPECT_NE(StatusText().Find(path), wxNOT_FOUND);
-  EXPECT_TRUE(frame->GetSavedFiles().settings.empty());
+  EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
 
   auto again = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(again, path, wxID_CANCEL));
@@ -620,11 +620,11 @@ protected:
 
 TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
 {
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill");
   // Renders change nothing the user made.
   Click(texmill_test::RenderButton(frame));
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
 
   const std::vector<std::pair<const char*, std::function<void()>>> edits = {
@@ -647,10 +647,10 @@ TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
   };
   for (const auto& edit : edits) {
     SCOPED_TRACE(edit.first);
-    frame->SetModified(false);
+    frame->GetDocument().SetModified(false);
     EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
     edit.second();
-    EXPECT_TRUE(frame->IsModified());
+    EXPECT_TRUE(frame->GetDocument().IsModified());
     EXPECT_EQ(frame->GetTitle(), "Texmill - Default *");
   }
 
@@ -658,14 +658,14 @@ TEST_F(SavePrompt, EditsMarkTheTitleUntilTheProjectIsSaved)
   const std::string path = PathOf("saved.xml");
   auto seen = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_SAVE), ExpectFileDialog(seen, path));
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default (saved.xml)");
   ClickSeamless();
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default (saved.xml) *");
-  frame->SetModified(false);
+  frame->GetDocument().SetModified(false);
   ClickSeamless();
   frame->LoadSettingsFile(path);
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default (saved.xml)");
 }
 
@@ -696,12 +696,12 @@ TEST_F(SavePrompt, QuitAsksAndFollowsTheAnswer)
     ExpectThePrompt(*cancelled);
     PumpEvents(100);
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(frame->IsModified());
+    EXPECT_TRUE(frame->GetDocument().IsModified());
 
     // Save to the remembered file: written, then the window goes.
     if (std::string(way.first) == "close") {
       const std::string path = PathOf("remembered.xml");
-      frame->GetSavedFiles().settings = path;
+      frame->GetDocument().GetSavedFiles().settings = path;
       auto saved = std::make_shared<PromptSeen>();
       wxTEST_DIALOG(way.second(frame), ExpectSavePrompt(saved, wxID_YES));
       ExpectThePrompt(*saved);
@@ -757,11 +757,11 @@ TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
   wxTEST_DIALOG(SendMenuCommand(frame, wxID_OPEN), ExpectSavePrompt(cancelled, wxID_CANCEL));
   ExpectThePrompt(*cancelled);
   EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Default 512x512");
-  EXPECT_TRUE(frame->IsModified());
+  EXPECT_TRUE(frame->GetDocument().IsModified());
 
   // Save: the project is written first, then the file dialog opens.
   const std::string saved = PathOf("mine.xml");
-  frame->GetSavedFiles().settings = saved;
+  frame->GetDocument().GetSavedFiles().settings = saved;
   auto save = std::make_shared<PromptSeen>();
   auto openAfterSave = std::make_shared<FileDialogSeen>();
   wxTEST_DIALOG(SendMenuCommand(frame, ID_CONTEXTOPENSETTINGS), ExpectSavePrompt(save, wxID_YES),
@@ -769,7 +769,7 @@ TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
   ExpectThePrompt(*save);
   EXPECT_TRUE(Exists(saved));
   EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Other 8x8");
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
 
   // Discard: nothing written, the file opens.
   std::filesystem::remove(saved);
@@ -782,5 +782,5 @@ TEST_F(SavePrompt, OpenAsksAndFollowsTheAnswer)
   ExpectThePrompt(*discard, "Other");
   EXPECT_FALSE(Exists(saved));
   EXPECT_EQ(Tree()->GetItemText(Tree()->GetRootItem()), "Project Third 8x8");
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
 }

@@ -61,8 +61,8 @@ std::vector<wxString> RecentEntries(TexmillFrame* frame)
 std::vector<wxString> RecentFiles(TexmillFrame* frame)
 {
   std::vector<wxString> files;
-  for (size_t i = 0; i < frame->GetRecentFiles().GetCount(); ++i) {
-    files.push_back(frame->GetRecentFiles().GetHistoryFile(i));
+  for (size_t i = 0; i < frame->GetDocument().GetRecentFiles().GetCount(); ++i) {
+    files.push_back(frame->GetDocument().GetRecentFiles().GetHistoryFile(i));
   }
   return files;
 }
@@ -144,12 +144,12 @@ TEST_F(RecentFilesTest, OpenAndSaveListTheFilesBeforeQuitNewestFirst)
 TEST_F(RecentFilesTest, ListKeepsTheNewestFewAndSurvivesARestart)
 {
   std::vector<wxString> expected;
-  for (int i = 0; i < TexmillFrame::kRecentFilesMax + 2; ++i) {
+  for (int i = 0; i < texmill::ProjectDocument::kRecentFilesMax + 2; ++i) {
     const std::string path = PathOf("p" + std::to_string(i) + ".xml");
     frame->SaveSettingsFile(path);
     expected.insert(expected.begin(), path);
   }
-  expected.resize(TexmillFrame::kRecentFilesMax);
+  expected.resize(texmill::ProjectDocument::kRecentFilesMax);
   EXPECT_EQ(RecentFiles(frame), expected);
 
   Restart();
@@ -200,7 +200,7 @@ TEST_F(RecentFilesTest, RecentFileAsksAboutUnsavedChangesFirstAsOpenDoes)
   WriteText(path, Project("Recent", 7));
   ASSERT_TRUE(frame->OpenSettingsFile(path));
   Tree()->SetItemText(Item("Seed=7"), "Seed=8");
-  frame->SetModified(true);
+  frame->GetDocument().SetModified(true);
 
   // Cancel keeps the edited project; Discard opens the file.
   for (int answer : {wxID_CANCEL, wxID_NO}) {
@@ -330,7 +330,7 @@ TEST_F(StartWithFile, GoodFileIsOpenedAtStart)
   WriteText(path, Project("Started", 5));
   Start(path);
   EXPECT_EQ(frame->GetTitle(), "Texmill - Started (start.xml)");
-  EXPECT_EQ(frame->GetSavedFiles().settings, wxString(path)) << "the file given is the project's";
+  EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(path)) << "the file given is the project's";
   EXPECT_EQ(frame->GetRenderState().width, 64u);
   EXPECT_TRUE(Item("Seed=5").IsOk());
   EXPECT_TRUE(frame->GetRenderState().changed) << "rendered on the first tick";

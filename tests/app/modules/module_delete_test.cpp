@@ -111,7 +111,7 @@ TEST_F(ModuleDeletes, DeleteKeyAsksNamingTheReadersAndUnlinksThemAsOneStep)
   EXPECT_EQ(seen->message, kQuestion);
   EXPECT_EQ(seen->caption, "Delete Module");
   EXPECT_EQ(ModulesDump(), before);
-  EXPECT_FALSE(frame->GetHistory().CanUndo());
+  EXPECT_FALSE(frame->GetDocument().GetHistory().CanUndo());
 
   // Delete: the readers' links to it are unlinked, never handed to the
   // module that comes to stand at its index.
@@ -125,7 +125,7 @@ TEST_F(ModuleDeletes, DeleteKeyAsksNamingTheReadersAndUnlinksThemAsOneStep)
   EXPECT_EQ(Labels(Item("Modules")), (std::vector<wxString>{"Turbulence", "Billow", "Add"}));
   EXPECT_EQ(Labels(Module(0))[0], "SourceModule=(unlinked)");
   EXPECT_EQ(Labels(Module(2)), (std::vector<wxString>{"SourceModule=(unlinked)", "SourceModule=1 Billow"}));
-  EXPECT_EQ(frame->GetHistory().GetUndoMenuLabel().BeforeFirst('\t'), "&Undo Delete Module");
+  EXPECT_EQ(frame->GetDocument().GetHistory().GetUndoMenuLabel().BeforeFirst('\t'), "&Undo Delete Module");
 
   // The parameter panel shows the source unlinked, and why.
   Tree()->SelectItem(Module(2));
@@ -153,11 +153,11 @@ TEST_F(ModuleDeletes, DeleteKeyAsksNamingTheReadersAndUnlinksThemAsOneStep)
 
   // One undo for the link chosen, one that puts the module and every link
   // back.
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Labels(Module(2))[0], "SourceModule=(unlinked)");
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(ModulesDump(), before);
-  EXPECT_FALSE(frame->IsModified());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
 }
 
 TEST_F(ModuleDeletes, CtrlRAndTheContextMenuAskToo)

@@ -66,16 +66,16 @@ TEST_F(ModuleMoves, AltUpPressedForRealMovesTheModuleRenumbersAndUndoes)
   EXPECT_EQ(Tree()->GetSelection(), Module(0)) << "the moved module stays selected";
   EXPECT_EQ(frame->GetPinnedModule(), texmill::TreeCtrlProject::FromId(Module(0))) << "the pin went along";
   EXPECT_FALSE(Tree()->GetEditControl()) << "no label editor";
-  EXPECT_TRUE(frame->IsModified());
+  EXPECT_TRUE(frame->GetDocument().IsModified());
   EXPECT_TRUE(frame->GetRenderState().changed) << "Auto Render shows the move";
 
   // One step: one undo puts everything back.
-  EXPECT_EQ(frame->GetHistory().GetUndoMenuLabel().BeforeFirst('\t'), "&Undo Move Module");
-  frame->Undo();
+  EXPECT_EQ(frame->GetDocument().GetHistory().GetUndoMenuLabel().BeforeFirst('\t'), "&Undo Move Module");
+  frame->GetDocument().Undo();
   EXPECT_EQ(Labels(Item("Modules")), (std::vector<wxString>{"Perlin", "Billow", "Add"}));
   EXPECT_EQ(Labels(Module(2)), (std::vector<wxString>{"SourceModule=0 Perlin", "SourceModule=1 Billow"}));
-  EXPECT_FALSE(frame->IsModified());
-  frame->Redo();
+  EXPECT_FALSE(frame->GetDocument().IsModified());
+  frame->GetDocument().Redo();
   EXPECT_EQ(Labels(Item("Modules")), (std::vector<wxString>{"Billow", "Perlin", "Add"}));
 }
 
@@ -85,8 +85,8 @@ TEST_F(ModuleMoves, RefusedMoveSaysWhyAndChangesNothing)
   ASSERT_TRUE(SendMenuCommand(frame, ID_MENUMOVEMODULEUP));
   EXPECT_EQ(frame->GetStatus().GetStatusText(), "Add cannot move above Billow: it reads Billow.");
   EXPECT_EQ(Labels(Item("Modules")), (std::vector<wxString>{"Perlin", "Billow", "Add"}));
-  EXPECT_FALSE(frame->IsModified());
-  EXPECT_FALSE(frame->GetHistory().CanUndo());
+  EXPECT_FALSE(frame->GetDocument().IsModified());
+  EXPECT_FALSE(frame->GetDocument().GetHistory().CanUndo());
 
   // Down from the Perlin: the Billow does not read it, so it goes.
   Tree()->SelectItem(Module(0));

@@ -66,11 +66,11 @@ protected:
     for (const wxString& entry : entries) {
       Colours().Append(entry);
     }
-    frame->GetHistory().ClearCommands();
+    frame->GetDocument().GetHistory().ClearCommands();
     frame->GetRenderState().changed = false;
   }
-  std::size_t Steps() const { return frame->GetHistory().GetCommands().GetCount(); }
-  wxString UndoName() const { return frame->GetHistory().GetUndoMenuLabel().BeforeFirst('\t'); }
+  std::size_t Steps() const { return frame->GetDocument().GetHistory().GetCommands().GetCount(); }
+  wxString UndoName() const { return frame->GetDocument().GetHistory().GetUndoMenuLabel().BeforeFirst('\t'); }
 
   /// A mouse event of the toolkit's kind at x, on the strip's middle row.
   void Mouse(wxEventType type, int x, bool leftDown)
@@ -112,10 +112,10 @@ protected:
     EXPECT_EQ(Steps(), stepsBefore + 1);
     EXPECT_EQ(UndoName(), wxString("&Undo ") + undoName);
     EXPECT_TRUE(frame->GetRenderState().changed);
-    EXPECT_TRUE(frame->IsModified());
-    frame->Undo();
+    EXPECT_TRUE(frame->GetDocument().IsModified());
+    frame->GetDocument().Undo();
     EXPECT_EQ(Entries(), before);
-    frame->Redo();
+    frame->GetDocument().Redo();
     EXPECT_EQ(Entries(), after);
   }
 };
@@ -179,7 +179,7 @@ TEST_F(GradientBarTest, DragMovesTheEntryAsOneStep)
   Mouse(wxEVT_LEFT_UP, ColumnOf(0.75), false);
   EXPECT_EQ(Entries(), Localised({kWhite, "0.5=rgba(4,5,6,128)", "0.75=rgba(1,2,3,255)", kBlack}));
   ExpectOneStep("Move Colour Point", 0, four);
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(List()->GetSelection(), 1) << "the undo selects the entry it put back";
 
   // A press that hardly moves is no drag: a double click never nudges.
@@ -223,7 +223,7 @@ TEST_F(GradientBarTest, RealPointerAddsAndDrags)
   EXPECT_TRUE(WaitFor([this] { return Steps() == 2; }, 3000)) << "the drag made no step";
   EXPECT_EQ(Entries(), Localised({kWhite, "0.25=rgba(191,191,191,255)", kBlack}));
   EXPECT_EQ(UndoName(), "&Undo Move Colour Point");
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Entries(), Localised({kWhite, "-0.5=rgba(191,191,191,255)", kBlack}));
 }
 
@@ -300,8 +300,8 @@ TEST_F(GradientBarTest, DeleteRemovesTheSelectedEntry)
   }
   EXPECT_TRUE(Entries().empty());
   EXPECT_EQ(Steps(), 2u);
-  frame->Undo();
-  frame->Undo();
+  frame->GetDocument().Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
 }
 
@@ -339,10 +339,10 @@ TEST_F(GradientBarTest, BarFollowsEveryChangeOfTheList)
   expectShown("Add Point");
   EXPECT_EQ(Bar()->GetMarkerPoint(1).x, ColumnOf(0.5));
 
-  frame->Undo();
+  frame->GetDocument().Undo();
   expectShown("undo");
   EXPECT_EQ(Bar()->GetMarkerPoint(2), wxDefaultPosition);
-  frame->Redo();
+  frame->GetDocument().Redo();
   expectShown("redo");
 
   auto seen = std::make_shared<ColourDialogSeen>();

@@ -105,7 +105,7 @@ TEST_F(PinPreviewTest, AutoRenderRendersThePinnedModuleAfterAnEditOfAnotherModul
   const texmill::TreeItem line = Project().GetChild(perlin, 1);
   Project().SelectItem(line);
   wxString edited = Project().GetLabel(line).BeforeFirst('=') + "=3";
-  frame->RecordStep(texmill::MakeLabelEdit(Project(), line, edited), true);
+  frame->GetDocument().RecordStep(texmill::MakeLabelEdit(Project(), line, edited), true);
   ASSERT_EQ(Project().GetLabel(line), edited);
   EXPECT_EQ(frame->GetPinnedModule(), scaleBias);
   frame->GetRenderState().moduleNames.Clear();
@@ -114,7 +114,7 @@ TEST_F(PinPreviewTest, AutoRenderRendersThePinnedModuleAfterAnEditOfAnotherModul
   EXPECT_EQ(frame->GetStatus().GetStatusText(), "Done.");
 
   // Undone, the pin stays too.
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_EQ(frame->GetPinnedModule(), scaleBias);
   EXPECT_EQ(Render(), 2u);
 }
@@ -135,7 +135,7 @@ TEST_F(PinPreviewTest, DeletingThePinnedModuleUnpins)
   Project().SelectItem(perlin);
   EXPECT_EQ(Render(), 1u);
   // The module restored by Undo is a new item, not pinned.
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_FALSE(frame->GetPinnedModule().IsOk());
 }
 

@@ -53,7 +53,7 @@ protected:
 
   void SetSize(const char* label)
   {
-    frame->RecordStep(texmill::MakeLabelEdit(Project(), Project().GetRoot(), label), true);
+    frame->GetDocument().RecordStep(texmill::MakeLabelEdit(Project(), Project().GetRoot(), label), true);
   }
 
   wxColour Background(texmill::TreeItem item)

@@ -20,7 +20,7 @@ protected:
   /// Sets the project's size as the label editor does: one step.
   void SetSize(const char* label)
   {
-    frame->RecordStep(texmill::MakeLabelEdit(Project(), Project().GetRoot(), label), true);
+    frame->GetDocument().RecordStep(texmill::MakeLabelEdit(Project(), Project().GetRoot(), label), true);
   }
 };
 
@@ -47,7 +47,7 @@ TEST_F(SlowRenderWarningTest, AutoRenderComesBackWhenTheSizeIsReducedAgain)
   EXPECT_FALSE(AutoRenderItem(frame)->IsChecked());
 
   // Undone back to a quick size, it comes back as well.
-  frame->Undo();
+  frame->GetDocument().Undo();
   EXPECT_TRUE(AutoRenderItem(frame)->IsChecked());
 }
 
