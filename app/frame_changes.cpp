@@ -22,7 +22,7 @@ wxString TexmillFrame::CurrentProjectName()
   const std::optional<texmill::ProjectLabel> label =
     root.IsOk() ? texmill::ValueReaders(quiet).ParseProjectLabel(GetProject().GetLabel(root))
                 : std::optional<texmill::ProjectLabel>();
-  return label ? label->name : m_state.projectName;
+  return label ? label->name : m_render->GetProjectName();
 }
 
 bool TexmillFrame::AskToSaveChanges()

@@ -8,7 +8,6 @@
 
 #include <wx/intl.h>
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -145,7 +144,7 @@ private:
 };
 
 // True when the render got to its end ("Done.").
-bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
+bool RunRender(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate)
 {
   ProjectTree& tree = view.GetProjectTree();
   StatusSink& status = view.GetStatusSink();
@@ -159,32 +158,13 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
   ClearFaultMarks(tree);
 
   const TreeItem root = tree.GetRoot();
-  if (!ApplyProjectLabel(tree.GetLabel(root), readers, state, view)) {
+  if (!ApplyProjectLabel(tree.GetLabel(root), readers, state)) {
     // The size stays as it was; the next render reads the reset label.
     tree.SetLabel(root, kDefaultProjectLabel);
+  } else if (gate != nullptr) {
+    gate->ProjectRead(state);
   }
-
-  // Asked only about a render expected to be slow, from the speed of the
-  // renders so far; again for each new slow size: a user who accepted one
-  // size has not accepted a larger one. Renders of the accepted size go
-  // ahead, so that an automatic render the user turns back on keeps working.
-  const std::uint64_t cells = MapCells(state.width, state.height, view.GetSurface());
-  const bool slow = state.timeEstimate.IsSlow(cells);
-  if (slow && !state.sizeWarning && state.warnedWidth != 0 &&
-      (state.width != state.warnedWidth || state.height != state.warnedHeight)) {
-    state.sizeWarning = true;
-  }
-  if (slow && state.sizeWarning) {
-    if (view.IsAutoRenderOn()) {
-      state.autoRenderOffByWarning = true;
-    }
-    view.UncheckAutoRender();
-    state.sizeWarning = false;
-    state.warnedWidth = state.width;
-    state.warnedHeight = state.height;
-    const long seconds = std::lround(state.timeEstimate.ExpectedSeconds(cells));
-    status.SetStatusText(
-      wxString::Format(_("Warning: An image of this size will take about %ld s to render. Auto-update disabled."), seconds));
+  if (gate != nullptr && !gate->MayRender(state)) {
     return false;
   }
   state.timeEstimate.Start();
@@ -218,7 +198,7 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
 
 } // namespace
 
-bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view)
+bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state)
 {
   const std::optional<ProjectLabel> read = readers.ParseProjectLabel(label);
   if (!read) {
@@ -227,7 +207,6 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
   state.width = read->width;
   state.height = read->height;
   state.projectName = read->name;
-  view.SetTitle("Texmill - " + read->name);
   return true;
 }
 
@@ -250,7 +229,7 @@ std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const
   return state.lastTerrain;
 }
 
-void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
+void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate)
 {
   if (state.rendering) {
     return;
@@ -260,7 +239,7 @@ void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
   view.GetRunner().GetWorkControl().Reset();
   bool done = false;
   try {
-    done = RunRender(mode, state, view);
+    done = RunRender(mode, state, view, gate);
   } catch (...) {
     view.GetStatusSink().SetStatusText(DescribeRenderError(std::current_exception(), state.width, state.height));
   }

@@ -1,8 +1,9 @@
 // render_job.h: one render of the selected module, from the project tree to
 // the current image or a height-field file, without any widget.
 //
-// The window keeps its render-related state in a RenderState and lends its
-// controls through RenderView.
+// A render keeps its state in a RenderState and reaches its caller's
+// controls through RenderView; what the caller allows (a size it warns
+// about, the title it shows) is its RenderGate's say.
 
 #ifndef TEXMILL_RENDER_RENDER_JOB_H
 #define TEXMILL_RENDER_RENDER_JOB_H
@@ -28,7 +29,7 @@
 namespace texmill
 {
 
-/// The window's state that a render reads and writes.
+/// The state that a render reads and writes.
 struct RenderState
 {
   wxString projectName;
@@ -40,16 +41,6 @@ struct RenderState
   bool rendering = false;
   /// The project changed since the last render.
   bool changed = false;
-  /// Warn before the next render expected to take longer than
-  /// kSlowRenderSeconds.
-  bool sizeWarning = true;
-  /// The size of the last warning (0 x 0: none, or warnings turned off for
-  /// good); a slow render of another size warns again.
-  unsigned warnedWidth = 0;
-  unsigned warnedHeight = 0;
-  /// The warning turned Auto Render off: it comes back on once the size
-  /// makes renders quick again.
-  bool autoRenderOffByWarning = false;
   /// The speed of the renders so far, which tells how long the next takes;
   /// untimed unless given a clock (the window gives it the steady clock).
   RenderTimeEstimate timeEstimate;
@@ -101,11 +92,8 @@ public:
   virtual RenderSurface GetSurface() const = 0;
   virtual bool IsSeamless() const = 0;
 
-  virtual void UncheckAutoRender() = 0;
-  virtual bool IsAutoRenderOn() const { return false; }
   /// While a render runs, the render button is its cancel button.
   virtual void ShowRenderRunning(bool running) = 0;
-  virtual void SetTitle(const wxString& title) = 0;
 
   /// Whether the 3D view's map of each picture is made with it (the view is
   /// open); when not, it is made from the kept map when asked for.
@@ -132,10 +120,24 @@ public:
   virtual std::uint64_t GetAvailableMemory() const { return MachineAvailableMemory(); }
 };
 
+/// What the caller of a render allows, asked once the project's label is
+/// read.
+class RenderGate
+{
+public:
+  virtual ~RenderGate() {}
+
+  /// The label was read: the state holds the project's name and size.
+  virtual void ProjectRead(const RenderState& state) = 0;
+  /// Whether the render goes on at the state's size; one that does not
+  /// leaves its reason in the status line.
+  virtual bool MayRender(const RenderState& state) = 0;
+};
+
 /// Reads a project label, "Project NAME WxH": takes its size and name into
-/// the state, shows "Texmill - NAME" as the view's title and returns true.
-/// A refused label changes nothing (a size out of bounds shows its line).
-bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view);
+/// the state and returns true. A refused label changes nothing (a size out
+/// of bounds shows its line).
+bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state);
 
 /// The cells of a map of the project's size on the surface: a sphere's map
 /// is twice as wide.
@@ -153,8 +155,8 @@ std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const
 /// render ends it with "Render cancelled.", the current picture and any
 /// export file untouched. A render of a picture that stops before showing
 /// it keeps its status line in state.stopReason, and one that shows it
-/// clears it.
-void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view);
+/// clears it. The gate, when given, is asked once the label is read.
+void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate = nullptr);
 
 } // namespace texmill
 
