@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include <cmath>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -17,36 +18,6 @@ namespace texmill
 
 namespace
 {
-
-// The window's view as a render sees it while the preview is pinned: the
-// pinned module stands in for the selection.
-class PinnedView : public RenderView
-{
-public:
-  PinnedView(RenderView& view, TreeItem pinned) : m_view(view), m_pinned(view.GetProjectTree(), pinned) {}
-
-  ProjectTree& GetProjectTree() override { return m_pinned; }
-  StatusSink& GetStatusSink() override { return m_view.GetStatusSink(); }
-  ColourListView& GetColourList() override { return m_view.GetColourList(); }
-  noise::utils::Progress& GetProgress() override { return m_view.GetProgress(); }
-  RenderRunner& GetRunner() override { return m_view.GetRunner(); }
-  RenderSurface GetSurface() const override { return m_view.GetSurface(); }
-  bool IsSeamless() const override { return m_view.IsSeamless(); }
-  void ShowRenderRunning(bool running) override { m_view.ShowRenderRunning(running); }
-  bool WantsTerrain() const override { return m_view.WantsTerrain(); }
-  PictureView GetCurrentPicture() const override { return m_view.GetCurrentPicture(); }
-  void TakePicture(PictureBuffer&& picture) override { m_view.TakePicture(std::move(picture)); }
-  PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
-  {
-    return m_view.PreparePreview(width, height, spareBytes);
-  }
-  void RefreshPreview(const PreviewPixels* prepared) override { m_view.RefreshPreview(prepared); }
-  std::uint64_t GetAvailableMemory() const override { return m_view.GetAvailableMemory(); }
-
-private:
-  RenderView& m_view;
-  PinnedTree m_pinned;
-};
 
 // The project's label read without a line in the status bar: it may be
 // half-typed.
@@ -68,6 +39,79 @@ wxString PreviewCaption(const ProjectTree& tree, TreeItem module, bool pinned)
 }
 
 } // namespace
+
+// The window's view as a render sees it: while the preview is pinned, the
+// pinned module stands in for the selection; the 3D view's map of each
+// picture is the controller's.
+class RenderController::ControlledView : public RenderView
+{
+public:
+  ControlledView(RenderController& controller, TreeItem pinned)
+    : m_controller(controller), m_view(controller.m_view), m_pinned(m_view.GetProjectTree(), pinned),
+      m_isPinned(pinned.IsOk())
+  {
+  }
+
+  ProjectTree& GetProjectTree() override { return m_isPinned ? m_pinned : m_view.GetProjectTree(); }
+  StatusSink& GetStatusSink() override { return m_view.GetStatusSink(); }
+  ColourListView& GetColourList() override { return m_view.GetColourList(); }
+  noise::utils::Progress& GetProgress() override { return m_view.GetProgress(); }
+  RenderRunner& GetRunner() override { return m_view.GetRunner(); }
+  RenderSurface GetSurface() const override { return m_view.GetSurface(); }
+  bool IsSeamless() const override { return m_view.IsSeamless(); }
+  void ShowRenderRunning(bool running) override { m_view.ShowRenderRunning(running); }
+  void TakePicture(PictureBuffer&& picture) override { m_view.TakePicture(std::move(picture)); }
+  PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
+  {
+    return m_view.PreparePreview(width, height, spareBytes);
+  }
+  void RefreshPreview(const PreviewPixels* prepared) override { m_view.RefreshPreview(prepared); }
+  std::uint64_t GetAvailableMemory() const override { return m_view.GetAvailableMemory(); }
+
+  void RenderPlanned(const RenderPlan& plan) override
+  {
+    // The map kept for a 3D view belongs to the picture this render is
+    // to replace; an export leaves that picture, so its map is made now.
+    if (m_controller.m_terrainSource) {
+      if (IsPictureMode(plan.mode)) {
+        m_controller.m_terrainSource = nullptr;
+      } else {
+        m_controller.TerrainOfLastPicture();
+      }
+    }
+  }
+  void PictureMade(const RenderPlan& plan, const std::shared_ptr<const RenderMap>& map,
+                   PictureBuffer&& picture) override
+  {
+    if (!m_view.WantsTerrain()) {
+      // No 3D view to show it: the map is kept (it is made already) and
+      // sampled only if one opens.
+      m_view.TakePicture(std::move(picture));
+      m_controller.m_lastTerrain = nullptr;
+      m_controller.m_terrainSource = map;
+      m_controller.m_terrainSourcePlace = TerrainPlaceOf(plan);
+      return;
+    }
+    // Sampled before the view takes the picture over; kept only once it
+    // has. Without the memory for it the 3D view shows nothing rather than
+    // an older map, and the picture still comes.
+    std::shared_ptr<const TerrainMap> terrain;
+    try {
+      terrain = MakeTerrainMap(plan, *map, picture);
+    } catch (const std::bad_alloc&) {
+      terrain = nullptr;
+    }
+    m_view.TakePicture(std::move(picture));
+    m_controller.m_lastTerrain = std::move(terrain);
+    m_controller.m_terrainSource = nullptr;
+  }
+
+private:
+  RenderController& m_controller;
+  RenderControllerView& m_view;
+  PinnedTree m_pinned;
+  bool m_isPinned;
+};
 
 RenderController::RenderController(RenderControllerView& view, bool decimalComma) : m_view(view)
 {
@@ -108,12 +152,8 @@ void RenderController::RenderSelectedNode(RenderMode mode)
   // The job works on the controller's own state, so the handlers that run
   // during its yields see the render guard set, and it sees what they
   // change.
-  if (pinned) {
-    PinnedView view(m_view, m_pinned);
-    texmill::RenderSelectedNode(mode, m_state, view, this);
-  } else {
-    texmill::RenderSelectedNode(mode, m_state, m_view, this);
-  }
+  ControlledView view(*this, m_pinned);
+  texmill::RenderSelectedNode(mode, m_state, view, this);
   if (!turnedAway && IsPictureMode(mode)) {
     // A picture that did not come: the one shown is no longer current.
     m_view.ShowStopReason(m_state.stopReason);
@@ -152,7 +192,15 @@ bool RenderController::ApplyProjectLabel(const wxString& label, ValueReaders& re
 
 std::shared_ptr<const TerrainMap> RenderController::TerrainOfLastPicture()
 {
-  return texmill::TerrainOfLastPicture(m_state, m_view.GetCurrentPicture());
+  if (m_terrainSource) {
+    try {
+      m_lastTerrain = MakeTerrainMap(m_terrainSourcePlace, *m_terrainSource, m_view.GetCurrentPicture());
+    } catch (const std::bad_alloc&) {
+      m_lastTerrain = nullptr;
+    }
+    m_terrainSource = nullptr;
+  }
+  return m_lastTerrain;
 }
 
 void RenderController::ProjectRead(const RenderState& state)

@@ -31,6 +31,11 @@ namespace texmill
 class RenderControllerView : public RenderView
 {
 public:
+  /// Whether the 3D view's map of each picture is made with it (the view is
+  /// open); when not, it is made from the kept map when asked for.
+  virtual bool WantsTerrain() const { return true; }
+  /// The current image's pixels.
+  virtual PictureView GetCurrentPicture() const { return PictureView(); }
   /// The Auto Render command's check mark.
   virtual bool IsAutoRenderOn() const = 0;
   virtual void CheckAutoRender(bool on) = 0;
@@ -104,9 +109,9 @@ public:
   const MapReport* GetLastMap() const { return m_state.lastMap.get(); }
   /// The 3D view's map of the last picture as made so far; null before the
   /// first, and while the picture's map is kept to make it from.
-  const std::shared_ptr<const TerrainMap>& GetLastTerrain() const { return m_state.lastTerrain; }
+  const std::shared_ptr<const TerrainMap>& GetLastTerrain() const { return m_lastTerrain; }
   /// The picture's map is kept for a 3D view opened later.
-  bool KeepsMapForTerrain() const { return m_state.terrainSource != nullptr; }
+  bool KeepsMapForTerrain() const { return m_terrainSource != nullptr; }
   /// The 3D view's map of the last picture, made now from the kept map
   /// when the render made none.
   std::shared_ptr<const TerrainMap> TerrainOfLastPicture();
@@ -172,6 +177,9 @@ public:
   void GiveMarks(TreeItem module, ModuleMarks marks);
 
 private:
+  /// The window's view as the render sees it (render_controller.cpp).
+  class ControlledView;
+
   // RenderGate
   void ProjectRead(const RenderState& state) override;
   bool MayRender(const RenderState& state) override;
@@ -200,6 +208,16 @@ private:
   unsigned m_warnedWidth = 0;
   unsigned m_warnedHeight = 0;
   bool m_autoRenderOffByWarning = false;
+  /// The map and picture of the last render that made a picture, as the 3D
+  /// view draws them; null before the first, and while it is kept as
+  /// m_terrainSource instead.
+  std::shared_ptr<const TerrainMap> m_lastTerrain;
+  /// The map of the last picture, kept when no 3D view wanted it at the
+  /// time: TerrainOfLastPicture makes m_lastTerrain from it once one does.
+  /// Null once made, and from the start of the next render on (its memory
+  /// goes to that render).
+  std::shared_ptr<const RenderMap> m_terrainSource;
+  TerrainPlace m_terrainSourcePlace;
   TreeItem m_pinned;
   TreeItem m_shownModule;
   /// The module the running render renders; null once deleted.

@@ -67,7 +67,7 @@ std::uint64_t SpareForPreview(const RenderMap& map, std::uint64_t available)
 }
 
 // The window's part of the render sequence: one part, the picture into
-// the view (and the 3D view's map), the height field into the file chosen.
+// the view, the height field into the file chosen.
 class WindowOutputs : public RenderOutputs
 {
 public:
@@ -77,17 +77,11 @@ public:
   {
     // A sphere's doubled width stays until the label is read again.
     m_state.width = plan.width;
+    // What the view keeps of the last render goes before this one takes
+    // its memory.
+    m_view.RenderPlanned(plan);
     // Everything the rest needs is taken now: handlers that run while the
     // steps work may change the state, but only for the next render.
-    // The map kept for a 3D view belongs to the picture this render is
-    // to replace; an export leaves that picture, so its map is made now.
-    if (m_state.terrainSource) {
-      if (IsPictureMode(plan.mode)) {
-        m_state.terrainSource = nullptr;
-      } else {
-        TerrainOfLastPicture(m_state, m_view.GetCurrentPicture());
-      }
-    }
     CheckPlanSize(plan);
     CheckPlanMemory(plan, m_view.GetAvailableMemory());
     m_fileName = m_state.OutputFileName(plan.mode);
@@ -103,27 +97,7 @@ public:
   void TakePicture(const RenderPlan& plan, const std::shared_ptr<const RenderMap>& map,
                    PictureBuffer&& picture) override
   {
-    if (!m_view.WantsTerrain()) {
-      // No 3D view to show it: the map is kept (it is made already) and
-      // sampled only if one opens.
-      m_view.TakePicture(std::move(picture));
-      m_state.lastTerrain = nullptr;
-      m_state.terrainSource = map;
-      m_state.terrainSourcePlace = TerrainPlaceOf(plan);
-      return;
-    }
-    // Sampled before the view takes the picture over; kept only once it
-    // has. Without the memory for it the 3D view shows nothing rather than
-    // an older map, and the picture still comes.
-    std::shared_ptr<const TerrainMap> terrain;
-    try {
-      terrain = MakeTerrainMap(plan, *map, picture);
-    } catch (const std::bad_alloc&) {
-      terrain = nullptr;
-    }
-    m_view.TakePicture(std::move(picture));
-    m_state.lastTerrain = std::move(terrain);
-    m_state.terrainSource = nullptr;
+    m_view.PictureMade(plan, map, std::move(picture));
   }
   wxString OutputFile() const override { return m_fileName; }
   void PartDone(const RenderPlan& /*plan*/, const wxString& fileHolds) override
@@ -214,19 +188,6 @@ std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface)
 {
   const std::uint64_t mapWidth = surface == RenderSurface::Sphere ? 2 * std::uint64_t{width} : width;
   return mapWidth * height;
-}
-
-std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const PictureView& currentPicture)
-{
-  if (state.terrainSource) {
-    try {
-      state.lastTerrain = MakeTerrainMap(state.terrainSourcePlace, *state.terrainSource, currentPicture);
-    } catch (const std::bad_alloc&) {
-      state.lastTerrain = nullptr;
-    }
-    state.terrainSource = nullptr;
-  }
-  return state.lastTerrain;
 }
 
 void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate)

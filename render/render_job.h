@@ -63,16 +63,6 @@ struct RenderState
   /// Why the last render of a picture stopped before showing it (its status
   /// line); empty once one has shown its picture.
   wxString stopReason;
-  /// The map and picture of the last render that made a picture, as the 3D
-  /// view draws them; null before the first, and while it is kept as
-  /// terrainSource instead.
-  std::shared_ptr<const TerrainMap> lastTerrain;
-  /// The map of the last picture, kept when no 3D view wanted it at the
-  /// time: TerrainOfLastPicture makes lastTerrain from it once one does.
-  /// Null once made, and from the start of the next render on (its memory
-  /// goes to that render).
-  std::shared_ptr<const RenderMap> terrainSource;
-  TerrainPlace terrainSourcePlace;
 };
 
 /// What a render needs from the window.
@@ -95,15 +85,21 @@ public:
   /// While a render runs, the render button is its cancel button.
   virtual void ShowRenderRunning(bool running) = 0;
 
-  /// Whether the 3D view's map of each picture is made with it (the view is
-  /// open); when not, it is made from the kept map when asked for.
-  virtual bool WantsTerrain() const { return true; }
-  /// The current image's pixels.
-  virtual PictureView GetCurrentPicture() const { return PictureView(); }
+  /// The render's plan is made, before the render takes memory for its
+  /// map: what the view keeps of the last render's map goes now, or is
+  /// made use of.
+  virtual void RenderPlanned(const RenderPlan& /*plan*/) {}
   /// Makes the picture the current image in place of the one there was.
   /// Throws std::bad_alloc when the view cannot hold it; the current image
   /// then stays.
   virtual void TakePicture(PictureBuffer&& picture) = 0;
+  /// The plan's picture is made from the map: the view takes the picture
+  /// (TakePicture), and may keep what it wants of the map.
+  virtual void PictureMade(const RenderPlan& /*plan*/, const std::shared_ptr<const RenderMap>& /*map*/,
+                           PictureBuffer&& picture)
+  {
+    TakePicture(std::move(picture));
+  }
   /// Memory for the preview of the coming width x height picture, which the
   /// picture step fills on its own threads; none (the default) when the
   /// view makes its preview from the current image, as it must when the
@@ -142,11 +138,6 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
 /// The cells of a map of the project's size on the surface: a sphere's map
 /// is twice as wide.
 std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface);
-
-/// The 3D view's map of the last picture, which is the current image:
-/// state.lastTerrain, made first from the map kept for it when the render
-/// made none. Null when there is none, or no memory for it.
-std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const PictureView& currentPicture);
 
 /// Runs one render in the given mode. Returns at once while another render
 /// runs. Every outcome, including failures of the noise library, ends with

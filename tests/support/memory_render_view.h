@@ -37,8 +37,8 @@ public:
   RenderSurface GetSurface() const override { return surface; }
   bool IsSeamless() const override { return seamless; }
   void ShowRenderRunning(bool running) override { shownRunning = running; }
-  bool WantsTerrain() const override { return terrainWanted; }
-  PictureView GetCurrentPicture() const override
+  /// The current image's pixels.
+  PictureView GetCurrentPicture() const
   {
     return rgb.empty() ? PictureView() : PictureView(imageWidth, imageHeight, rgb.data(), alpha.data());
   }
@@ -70,8 +70,6 @@ public:
   RenderSurface surface = RenderSurface::Plane;
   bool seamless = false;
   bool shownRunning = false;
-  /// A 3D view is open: each picture's terrain map is made with it.
-  bool terrainWanted = true;
   int imageWidth = 0;
   int imageHeight = 0;
   std::vector<unsigned char> rgb;

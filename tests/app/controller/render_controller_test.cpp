@@ -1,9 +1,12 @@
 #include "app/render_controller.h"
 
+#include "render/terrain_map.h"
 #include "tests/support/memory_render_view.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,8 +30,6 @@ public:
   RenderSurface GetSurface() const override { return memory.GetSurface(); }
   bool IsSeamless() const override { return memory.IsSeamless(); }
   void ShowRenderRunning(bool running) override { memory.ShowRenderRunning(running); }
-  bool WantsTerrain() const override { return memory.WantsTerrain(); }
-  PictureView GetCurrentPicture() const override { return memory.GetCurrentPicture(); }
   void TakePicture(PictureBuffer&& picture) override { memory.TakePicture(std::move(picture)); }
   PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
   {
@@ -37,6 +38,8 @@ public:
   void RefreshPreview(const PreviewPixels* prepared) override { memory.RefreshPreview(prepared); }
   std::uint64_t GetAvailableMemory() const override { return memory.GetAvailableMemory(); }
 
+  bool WantsTerrain() const override { return terrainWanted; }
+  PictureView GetCurrentPicture() const override { return memory.GetCurrentPicture(); }
   bool IsAutoRenderOn() const override { return autoRender; }
   void CheckAutoRender(bool on) override { autoRender = on; }
   void SetTitle(const wxString& text) override { title = text; }
@@ -49,6 +52,8 @@ public:
   void ShowCaption(const wxString& text) override { caption = text; }
 
   MemoryRenderView memory;
+  /// A 3D view is open: each picture's terrain map is made with it.
+  bool terrainWanted = true;
   bool autoRender = true;
   wxString title = "Texmill";
   bool acceptSlowRender = true;
@@ -346,4 +351,150 @@ TEST_F(RenderControllerTest, APinnedModuleIsRenderedWhateverIsSelected)
   // A deleted module is forgotten.
   render.ModuleDeleted(second);
   EXPECT_FALSE(render.GetShownModule().IsOk());
+}
+
+// The 3D view's map of each picture: made with the picture while a 3D view
+// is open, else kept as the render's map and made when asked for.
+namespace
+{
+
+// A controller over a project in memory, rendering the project labelled so
+// on the surface.
+struct TerrainRender
+{
+  explicit TerrainRender(const char* label, RenderSurface surface = RenderSurface::Plane, bool open = true)
+  {
+    view.memory.tree.SetLabel(view.memory.tree.GetRoot(), label);
+    view.memory.surface = surface;
+    view.terrainWanted = open;
+  }
+  wxString Status() const { return view.memory.status.GetStatusText(); }
+
+  MemoryControllerView view;
+  RenderController render{view, false};
+};
+
+// The grid and picture of two terrain maps agree.
+void ExpectSameTerrain(const TerrainMap& made, const TerrainMap& expected)
+{
+  EXPECT_EQ(made.surface, expected.surface);
+  EXPECT_EQ(made.columns.vertices, expected.columns.vertices);
+  EXPECT_EQ(made.rows.vertices, expected.rows.vertices);
+  EXPECT_EQ(made.area.lower1, expected.area.lower1);
+  EXPECT_EQ(made.area.upper2, expected.area.upper2);
+  EXPECT_EQ(made.heights, expected.heights);
+  EXPECT_EQ(made.colours, expected.colours);
+  EXPECT_EQ(made.low, expected.low);
+  EXPECT_EQ(made.high, expected.high);
+}
+
+} // namespace
+
+TEST(RenderControllerTerrain, APictureRenderKeepsItsTerrainAndAFailedOneLeavesIt)
+{
+  TerrainRender t("Project T 24x16");
+  MemoryTree& tree = t.view.memory.tree;
+  t.render.RenderSelectedNode(RenderMode::Texture);
+  ASSERT_EQ(t.Status(), "Done.");
+  ASSERT_NE(t.render.GetLastTerrain(), nullptr);
+  const std::shared_ptr<const TerrainMap> first = t.render.GetLastTerrain();
+  EXPECT_EQ(first->columns.vertices, 24);
+  EXPECT_EQ(first->rows.vertices, 16);
+  for (int y = 0; y < 16; y += 5) {
+    for (int x = 0; x < 24; x += 7) {
+      const MemoryRenderView::Pixel pixel = t.view.memory.GetPixel(x, y);
+      const std::size_t at = (static_cast<std::size_t>(y) * 24 + x) * 4;
+      EXPECT_EQ(first->colours[at], pixel.red);
+      EXPECT_EQ(first->colours[at + 1], pixel.green);
+      EXPECT_EQ(first->colours[at + 2], pixel.blue);
+      EXPECT_EQ(first->colours[at + 3], pixel.alpha);
+    }
+  }
+
+  // A render stopped by an unusable module keeps the terrain there was.
+  const TreeItem module = tree.GetChild(tree.GetChild(tree.GetRoot(), 0), 0);
+  tree.SetLabel(module, "NoSuchModule");
+  t.render.RenderSelectedNode(RenderMode::Texture);
+  ASSERT_NE(t.Status(), "Done.");
+  EXPECT_EQ(t.render.GetLastTerrain(), first);
+
+  // A sphere render: twice as wide, the longitudes closed.
+  tree.SetLabel(module, "Perlin");
+  t.view.memory.surface = RenderSurface::Sphere;
+  tree.SetLabel(tree.GetRoot(), "Project T 16x16");
+  t.render.RenderSelectedNode(RenderMode::Grayscale);
+  ASSERT_EQ(t.Status(), "Done.");
+  ASSERT_NE(t.render.GetLastTerrain(), first);
+  EXPECT_EQ(t.render.GetLastTerrain()->surface, RenderSurface::Sphere);
+  EXPECT_EQ(t.render.GetLastTerrain()->columns.vertices, 33);
+  EXPECT_EQ(t.render.GetLastTerrain()->rows.vertices, 16);
+}
+
+TEST(RenderControllerTerrain, WithNo3DViewThePictureKeepsItsMapAndTheTerrainIsMadeWhenAskedFor)
+{
+  struct Case
+  {
+    RenderSurface surface;
+    const char* label;
+    RenderMode mode;
+  };
+  const Case cases[] = {
+    {RenderSurface::Plane, "Project T 24x16", RenderMode::Texture},
+    {RenderSurface::Sphere, "Project T 16x8", RenderMode::Grayscale},
+    {RenderSurface::Cylinder, "Project T 20x12", RenderMode::Normals},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // The terrain of the same render with a 3D view open.
+    TerrainRender open(c.label, c.surface);
+    open.render.RenderSelectedNode(c.mode);
+    ASSERT_EQ(open.Status(), "Done.");
+    ASSERT_NE(open.render.GetLastTerrain(), nullptr);
+    EXPECT_FALSE(open.render.KeepsMapForTerrain());
+
+    TerrainRender closed(c.label, c.surface, false);
+    closed.render.RenderSelectedNode(c.mode);
+    ASSERT_EQ(closed.Status(), "Done.");
+    EXPECT_EQ(closed.render.GetLastTerrain(), nullptr);
+    ASSERT_TRUE(closed.render.KeepsMapForTerrain());
+
+    const std::shared_ptr<const TerrainMap> made = closed.render.TerrainOfLastPicture();
+    ASSERT_NE(made, nullptr);
+    ExpectSameTerrain(*made, *open.render.GetLastTerrain());
+    // Made once; the map goes.
+    EXPECT_FALSE(closed.render.KeepsMapForTerrain());
+    EXPECT_EQ(closed.render.TerrainOfLastPicture(), made);
+  }
+}
+
+TEST(RenderControllerTerrain, AnExportKeepsThePicturesTerrainAndANewPictureDropsTheKeptMap)
+{
+  TerrainRender open("Project T 24x16");
+  open.render.RenderSelectedNode(RenderMode::Texture);
+  ASSERT_NE(open.render.GetLastTerrain(), nullptr);
+
+  TerrainRender t("Project T 24x16", RenderSurface::Plane, false);
+  MemoryTree& tree = t.view.memory.tree;
+  t.render.RenderSelectedNode(RenderMode::Texture);
+  ASSERT_TRUE(t.render.KeepsMapForTerrain());
+
+  // An export of another size leaves the picture shown, and its terrain
+  // is made before the export's map takes the memory.
+  const std::string file = ::testing::TempDir() + "texmill_controller_terrain_export.raw";
+  t.render.SetOutputFile(RenderMode::Raw, wxString::FromUTF8(file.c_str()));
+  tree.SetLabel(tree.GetRoot(), "Project T 8x8");
+  t.render.RenderSelectedNode(RenderMode::Raw);
+  std::remove(file.c_str());
+  ASSERT_TRUE(t.Status().StartsWith("Done.")) << t.Status();
+  EXPECT_FALSE(t.render.KeepsMapForTerrain());
+  ASSERT_NE(t.render.GetLastTerrain(), nullptr);
+  ExpectSameTerrain(*t.render.GetLastTerrain(), *open.render.GetLastTerrain());
+
+  // A new picture replaces it all, and keeps its own map: the 8 x 8 one.
+  t.render.RenderSelectedNode(RenderMode::Texture);
+  ASSERT_EQ(t.Status(), "Done.");
+  EXPECT_EQ(t.render.GetLastTerrain(), nullptr);
+  ASSERT_TRUE(t.render.KeepsMapForTerrain());
+  ASSERT_NE(t.render.TerrainOfLastPicture(), nullptr);
+  EXPECT_EQ(t.render.GetLastTerrain()->columns.vertices, 8);
 }
