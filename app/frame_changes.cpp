@@ -15,7 +15,7 @@ bool TexmillFrame::AskToSaveChanges()
   if (!m_document->HasChangesToKeep()) {
     return true;
   }
-  wxMessageDialog dialog(this, wxString::Format(_("Save changes to %s?"), m_document->CurrentName(m_state.projectName)),
+  wxMessageDialog dialog(this, wxString::Format(_("Save changes to %s?"), m_document->CurrentName(m_render->GetProjectName())),
                          _("Texmill"), wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
   dialog.SetYesNoCancelLabels(_("&Save"), _("&Discard"), _("&Cancel"));
   switch (dialog.ShowModal()) {

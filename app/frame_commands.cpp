@@ -70,7 +70,7 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::EditMenu, ID_MENUMOVEMODULEUP, wxTRANSLATE("Move Module U&p"), "Alt+Up", [](F& f) { f.MoveModule(-1); }, normal},
     {Command::EditMenu, ID_MENUMOVEMODULEDOWN, wxTRANSLATE("Move Module Do&wn"), "Alt+Down", [](F& f) { f.MoveModule(1); }, normal},
 
-    {Command::ViewMenu, ID_MENUAUTORENDER, wxTRANSLATE("Auto Render"), "F6", [](F& f) { f.ToggleAutoRender(); }, wxITEM_CHECK},
+    {Command::ViewMenu, ID_MENUAUTORENDER, wxTRANSLATE("Auto Render"), "F6", [](F& f) { f.GetRenderController().AutoRenderToggled(); }, wxITEM_CHECK},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
     {Command::ViewMenu, ID_MENUZOOMQUARTER, wxTRANSLATE("Zoom 1:&4"), "Alt+4", [](F& f) { f.GetPreviewPanel().SetZoom(0.25f); }, normal},
     {Command::ViewMenu, ID_MENUZOOMHALF, wxTRANSLATE("Zoom 1:&2"), "Alt+3", [](F& f) { f.GetPreviewPanel().SetZoom(0.5f); }, normal},
@@ -78,8 +78,8 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ViewMenu, ID_MENUZOOMDOUBLE, wxTRANSLATE("&Zoom 2:1"), "Alt+1", [](F& f) { f.GetPreviewPanel().SetZoom(2.0f); }, normal},
     {Command::ViewMenu, ID_MENUZOOMFIT, wxTRANSLATE("Zoom to &Fit"), "Alt+0", [](F& f) { f.GetPreviewPanel().SetZoomToFit(); }, normal},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
-    {Command::ViewMenu, ID_MENUPINPREVIEW, wxTRANSLATE("&Pin Preview to This Module"), "", [](F& f) { f.PinPreview(); }, normal},
-    {Command::ViewMenu, ID_MENUUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.UnpinPreview(); }, normal},
+    {Command::ViewMenu, ID_MENUPINPREVIEW, wxTRANSLATE("&Pin Preview to This Module"), "", [](F& f) { f.GetRenderController().PinPreview(); }, normal},
+    {Command::ViewMenu, ID_MENUUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.GetRenderController().UnpinPreview(); }, normal},
     {Command::ViewMenu, separator, "", "", nullptr, normal},
     {Command::ViewMenu, ID_MENUMAPSTATISTICS, wxTRANSLATE("Map &Statistics..."), "", [](F& f) { f.ShowMapStatistics(); }, normal},
     {Command::ViewMenu, ID_MENUTERRAINVIEW, wxTRANSLATE("3D &View"), "F7", [](F& f) { f.ShowTerrainView(); }, normal},
@@ -98,8 +98,8 @@ const std::vector<TexmillFrame::Command>& TexmillFrame::Commands()
     {Command::ContextMenu, ID_CONTEXTRENDER, wxTRANSLATE("&Render to Node"), "", [](F& f) { f.RenderSelectedNode(texmill::RenderMode::Texture); }, normal},
     {Command::ContextMenu, ID_CONTEXTSAVEIMAGEAS, wxTRANSLATE("Save Rendered I&mage As..."), "", [](F& f) { f.SaveImageAs(); }, normal},
     {Command::ContextMenu, separator, "", "", nullptr, normal},
-    {Command::ContextMenu, ID_CONTEXTPINPREVIEW, wxTRANSLATE("&Pin Preview to This Module"), "", [](F& f) { f.PinPreview(); }, normal},
-    {Command::ContextMenu, ID_CONTEXTUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.UnpinPreview(); }, normal},
+    {Command::ContextMenu, ID_CONTEXTPINPREVIEW, wxTRANSLATE("&Pin Preview to This Module"), "", [](F& f) { f.GetRenderController().PinPreview(); }, normal},
+    {Command::ContextMenu, ID_CONTEXTUNPINPREVIEW, wxTRANSLATE("&Unpin Preview"), "", [](F& f) { f.GetRenderController().UnpinPreview(); }, normal},
   };
   return commands;
 }

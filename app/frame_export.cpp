@@ -120,6 +120,6 @@ void TexmillFrame::ExportHeightField(texmill::RenderMode mode)
   if (path.empty()) {
     return;
   }
-  m_state.OutputFileName(mode) = path;
+  m_render->SetOutputFile(mode, path);
   RenderSelectedNode(mode);
 }

@@ -106,23 +106,18 @@ void TexmillFrame::AddModule()
     // The step marks the project changed; the render below is the one that
     // change asks for, so the change timer's is not wanted as well.
     m_document->RecordStep(texmill::MakeModuleAddition(std::move(change)), false);
-    if (!m_state.rendering) {
-      m_state.changed = false;
-      m_changeTimer.Stop();
+    if (!m_render->IsRendering()) {
+      m_render->ForgetChanges();
     }
   }
-  if (m_state.rendering) {
+  if (m_render->IsRendering()) {
     // The running render cannot show it and would turn a render away: the
     // change waits for the next one, as any other edit does.
     ProjectChanged();
     return;
   }
-  if (IsAutoRenderOn()) {
-    // Auto Render's, not one asked for by hand.
-    m_autoRendering = true;
-    RenderSelectedNode(texmill::RenderMode::Texture);
-    m_autoRendering = false;
-  }
+  // Auto Render's, not one asked for by hand.
+  m_render->RenderAsAutoRender();
 }
 
 void TexmillFrame::DeleteModule()
@@ -150,23 +145,13 @@ void TexmillFrame::MoveModule(int by)
   texmill::ProjectTree& tree = GetProject();
   // The moved item is made anew: a pin on it, and the preview's mark, go
   // along.
-  const bool movingPinned = m_pinned.IsOk() && m_pinned == texmill::ModuleOf(tree, tree.GetSelection());
-  const bool movingShown = m_shownModule.IsOk() && m_shownModule == texmill::ModuleOf(tree, tree.GetSelection());
+  const texmill::RenderController::ModuleMarks marks =
+    m_render->MarksOf(texmill::ModuleOf(tree, tree.GetSelection()));
   if (!texmill::MoveSelectedModule(tree, by, &move, &refusal)) {
     GetStatus().SetStatusText(refusal);
     return;
   }
-  if (movingPinned) {
-    m_pinned = tree.GetChild(texmill::ItemAt(tree, move.modules), move.to);
-    m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), PinnedItemColour());
-  }
-  if (movingShown) {
-    m_shownModule = tree.GetChild(texmill::ItemAt(tree, move.modules), move.to);
-    if (m_shownModule != m_pinned) {
-      m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_shownModule),
-                                                          ShownItemColour());
-    }
-  }
+  m_render->GiveMarks(tree.GetChild(texmill::ItemAt(tree, move.modules), move.to), marks);
   m_document->RecordStep(
     texmill::MakeModuleMove(std::move(move.modules), move.from, move.to, std::move(move.relabelled)), false);
 }

@@ -1,15 +1,17 @@
-// The render driver and the frame's value readers.
+// The window's side of the renders: the controller's view of the panels,
+// the render button that is the cancel button while a render runs, the
+// statistics and 3D views, and the frame's value readers.
 
 #include "app/texmill_frame.h"
 
 #include "app/parameter_values.h"
-#include "project/pinned_tree.h"
-#include "render/render_job.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -24,52 +26,102 @@ texmill::PictureView PictureOf(const wxImage& image)
   return texmill::PictureView(image.GetWidth(), image.GetHeight(), image.GetData(), image.GetAlpha());
 }
 
-// The render job's view of the window: the panels' controls.
-class FrameRenderView : public texmill::RenderView
+// "about 8 minutes", "about 90 seconds".
+wxString Duration(double seconds)
 {
-public:
-  explicit FrameRenderView(TexmillFrame& frame)
-    : m_frame(frame), m_preview(frame.GetPreviewPanel()), m_pinned(frame.GetProject(), frame.GetPinnedModule())
-  {
+  if (seconds < 120.0) {
+    return wxString::Format(_("about %ld seconds"), std::lround(seconds));
   }
-
-  // While pinned, the render's target is the pinned module.
-  texmill::ProjectTree& GetProjectTree() override
-  {
-    if (m_frame.GetPinnedModule().IsOk()) {
-      return m_pinned;
-    }
-    return m_frame.GetProject();
+  if (seconds < 2.0 * 3600.0) {
+    return wxString::Format(_("about %ld minutes"), std::lround(seconds / 60.0));
   }
-  texmill::StatusSink& GetStatusSink() override { return m_frame.GetStatus(); }
-  texmill::ColourListView& GetColourList() override { return m_frame.GetColourList(); }
-  noise::utils::Progress& GetProgress() override { return m_preview.GetGaugeProgress(); }
-  texmill::RenderRunner& GetRunner() override { return m_frame.GetRunner(); }
-
-  texmill::RenderSurface GetSurface() const override { return m_frame.GetColourPanel().GetSurface(); }
-  bool IsSeamless() const override { return m_frame.GetColourPanel().IsSeamless(); }
-
-  void UncheckAutoRender() override { m_frame.GetMenuBar()->Check(ID_MENUAUTORENDER, false); }
-  bool IsAutoRenderOn() const override { return m_frame.GetMenuBar()->IsChecked(ID_MENUAUTORENDER); }
-  void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
-  void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
-
-  bool WantsTerrain() const override { return m_frame.GetTerrainView() != nullptr; }
-  texmill::PictureView GetCurrentPicture() const override { return PictureOf(m_preview.GetImage()); }
-  void TakePicture(texmill::PictureBuffer&& picture) override { m_preview.TakePicture(std::move(picture)); }
-  texmill::PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
-  {
-    return m_preview.PreparePreview(width, height, spareBytes);
-  }
-  void RefreshPreview(const texmill::PreviewPixels* prepared) override { m_preview.ShowRenderedPreview(prepared); }
-
-private:
-  TexmillFrame& m_frame;
-  texmill::PreviewPanel& m_preview;
-  texmill::PinnedTree m_pinned;
-};
+  return wxString::Format(_("about %ld hours"), std::lround(seconds / 3600.0));
+}
 
 } // namespace
+
+// The render controller's view of the window: the panels' controls.
+class TexmillFrame::RenderWindow : public texmill::RenderControllerView
+{
+public:
+  explicit RenderWindow(TexmillFrame& frame) : m_frame(frame) {}
+
+  texmill::ProjectTree& GetProjectTree() override { return m_frame.GetProject(); }
+  texmill::StatusSink& GetStatusSink() override { return m_frame.GetStatus(); }
+  texmill::ColourListView& GetColourList() override { return m_frame.GetColourList(); }
+  noise::utils::Progress& GetProgress() override { return Preview().GetGaugeProgress(); }
+  texmill::RenderRunner& GetRunner() override { return m_frame.GetRunner(); }
+
+  texmill::RenderSurface GetSurface() const override { return m_frame.m_colourPanel->GetSurface(); }
+  bool IsSeamless() const override { return m_frame.m_colourPanel->IsSeamless(); }
+  void ShowRenderRunning(bool running) override { m_frame.ShowRenderRunning(running); }
+
+  bool WantsTerrain() const override { return m_frame.GetTerrainView() != nullptr; }
+  texmill::PictureView GetCurrentPicture() const override { return PictureOf(m_frame.m_previewPanel->GetImage()); }
+  void TakePicture(texmill::PictureBuffer&& picture) override { Preview().TakePicture(std::move(picture)); }
+  texmill::PreviewPixels PreparePreview(int width, int height, std::uint64_t spareBytes) override
+  {
+    return Preview().PreparePreview(width, height, spareBytes);
+  }
+  void RefreshPreview(const texmill::PreviewPixels* prepared) override { Preview().ShowRenderedPreview(prepared); }
+
+  bool IsAutoRenderOn() const override { return m_frame.GetMenuBar()->IsChecked(ID_MENUAUTORENDER); }
+  void CheckAutoRender(bool on) override { m_frame.GetMenuBar()->Check(ID_MENUAUTORENDER, on); }
+  void SetTitle(const wxString& title) override { m_frame.ShowTitle(title); }
+  bool ConfirmSlowRender(unsigned width, unsigned height, double seconds) override
+  {
+    wxMessageDialog dialog(&m_frame,
+                           wxString::Format(_("An image of %ux%u pixels will take %s to render. Render it anyway?"),
+                                            width, height, Duration(seconds)),
+                           _("Render"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoLabels(_("&Render Anyway"), _("&Cancel"));
+    return dialog.ShowModal() == wxID_YES;
+  }
+  bool IsClosing() const override { return wxTheApp != nullptr && wxTheApp->IsScheduledForDestruction(&m_frame); }
+  void RenderStarting() override
+  {
+    // A render starts from the event loop, which has just run: the first
+    // pass of the render's own is due one interval later, not at once.
+    if (!m_frame.m_render->IsRendering()) {
+      Preview().GetGaugeProgress().RestartInterval();
+    }
+  }
+  void RenderReturned() override
+  {
+    Preview().GetGaugeProgress().Flush();
+    texmill::RenderController& render = *m_frame.m_render;
+    if (m_frame.m_statisticsWindow) {
+      m_frame.m_statisticsWindow->ShowReport(render.GetLastMap());
+    }
+    if (m_frame.m_terrainView) {
+      m_frame.m_terrainView->ShowTerrain(render.GetLastTerrain());
+    }
+    if (m_frame.m_closeAfterRender && !render.IsRendering()) {
+      // Closing was asked for, and agreed to, during the render.
+      m_frame.m_closeAfterRender = false;
+      m_frame.Destroy();
+    }
+  }
+  void MarkModule(texmill::TreeItem module, ModuleMark mark) override
+  {
+    m_frame.m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(
+      texmill::TreeCtrlProject::ToId(module), mark == ModuleMark::Pinned ? PinnedItemColour()
+                                              : mark == ModuleMark::Shown ? ShownItemColour()
+                                                                          : wxNullColour);
+  }
+  void ShowCaption(const wxString& caption) override { Preview().SetCaption(caption); }
+  void ShowStopReason(const wxString& reason) override { Preview().SetStopReason(reason); }
+
+private:
+  texmill::PreviewPanel& Preview() { return *m_frame.m_previewPanel; }
+
+  TexmillFrame& m_frame;
+};
+
+std::unique_ptr<texmill::RenderControllerView> TexmillFrame::MakeRenderWindow()
+{
+  return std::unique_ptr<texmill::RenderControllerView>(new RenderWindow(*this));
+}
 
 texmill::Reading<double> TexmillFrame::ParseDouble(const wxString& label)
 {
@@ -93,12 +145,12 @@ texmill::Reading<bool> TexmillFrame::ParseBool(const wxString& label)
 
 texmill::Reading<int> TexmillFrame::ParseSourceModule(const wxString& label)
 {
-  return ParseSourceModule(label, static_cast<int>(m_state.moduleNames.GetCount()) - 1);
+  return ParseSourceModule(label, static_cast<int>(m_render->GetModuleNames().GetCount()) - 1);
 }
 
 texmill::Reading<int> TexmillFrame::ParseSourceModule(const wxString& label, int builtCount)
 {
-  return m_readers->ParseSourceModule(label, m_state.moduleNames, builtCount);
+  return m_readers->ParseSourceModule(label, m_render->GetModuleNames(), builtCount);
 }
 
 texmill::Reading<std::vector<double>> TexmillFrame::ParseControlPoints(const wxString& label, int minCount)
@@ -108,87 +160,20 @@ texmill::Reading<std::vector<double>> TexmillFrame::ParseControlPoints(const wxS
 
 bool TexmillFrame::ParseProjectLabel(const wxString& label)
 {
-  FrameRenderView view(*this);
-  return texmill::ApplyProjectLabel(label, *m_readers, m_state, view);
+  return m_render->ApplyProjectLabel(label, *m_readers);
 }
 
 void TexmillFrame::RenderSelectedNode(texmill::RenderMode mode)
 {
-  // A window already on its way out starts nothing: an automatic render due
-  // between the close and the deletion would yield, and the deletion would
-  // run inside that yield, under the render.
-  if (wxTheApp != nullptr && wxTheApp->IsScheduledForDestruction(this)) {
-    return;
-  }
-  // A long render asked for by hand asks first; one that would be turned
-  // away asks nothing.
-  if (!m_state.rendering && !m_autoRendering && !ConfirmSlowRender()) {
-    return;
-  }
-  // What the picture will show, before the render's fault marks move the
-  // selection; forgotten when the module is deleted while it renders.
-  const bool pinned = m_pinned.IsOk();
-  if (!m_state.rendering) {
-    m_renderTarget = PreviewTarget();
-  }
-  // A render starts from the event loop, which has just run: the first
-  // pass of the render's own is due one interval later, not at once.
-  texmill::GaugeProgress& progress = m_previewPanel->GetGaugeProgress();
-  if (!m_state.rendering) {
-    progress.RestartInterval();
-  }
-  // The job works on the window's own state, so the handlers that run
-  // during its yields see the render guard set, and it sees what they change.
-  FrameRenderView view(*this);
-  const bool turnedAway = m_state.rendering;
-  texmill::RenderSelectedNode(mode, m_state, view);
-  progress.Flush();
-  if (!turnedAway && texmill::IsPictureMode(mode)) {
-    // A picture that did not come: the one shown is no longer current.
-    m_previewPanel->SetStopReason(m_state.stopReason);
-    if (m_state.stopReason.empty()) {
-      ShowPreviewOf(m_renderTarget, pinned);
-    }
-  }
-  if (m_statisticsWindow) {
-    m_statisticsWindow->ShowReport(m_state.lastMap.get());
-  }
-  if (m_terrainView) {
-    m_terrainView->ShowTerrain(m_state.lastTerrain);
-  }
-  if (m_closeAfterRender && !m_state.rendering) {
-    // Closing was asked for, and agreed to, during the render.
-    m_closeAfterRender = false;
-    Destroy();
-  }
+  m_render->RenderSelectedNode(mode);
 }
 
-void TexmillFrame::PinPreview()
+void TexmillFrame::ProjectChanged()
 {
-  const texmill::TreeItem module = texmill::ModuleOf(GetProject(), GetProject().GetSelection());
-  if (!module.IsOk()) {
-    m_status->SetStatusText(_("Select a module to pin the preview to."));
-    return;
+  m_render->ProjectChanged();
+  if (m_parameterPanel != nullptr) {
+    m_parameterPanel->ShowSelection();
   }
-  if (module == m_pinned) {
-    return;
-  }
-  UnpinPreview();
-  m_pinned = module;
-  m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned), PinnedItemColour());
-  // The preview now shows another module: Auto Render follows.
-  ProjectChanged();
-}
-
-void TexmillFrame::UnpinPreview()
-{
-  if (!m_pinned.IsOk()) {
-    return;
-  }
-  m_treePanel->GetTreeCtrl()->SetItemBackgroundColour(texmill::TreeCtrlProject::ToId(m_pinned),
-                                                      m_pinned == m_shownModule ? ShownItemColour() : wxNullColour);
-  m_pinned = texmill::TreeItem();
-  ProjectChanged();
 }
 
 wxColour TexmillFrame::PinnedItemColour()
@@ -196,18 +181,16 @@ wxColour TexmillFrame::PinnedItemColour()
   return wxColour(255, 224, 128);
 }
 
-void TexmillFrame::CancelRender()
+wxColour TexmillFrame::ShownItemColour()
 {
-  if (m_state.rendering) {
-    m_runner->GetWorkControl().Cancel();
-  }
+  return wxColour(208, 228, 255);
 }
 
 void TexmillFrame::ShowMapStatistics()
 {
   if (!m_statisticsWindow) {
     m_statisticsWindow = new texmill::MapStatisticsWindow(this);
-    m_statisticsWindow->ShowReport(m_state.lastMap.get());
+    m_statisticsWindow->ShowReport(m_render->GetLastMap());
   }
   m_statisticsWindow->Show();
   m_statisticsWindow->Raise();
@@ -218,9 +201,42 @@ void TexmillFrame::ShowTerrainView()
   if (!m_terrainView) {
     m_terrainView = new texmill::TerrainViewWindow(this);
     // The last render may have kept its map for a view opened later.
-    m_terrainView->ShowTerrain(texmill::TerrainOfLastPicture(m_state, PictureOf(m_previewPanel->GetImage())));
+    m_terrainView->ShowTerrain(m_render->TerrainOfLastPicture());
   }
   m_terrainView->Show();
   m_terrainView->Raise();
 }
 
+void TexmillFrame::ShowRenderRunning(bool running)
+{
+  if (m_buttonCancels && !running) {
+    m_buttonBack = std::chrono::steady_clock::now();
+  }
+  m_buttonCancels = running;
+  // The button stays enabled, and with it the keyboard focus it may have:
+  // a disabled button would lose it, and Escape with it.
+  m_buttonRender->SetLabel(running ? _("&Cancel Render") : _("Render Selected Node"));
+}
+
+void TexmillFrame::WatchRenderButtonPresses()
+{
+  // A click is judged by its press: one made on the cancel button, or just
+  // after it turned back, was meant to cancel. Keys and commands that
+  // press the button are not clicks.
+  m_buttonRender->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+    m_clickForCancel = m_buttonCancels || std::chrono::steady_clock::now() - m_buttonBack <
+                                            std::chrono::milliseconds(kRenderButtonSettleMs);
+    event.Skip();
+  });
+  m_buttonRender->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+    // The button's click comes with the release; a press released beside
+    // the button makes none, and is forgotten too.
+    CallAfter([this] { m_clickForCancel = false; });
+    event.Skip();
+  });
+}
+
+bool TexmillFrame::IsClickForCancel() const
+{
+  return m_clickForCancel;
+}

@@ -63,7 +63,7 @@ wxString TexmillFrame::AskFileToWrite(const wxString& title, const wxString& wil
                                       const wxString& extension, bool addExtension)
 {
   const wxString folder = m_document->DialogFolder();
-  const wxString name = m_document->SuggestedFileName(m_state.projectName) + "." + extension;
+  const wxString name = m_document->SuggestedFileName(m_render->GetProjectName()) + "." + extension;
   const wxString path = addExtension
                           ? texmill::AskSaveFileName(this, title, wildcard, style, extension, folder, name)
                           : texmill::AskFileName(this, title, wildcard, style, folder, name);

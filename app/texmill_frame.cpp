@@ -70,10 +70,8 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
          wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "wxID_ANY");
   SetIcons(texmill::AppIcons());
 
-  m_state.projectName = "Default";
-  m_state.decimalComma = m_decimalComma;
-  // Renders are timed on this machine's clock: how long the next takes.
-  m_state.timeEstimate = texmill::RenderTimeEstimate(texmill::kFirstCellsPerSecond, texmill::RenderTimeEstimate::SteadySeconds);
+  m_renderWindow = MakeRenderWindow();
+  m_render.reset(new texmill::RenderController(*m_renderWindow, m_decimalComma));
   m_baseTitle = _("Texmill");
   m_status.reset(new texmill::StatusBarSink(this));
   m_readers.reset(new texmill::ValueReaders(*m_status));
@@ -118,7 +116,7 @@ TexmillFrame::TexmillFrame(wxWindow* parent, wxWindowID, bool decimalComma)
 
   Bind(wxEVT_CHAR_HOOK, &TexmillFrame::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &TexmillFrame::OnClose, this);
-  StartTimers();
+  m_render->StartTimers(*this);
 
   // The recent files kept in the user's configuration.
   m_document->LoadRecentFiles();
@@ -131,26 +129,15 @@ TexmillFrame::~TexmillFrame()
 {
   // Before anything else goes, so that no tick reaches a half-destroyed
   // window.
-  m_timer.Stop();
-  m_changeTimer.Stop();
+  m_render->StopTimers();
   m_recoveryTimer.Stop();
-  Unbind(wxEVT_TIMER, &TexmillFrame::OnTimer, this, ID_AUTORENDERTIMER);
   // The tree deletes its items after this window's part is gone.
   m_treePanel->GetTreeCtrl()->Unbind(wxEVT_TREE_DELETE_ITEM, &TexmillFrame::OnTreeItemDeleted, this);
 }
 
 void TexmillFrame::OnTreeItemDeleted(wxTreeEvent& event)
 {
-  if (m_pinned.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_pinned) {
-    m_pinned = texmill::TreeItem();
-  }
-  // The caption goes on naming the picture's module as it was rendered.
-  if (m_shownModule.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_shownModule) {
-    m_shownModule = texmill::TreeItem();
-  }
-  if (m_renderTarget.IsOk() && texmill::TreeCtrlProject::FromId(event.GetItem()) == m_renderTarget) {
-    m_renderTarget = texmill::TreeItem();
-  }
+  m_render->ModuleDeleted(texmill::TreeCtrlProject::FromId(event.GetItem()));
   event.Skip();
 }
 
@@ -188,8 +175,8 @@ void TexmillFrame::BuildPanels()
                                  wxFONTENCODING_DEFAULT));
   // Clicked during a render, the button is its cancel button.
   m_buttonRender->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    if (m_state.rendering) {
-      CancelRender();
+    if (m_render->IsRendering()) {
+      m_render->CancelRender();
       return;
     }
     // Just turned back from the cancel button: the click was meant for it.
@@ -302,15 +289,6 @@ void TexmillFrame::OnMenuCommand(wxCommandEvent& event)
   }
 }
 
-void TexmillFrame::StartTimers()
-{
-  m_timer.SetOwner(this, ID_AUTORENDERTIMER);
-  m_timer.Start(2000, wxTIMER_CONTINUOUS);
-  m_changeTimer.SetOwner(this, ID_CHANGETIMER);
-  Bind(wxEVT_TIMER, &TexmillFrame::OnChangeTimer, this, ID_CHANGETIMER);
-  Bind(wxEVT_TIMER, &TexmillFrame::OnTimer, this, ID_AUTORENDERTIMER);
-}
-
 void TexmillFrame::ShowContextMenu(wxWindow* window, const wxPoint& point)
 {
   // The point is in the window's coordinates; the menu belongs to the
@@ -322,8 +300,8 @@ void TexmillFrame::ShowContextMenu(wxWindow* window, const wxPoint& point)
 void TexmillFrame::OnCharHook(wxKeyEvent& event)
 {
   // Escape stops a running render wherever the focus is.
-  if (event.GetKeyCode() == WXK_ESCAPE && m_state.rendering) {
-    CancelRender();
+  if (event.GetKeyCode() == WXK_ESCAPE && m_render->IsRendering()) {
+    m_render->CancelRender();
     return;
   }
   // Tab and Shift+Tab go from panel to panel in the window's order, from
@@ -432,11 +410,11 @@ void TexmillFrame::OnClose(wxCloseEvent& event)
     m_document->DropRecoveryFile();
   }
   SaveWindowPlace();
-  if (m_state.rendering) {
+  if (m_render->IsRendering()) {
     // The render's steps run on other threads and the render itself further
     // up this thread's stack: it is stopped, and the window goes once it
     // has unwound (see RenderSelectedNode).
-    CancelRender();
+    m_render->CancelRender();
     m_closeAfterRender = true;
     if (event.CanVeto()) {
       event.Veto();

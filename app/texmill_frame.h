@@ -3,12 +3,12 @@
 // The panels (app/panels/) own their controls and handlers: the project
 // tree, the colour list with the surface choice, and the preview with its
 // zoom and gauge. The frame keeps the menu bar (made from the command
-// table in frame_commands.cpp), the status bar and the render job, holds
-// the project's document (project_document.h: file, unsaved mark,
-// history, recovery copy, recent files), and offers the operations of the
-// commands: render (frame_render.cpp), settings files (frame_settings.cpp),
-// pictures and height fields (frame_export.cpp) and modules
-// (frame_modules.cpp).
+// table in frame_commands.cpp) and the status bar, holds the project's
+// document (project_document.h: file, unsaved mark, history, recovery copy,
+// recent files) and the render controller (render_controller.h), and offers
+// the operations of the commands: render (frame_render.cpp), settings files
+// (frame_settings.cpp), pictures and height fields (frame_export.cpp) and
+// modules (frame_modules.cpp).
 
 #ifndef TEXMILL_APP_TEXMILL_FRAME_H
 #define TEXMILL_APP_TEXMILL_FRAME_H
@@ -22,9 +22,9 @@
 #include "app/panels/preview_panel.h"
 #include "app/panels/tree_panel.h"
 #include "app/project_document.h"
+#include "app/render_controller.h"
 #include "app/typing_history.h"
 #include "app/window_ids.h"
-#include "render/render_job.h"
 #include "render/value_readers.h"
 
 #include <wx/colour.h>
@@ -43,17 +43,12 @@ class wxButton;
 class wxTextEntry;
 class wxSplitterWindow;
 
-/// How long after the last change an automatic render starts.
-const int kChangeDelayMs = 300;
 /// How long after the first unsaved change the recovery copy is written.
 const int kRecoveryDelayMs = 1000;
 
 /// How long the render button, just turned back from its cancel button,
 /// ignores clicks: they were meant for the cancel button.
 const int kRenderButtonSettleMs = 500;
-/// A render asked for by hand that is expected to take longer than this
-/// asks first.
-const double kAskBeforeRenderSeconds = 60.0;
 
 /// The window's first size where the screen has room for it, and the
 /// least it can be made.
@@ -86,37 +81,21 @@ public:
   texmill::StatusSink& GetStatus() { return *m_status; }
   /// Runs a render's long steps on other threads while the event loop goes on.
   texmill::ThreadedRunner& GetRunner() { return *m_runner; }
-  /// What a render reads and writes: project name, size, render guard,
-  /// changed and size-warning flags, module names, export file names, last map.
-  texmill::RenderState& GetRenderState() { return m_state; }
+  /// Renders on demand and after edits, the pinned module, the last results.
+  texmill::RenderController& GetRenderController() { return *m_render; }
   bool IsDecimalComma() const { return m_decimalComma; }
 
   // --- Render (frame_render.cpp) -----------------------------------------------
   void RenderSelectedNode(texmill::RenderMode mode);
-  /// Stops the running render, if any: it ends with "Render cancelled.".
-  void CancelRender();
-  /// Pins the preview to the selected module (or the module of the selected
-  /// parameter): every render then renders it, whatever is selected, until
-  /// it is unpinned or deleted. The pinned item is marked in the tree.
-  void PinPreview();
-  void UnpinPreview();
-  /// The pinned module item; null while the preview follows the selection.
-  texmill::TreeItem GetPinnedModule() const { return m_pinned; }
   /// The background of the pinned module's item.
   static wxColour PinnedItemColour();
   /// The render button reads "&Cancel Render" while a render runs, and
   /// cancels it when clicked. Turned back, it ignores clicks for
   /// kRenderButtonSettleMs.
   void ShowRenderRunning(bool running);
-  /// The module item whose picture the preview shows (the caption over the
-  /// preview names it, the tree marks it); null before the first picture
-  /// and once the item is gone.
-  texmill::TreeItem GetShownModule() const { return m_shownModule; }
   /// The background of the shown module's item, where it is not pinned.
   static wxColour ShownItemColour();
-  /// Marks the project changed; with Auto Render on, an automatic render
-  /// follows kChangeDelayMs after the last change, and a running automatic
-  /// render is cancelled.
+  /// Marks the project changed (RenderController::ProjectChanged).
   void ProjectChanged() override;
   /// Opens the statistics window, or raises it when it is open.
   void ShowMapStatistics();
@@ -218,13 +197,6 @@ public:
   // --- Menus, keys and timers --------------------------------------------------------
   /// The tree's context menu.
   wxMenu& GetContextMenu() { return m_contextMenu; }
-  /// The two-second tick of Auto Render, and the one-shot timer that starts
-  /// an automatic render once changes pause.
-  wxTimer& GetAutoRenderTimer() { return m_timer; }
-  wxTimer& GetChangeTimer() { return m_changeTimer; }
-  /// For tests: when set, an automatic render calls this instead of
-  /// RenderSelectedNode, with the mode it would have rendered in.
-  void SetAutoRenderHook(std::function<void(texmill::RenderMode)> hook) { m_autoRenderHook = std::move(hook); }
 
   /// One command of the window: where it shows, its text and accelerator,
   /// and what it does. A separator has the id wxID_SEPARATOR.
@@ -262,7 +234,6 @@ private:
   void BuildPanels();
   void BuildMenus();
   void BuildStatusBar();
-  void StartTimers();
   /// Sizes the window to the screen and places the splitters, then as the
   /// configuration remembers them.
   void PlaceWindow();
@@ -277,15 +248,13 @@ private:
   void OnMenuCommand(wxCommandEvent& event);
   void OnRecentFile(wxCommandEvent& event);
   void OnClose(wxCloseEvent& event);
-  void OnTimer(wxTimerEvent& event);
-  void OnChangeTimer(wxTimerEvent& event);
   void OnRecoveryTimer(wxTimerEvent& event);
   /// Saves as "Save Settings" does: to the project's file, or to one asked
   /// for when it has none. True when the project was written.
   bool SaveProject();
   /// The file dialog of a file to open, as AskFileToWrite's.
   wxString AskFileToOpen(const wxString& title, const wxString& wildcard);
-  /// Unpins the preview when its module goes.
+  /// The render controller forgets a module that goes.
   void OnTreeItemDeleted(wxTreeEvent& event);
   // PanelHost: the panels' steps go to the document.
   void RecordStep(std::unique_ptr<texmill::ProjectEdit> edit, bool apply) override;
@@ -304,24 +273,10 @@ private:
   // Commands without an operation of their own.
   void OpenSettingsWithDialog();
   void SaveSettingsAs();
-  void ToggleAutoRender();
-  /// The automatic render: when Auto Render is on and the project changed.
-  void AutoRender();
-  bool IsAutoRenderOn() const;
-  /// Turns Auto Render back on when the size warning turned it off and the
-  /// project's size now renders quickly.
-  void RestoreAutoRenderIfQuick();
-  /// Before a render asked for by hand: one expected to take longer than
-  /// kAskBeforeRenderSeconds asks first. True when it may go ahead (the
-  /// size then counts as accepted, as after the size warning).
-  bool ConfirmSlowRender();
 
-  // What the preview shows (frame_shown_module.cpp).
-  /// The module a render now renders: the pinned one, else the selected
-  /// one (or the module of a selected parameter), else the last.
-  texmill::TreeItem PreviewTarget();
-  /// The preview shows module's picture now, rendered pinned or not.
-  void ShowPreviewOf(texmill::TreeItem module, bool pinned);
+  // The render controller's view of the window (frame_render.cpp).
+  class RenderWindow;
+  std::unique_ptr<texmill::RenderControllerView> MakeRenderWindow();
   /// Watches the mouse on the render button, for IsClickForCancel.
   void WatchRenderButtonPresses();
   /// The render button's click under way was pressed on the cancel button
@@ -337,12 +292,6 @@ private:
   void RefreshRecentFilesMenu();
 
   bool m_decimalComma;
-  /// The module every render renders instead of the selection, or null.
-  texmill::TreeItem m_pinned;
-  /// The module whose picture the preview shows, or null.
-  texmill::TreeItem m_shownModule;
-  /// The module the running render renders; null once deleted.
-  texmill::TreeItem m_renderTarget;
   /// The render button is the cancel button, and when it last turned back.
   bool m_buttonCancels = false;
   std::chrono::steady_clock::time_point m_buttonBack;
@@ -374,13 +323,9 @@ private:
   /// Writes the recovery copy a moment after the first unsaved change.
   wxTimer m_recoveryTimer;
 
-  texmill::RenderState m_state;
+  std::unique_ptr<texmill::RenderControllerView> m_renderWindow;
+  std::unique_ptr<texmill::RenderController> m_render;
   wxString m_baseTitle;
-  wxTimer m_timer;
-  wxTimer m_changeTimer;
-  /// The running render was started by the auto-render timers.
-  bool m_autoRendering = false;
-  std::function<void(texmill::RenderMode)> m_autoRenderHook;
   /// The window was asked to close while a render ran: it closes when the
   /// render has stopped.
   bool m_closeAfterRender = false;

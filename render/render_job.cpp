@@ -8,7 +8,6 @@
 
 #include <wx/intl.h>
 
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -70,7 +69,7 @@ std::uint64_t SpareForPreview(const RenderMap& map, std::uint64_t available)
 }
 
 // The window's part of the render sequence: one part, the picture into
-// the view (and the 3D view's map), the height field into the file chosen.
+// the view, the height field into the file chosen.
 class WindowOutputs : public RenderOutputs
 {
 public:
@@ -80,17 +79,11 @@ public:
   {
     // A sphere's doubled width stays until the label is read again.
     m_state.width = plan.width;
+    // What the view keeps of the last render goes before this one takes
+    // its memory.
+    m_view.RenderPlanned(plan);
     // Everything the rest needs is taken now: handlers that run while the
     // steps work may change the state, but only for the next render.
-    // The map kept for a 3D view belongs to the picture this render is
-    // to replace; an export leaves that picture, so its map is made now.
-    if (m_state.terrainSource) {
-      if (IsPictureMode(plan.mode)) {
-        m_state.terrainSource = nullptr;
-      } else {
-        TerrainOfLastPicture(m_state, m_view.GetCurrentPicture());
-      }
-    }
     CheckPlanSize(plan);
     CheckPlanMemory(plan, m_view.GetAvailableMemory());
     m_fileName = m_state.OutputFileName(plan.mode);
@@ -106,27 +99,7 @@ public:
   void TakePicture(const RenderPlan& plan, const std::shared_ptr<const RenderMap>& map,
                    PictureBuffer&& picture) override
   {
-    if (!m_view.WantsTerrain()) {
-      // No 3D view to show it: the map is kept (it is made already) and
-      // sampled only if one opens.
-      m_view.TakePicture(std::move(picture));
-      m_state.lastTerrain = nullptr;
-      m_state.terrainSource = map;
-      m_state.terrainSourcePlace = TerrainPlaceOf(plan);
-      return;
-    }
-    // Sampled before the view takes the picture over; kept only once it
-    // has. Without the memory for it the 3D view shows nothing rather than
-    // an older map, and the picture still comes.
-    std::shared_ptr<const TerrainMap> terrain;
-    try {
-      terrain = MakeTerrainMap(plan, *map, picture);
-    } catch (const std::bad_alloc&) {
-      terrain = nullptr;
-    }
-    m_view.TakePicture(std::move(picture));
-    m_state.lastTerrain = std::move(terrain);
-    m_state.terrainSource = nullptr;
+    m_view.PictureMade(plan, map, std::move(picture));
   }
   wxString OutputFile() const override { return m_fileName; }
   void PartDone(const RenderPlan& /*plan*/, const wxString& fileHolds) override
@@ -156,7 +129,7 @@ private:
 };
 
 // True when the render got to its end ("Done.").
-bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
+bool RunRender(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate)
 {
   ProjectTree& tree = view.GetProjectTree();
   StatusSink& status = view.GetStatusSink();
@@ -170,32 +143,13 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
   ClearFaultMarks(tree);
 
   const TreeItem root = tree.GetRoot();
-  if (!ApplyProjectLabel(tree.GetLabel(root), readers, state, view)) {
+  if (!ApplyProjectLabel(tree.GetLabel(root), readers, state)) {
     // The size stays as it was; the next render reads the reset label.
     tree.SetLabel(root, kDefaultProjectLabel);
+  } else if (gate != nullptr) {
+    gate->ProjectRead(state);
   }
-
-  // Asked only about a render expected to be slow, from the speed of the
-  // renders so far; again for each new slow size: a user who accepted one
-  // size has not accepted a larger one. Renders of the accepted size go
-  // ahead, so that an automatic render the user turns back on keeps working.
-  const std::uint64_t cells = MapCells(state.width, state.height, view.GetSurface());
-  const bool slow = state.timeEstimate.IsSlow(cells);
-  if (slow && !state.sizeWarning && state.warnedWidth != 0 &&
-      (state.width != state.warnedWidth || state.height != state.warnedHeight)) {
-    state.sizeWarning = true;
-  }
-  if (slow && state.sizeWarning) {
-    if (view.IsAutoRenderOn()) {
-      state.autoRenderOffByWarning = true;
-    }
-    view.UncheckAutoRender();
-    state.sizeWarning = false;
-    state.warnedWidth = state.width;
-    state.warnedHeight = state.height;
-    const long seconds = std::lround(state.timeEstimate.ExpectedSeconds(cells));
-    status.SetStatusText(
-      wxString::Format(_("Warning: An image of this size will take about %ld s to render. Auto-update disabled."), seconds));
+  if (gate != nullptr && !gate->MayRender(state)) {
     return false;
   }
   state.timeEstimate.Start();
@@ -229,7 +183,7 @@ bool RunRender(RenderMode mode, RenderState& state, RenderView& view)
 
 } // namespace
 
-bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view)
+bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state)
 {
   const std::optional<ProjectLabel> read = readers.ParseProjectLabel(label);
   if (!read) {
@@ -238,7 +192,6 @@ bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState
   state.width = read->width;
   state.height = read->height;
   state.projectName = read->name;
-  view.SetTitle("Texmill - " + read->name);
   return true;
 }
 
@@ -248,20 +201,7 @@ std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface)
   return mapWidth * height;
 }
 
-std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const PictureView& currentPicture)
-{
-  if (state.terrainSource) {
-    try {
-      state.lastTerrain = MakeTerrainMap(state.terrainSourcePlace, *state.terrainSource, currentPicture);
-    } catch (const std::bad_alloc&) {
-      state.lastTerrain = nullptr;
-    }
-    state.terrainSource = nullptr;
-  }
-  return state.lastTerrain;
-}
-
-void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
+void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate)
 {
   if (state.rendering) {
     return;
@@ -271,7 +211,7 @@ void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view)
   view.GetRunner().GetWorkControl().Reset();
   bool done = false;
   try {
-    done = RunRender(mode, state, view);
+    done = RunRender(mode, state, view, gate);
   } catch (...) {
     view.GetStatusSink().SetStatusText(DescribeRenderError(std::current_exception(), state.width, state.height));
   }

@@ -1,8 +1,9 @@
 // render_job.h: one render of the selected module, from the project tree to
 // the current image or a height-field file, without any widget.
 //
-// The window keeps its render-related state in a RenderState and lends its
-// controls through RenderView.
+// A render keeps its state in a RenderState and reaches its caller's
+// controls through RenderView; what the caller allows (a size it warns
+// about, the title it shows) is its RenderGate's say.
 
 #ifndef TEXMILL_RENDER_RENDER_JOB_H
 #define TEXMILL_RENDER_RENDER_JOB_H
@@ -28,7 +29,7 @@
 namespace texmill
 {
 
-/// The window's state that a render reads and writes.
+/// The state that a render reads and writes.
 struct RenderState
 {
   wxString projectName;
@@ -40,16 +41,6 @@ struct RenderState
   bool rendering = false;
   /// The project changed since the last render.
   bool changed = false;
-  /// Warn before the next render expected to take longer than
-  /// kSlowRenderSeconds.
-  bool sizeWarning = true;
-  /// The size of the last warning (0 x 0: none, or warnings turned off for
-  /// good); a slow render of another size warns again.
-  unsigned warnedWidth = 0;
-  unsigned warnedHeight = 0;
-  /// The warning turned Auto Render off: it comes back on once the size
-  /// makes renders quick again.
-  bool autoRenderOffByWarning = false;
   /// The speed of the renders so far, which tells how long the next takes;
   /// untimed unless given a clock (the window gives it the steady clock).
   RenderTimeEstimate timeEstimate;
@@ -72,16 +63,6 @@ struct RenderState
   /// Why the last render of a picture stopped before showing it (its status
   /// line); empty once one has shown its picture.
   wxString stopReason;
-  /// The map and picture of the last render that made a picture, as the 3D
-  /// view draws them; null before the first, and while it is kept as
-  /// terrainSource instead.
-  std::shared_ptr<const TerrainMap> lastTerrain;
-  /// The map of the last picture, kept when no 3D view wanted it at the
-  /// time: TerrainOfLastPicture makes lastTerrain from it once one does.
-  /// Null once made, and from the start of the next render on (its memory
-  /// goes to that render).
-  std::shared_ptr<const RenderMap> terrainSource;
-  TerrainPlace terrainSourcePlace;
 };
 
 /// What a render needs from the window.
@@ -101,21 +82,24 @@ public:
   virtual RenderSurface GetSurface() const = 0;
   virtual bool IsSeamless() const = 0;
 
-  virtual void UncheckAutoRender() = 0;
-  virtual bool IsAutoRenderOn() const { return false; }
   /// While a render runs, the render button is its cancel button.
   virtual void ShowRenderRunning(bool running) = 0;
-  virtual void SetTitle(const wxString& title) = 0;
 
-  /// Whether the 3D view's map of each picture is made with it (the view is
-  /// open); when not, it is made from the kept map when asked for.
-  virtual bool WantsTerrain() const { return true; }
-  /// The current image's pixels.
-  virtual PictureView GetCurrentPicture() const { return PictureView(); }
+  /// The render's plan is made, before the render takes memory for its
+  /// map: what the view keeps of the last render's map goes now, or is
+  /// made use of.
+  virtual void RenderPlanned(const RenderPlan& /*plan*/) {}
   /// Makes the picture the current image in place of the one there was.
   /// Throws std::bad_alloc when the view cannot hold it; the current image
   /// then stays.
   virtual void TakePicture(PictureBuffer&& picture) = 0;
+  /// The plan's picture is made from the map: the view takes the picture
+  /// (TakePicture), and may keep what it wants of the map.
+  virtual void PictureMade(const RenderPlan& /*plan*/, const std::shared_ptr<const RenderMap>& /*map*/,
+                           PictureBuffer&& picture)
+  {
+    TakePicture(std::move(picture));
+  }
   /// Memory for the preview of the coming width x height picture, which the
   /// picture step fills on its own threads; none (the default) when the
   /// view makes its preview from the current image, as it must when the
@@ -132,19 +116,28 @@ public:
   virtual std::uint64_t GetAvailableMemory() const { return MachineAvailableMemory(); }
 };
 
+/// What the caller of a render allows, asked once the project's label is
+/// read.
+class RenderGate
+{
+public:
+  virtual ~RenderGate() {}
+
+  /// The label was read: the state holds the project's name and size.
+  virtual void ProjectRead(const RenderState& state) = 0;
+  /// Whether the render goes on at the state's size; one that does not
+  /// leaves its reason in the status line.
+  virtual bool MayRender(const RenderState& state) = 0;
+};
+
 /// Reads a project label, "Project NAME WxH": takes its size and name into
-/// the state, shows "Texmill - NAME" as the view's title and returns true.
-/// A refused label changes nothing (a size out of bounds shows its line).
-bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state, RenderView& view);
+/// the state and returns true. A refused label changes nothing (a size out
+/// of bounds shows its line).
+bool ApplyProjectLabel(const wxString& label, ValueReaders& readers, RenderState& state);
 
 /// The cells of a map of the project's size on the surface: a sphere's map
 /// is twice as wide.
 std::uint64_t MapCells(unsigned width, unsigned height, RenderSurface surface);
-
-/// The 3D view's map of the last picture, which is the current image:
-/// state.lastTerrain, made first from the map kept for it when the render
-/// made none. Null when there is none, or no memory for it.
-std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const PictureView& currentPicture);
 
 /// Runs one render in the given mode. Returns at once while another render
 /// runs. Every outcome, including failures of the noise library, ends with
@@ -153,8 +146,8 @@ std::shared_ptr<const TerrainMap> TerrainOfLastPicture(RenderState& state, const
 /// render ends it with "Render cancelled.", the current picture and any
 /// export file untouched. A render of a picture that stops before showing
 /// it keeps its status line in state.stopReason, and one that shows it
-/// clears it.
-void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view);
+/// clears it. The gate, when given, is asked once the label is read.
+void RenderSelectedNode(RenderMode mode, RenderState& state, RenderView& view, RenderGate* gate = nullptr);
 
 } // namespace texmill
 

@@ -54,7 +54,7 @@ TexmillFrame* TheFrame()
 {
   static TexmillFrame* frame = [] {
     auto* f = new TexmillFrame(nullptr);
-    f->GetAutoRenderTimer().Stop();
+    f->GetRenderController().GetAutoRenderTimer().Stop();
     f->Show();
     for (int i = 0; i < 50 && !f->IsShownOnScreen(); ++i) {
       wxTheApp->Yield(true);

@@ -54,7 +54,7 @@ TexmillFrame* TheFrame()
 {
   static TexmillFrame* frame = [] {
     auto* f = new TexmillFrame(nullptr);
-    f->GetAutoRenderTimer().Stop();
+    f->GetRenderController().GetAutoRenderTimer().Stop();
     f->Show();
     for (int i = 0; i < 50 && !f->IsShownOnScreen(); ++i) {
       wxTheApp->Yield(true);
@@ -210,7 +210,7 @@ void BM_AnswerDuringRender2048(benchmark::State& state)
 {
   TexmillFrame* frame = TheFrame();
   SetRootLabel(frame, "Project Default 2048x2048");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   texmill::GaugeProgress* progress = &frame->GetPreviewPanel().GetGaugeProgress();
 
   double worstMs = 0.0;

@@ -171,7 +171,7 @@ TEST_F(GridTyping, ValuesEnteredQuicklyEachBecomeAStep)
   ASSERT_EQ(Steps(), steps + kValues);
   for (int i = kValues - 1; i >= 0; --i) {
     EXPECT_EQ(Project().GetLabel(Frequency()), "Frequency=" + texmill::FormatReal(11 + i, frame->IsDecimalComma()));
-    ASSERT_TRUE(frame->GetHistory().Undo());
+    ASSERT_TRUE(frame->GetDocument().GetHistory().Undo());
   }
   EXPECT_EQ(Project().GetLabel(Frequency()), frame->IsDecimalComma() ? "Frequency=1,0" : "Frequency=1.0");
 }

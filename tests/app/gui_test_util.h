@@ -99,7 +99,7 @@ inline void TakeFirstSelection(TexmillFrame* frame)
     wxTreeItemIdValue cookie;
     tree->SelectItem(tree->GetFirstChild(tree->GetRootItem(), cookie));
   }
-  frame->GetRenderState().changed = false;
+  frame->GetRenderController().SetChanged(false);
 }
 
 /// The first item, in display order, whose label is exactly label.
@@ -168,10 +168,10 @@ protected:
   void SetUp() override
   {
     frame = new TexmillFrame(nullptr, wxID_ANY, DecimalComma());
-    frame->GetAutoRenderTimer().Stop();
+    frame->GetRenderController().GetAutoRenderTimer().Stop();
     // Renders are not timed: whether one is asked about depends on its
     // size alone, however busy the machine running the tests.
-    frame->GetRenderState().timeEstimate = texmill::RenderTimeEstimate();
+    frame->GetRenderController().SetTimeEstimate(texmill::RenderTimeEstimate());
     frame->Show();
     ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
   }

@@ -198,8 +198,8 @@ TEST_F(HistoryWindow, EveryKindOfStepIsUndoneAndRedoneExactly)
     frame->GetDocument().Undo();
     EXPECT_EQ(Snapshot(), before);
     // Each undone step counts as an edit: the next render shows it.
-    EXPECT_TRUE(frame->GetRenderState().changed);
-    frame->GetRenderState().changed = false;
+    EXPECT_TRUE(frame->GetRenderController().HasChanges());
+    frame->GetRenderController().SetChanged(false);
   }
 }
 

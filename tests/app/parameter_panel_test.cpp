@@ -727,7 +727,7 @@ TEST_P(ParameterPanelTest, ControlPointsAreATableWithAPlotEachChangeOneStep)
 TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
 {
   int renders = 0;
-  frame->SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
+  frame->GetRenderController().SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
   frame->GetMenuBar()->Check(ID_MENUAUTORENDER, true);
   struct Case
   {
@@ -746,8 +746,8 @@ TEST_P(ParameterPanelTest, AChangeStartsTheLivePreview)
     SCOPED_TRACE(c.row);
     Select(c.selected);
     renders = 0;
-    frame->GetAutoRenderTimer().Start(2000);
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().GetAutoRenderTimer().Start(2000);
+    frame->GetRenderController().SetChanged(false);
     ASSERT_TRUE(Grid()->ChangePropertyValue(c.row, c.value)) << Note();
     EXPECT_TRUE(WaitFor([&] { return renders > 0; }, 3000));
   }

@@ -218,11 +218,11 @@ TEST_F(ParameterRows, ControlPointsKeepTheModulesRules)
   Select(terrace);
   texmill::PointsEditor* editor = Panel().GetPoints();
   ASSERT_TRUE(WaitFor([&] { return editor->IsShown(); }));
-  const std::size_t steps = frame->GetHistory().GetCommands().GetCount();
+  const std::size_t steps = frame->GetDocument().GetHistory().GetCommands().GetCount();
   EXPECT_FALSE(editor->AddPoint());
   EXPECT_NE(Note().Find("at most 1024"), wxNOT_FOUND) << Note();
   EXPECT_EQ(Project().GetLabel(points), full);
-  EXPECT_EQ(frame->GetHistory().GetCommands().GetCount(), steps);
+  EXPECT_EQ(frame->GetDocument().GetHistory().GetCommands().GetCount(), steps);
 }
 
 } // namespace

@@ -271,13 +271,13 @@ using FrameReaders = TexmillFrameTest;
 
 TEST_F(FrameReaders, ReadNumbersWithTheLocalesSeparator)
 {
-  frame->GetRenderState().rendering = true;
+  frame->GetRenderController().SetRenderingForTests(true);
   EXPECT_DOUBLE_EQ(frame->ParseDouble(InLocale("Frequency=1.5")).value, 1.5);
   EXPECT_EQ(frame->ParseBoundedInt("OctaveCount=6", 1, 30).value, 6);
   EXPECT_EQ(frame->ParseQuality("Quality=QUALITY_STD").value, 1);
   EXPECT_TRUE(frame->ParseBool("EnableSeamless=true").value);
   EXPECT_TRUE(frame->ParseBool("EnableSeamless=true").ok);
-  EXPECT_TRUE(frame->GetRenderState().rendering);
+  EXPECT_TRUE(frame->GetRenderController().IsRendering());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
 }
 
@@ -298,12 +298,12 @@ TEST_F(FrameReaders, AFailureShowsItsLineAndSaysSoButLeavesTheRenderGuard)
     {"project label", [&] { return frame->ParseProjectLabel("Project Default -5x512"); }},
   };
   for (const Case& c : cases) {
-    frame->GetRenderState().rendering = true;
+    frame->GetRenderController().SetRenderingForTests(true);
     frame->GetStatus().SetStatusText("");
     EXPECT_FALSE(c.read()) << c.what;
     EXPECT_TRUE(frame->GetStatus().GetStatusText().StartsWith("Error: ")) << c.what;
     // A running render stays guarded against a second one.
-    EXPECT_TRUE(frame->GetRenderState().rendering) << c.what;
+    EXPECT_TRUE(frame->GetRenderController().IsRendering()) << c.what;
   }
 
   // A later good read succeeds and leaves the failure's line standing.
@@ -316,8 +316,10 @@ TEST_F(FrameReaders, AFailureShowsItsLineAndSaysSoButLeavesTheRenderGuard)
 
 TEST_F(FrameReaders, SourceModuleCountsTheModulesBuiltBeforeTheOneBeingBuilt)
 {
-  frame->GetRenderState().moduleNames.Add("Perlin");
-  frame->GetRenderState().moduleNames.Add("Abs");
+  wxArrayString names;
+  names.Add("Perlin");
+  names.Add("Abs");
+  frame->GetRenderController().SetModuleNames(names);
   const texmill::Reading<int> first = frame->ParseSourceModule("SourceModule=0 Perlin");
   EXPECT_EQ(first.value, 0);
   EXPECT_TRUE(first.ok);
@@ -330,15 +332,15 @@ TEST_F(FrameReaders, SourceModuleCountsTheModulesBuiltBeforeTheOneBeingBuilt)
 TEST_F(FrameReaders, ProjectLabelSetsSizeNameAndTitleOnlyWhenAccepted)
 {
   EXPECT_TRUE(frame->ParseProjectLabel("Project My Vedodir 1024x768"));
-  EXPECT_EQ(frame->GetRenderState().projectName, "My Vedodir");
-  EXPECT_EQ(frame->GetRenderState().width, 1024u);
-  EXPECT_EQ(frame->GetRenderState().height, 768u);
+  EXPECT_EQ(frame->GetRenderController().GetProjectName(), "My Vedodir");
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 1024u);
+  EXPECT_EQ(frame->GetRenderController().GetHeight(), 768u);
   EXPECT_EQ(frame->GetTitle(), "Texmill - My Vedodir");
 
   for (const char* bad : {"Projekt Default 512x512", "Project Default 512-512", "Project Test"}) {
     EXPECT_FALSE(frame->ParseProjectLabel(bad)) << bad;
-    EXPECT_EQ(frame->GetRenderState().projectName, "My Vedodir") << bad;
-    EXPECT_EQ(frame->GetRenderState().width, 1024u) << bad;
+    EXPECT_EQ(frame->GetRenderController().GetProjectName(), "My Vedodir") << bad;
+    EXPECT_EQ(frame->GetRenderController().GetWidth(), 1024u) << bad;
     EXPECT_EQ(frame->GetTitle(), "Texmill - My Vedodir") << bad;
   }
 }

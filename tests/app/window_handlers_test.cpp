@@ -30,7 +30,7 @@ protected:
     texmill_test::TakeFirstSelection(frame);
     Tree()->EnsureVisible(item);
     Tree()->SelectItem(item);
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
   }
 
   bool Editing() const { return Tree()->GetEditControl() != nullptr; }
@@ -90,7 +90,7 @@ TEST_F(TreeHandlers, EveryFinishedEditSetsTheChangedFlag)
     ASSERT_TRUE(WaitFor([this] { return Editing(); }));
     Tree()->GetEditControl()->SetValue("LightElev=30.0");
     EndEdit(item, c.discard);
-    EXPECT_TRUE(frame->GetRenderState().changed) << (c.discard ? "cancelled" : "accepted");
+    EXPECT_TRUE(frame->GetRenderController().HasChanges()) << (c.discard ? "cancelled" : "accepted");
     EXPECT_EQ(Tree()->GetItemText(item), c.labelAfter);
     Tree()->SetItemText(item, "LightElev=45.0");
   }
@@ -105,7 +105,7 @@ TEST_F(TreeHandlers, FinishedEditWithoutSelectionChangesNothing)
   Tree()->EditLabel(root);
   ASSERT_TRUE(WaitFor([this] { return Editing(); }));
   EndEdit(root, true);
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 TEST_F(TreeHandlers, EditItemCommandEditsTheSelectionIfAllowed)
@@ -197,12 +197,12 @@ TEST_F(TreeHandlers, OnlyTheFirstSelectionChangeSetsTheChangedFlag)
 {
   ASSERT_TRUE(frame->GetTreePanel().IsFirstSelection());
   Tree()->SelectItem(Item("Renderer"));
-  EXPECT_TRUE(frame->GetRenderState().changed);
+  EXPECT_TRUE(frame->GetRenderController().HasChanges());
   EXPECT_FALSE(frame->GetTreePanel().IsFirstSelection());
 
-  frame->GetRenderState().changed = false;
+  frame->GetRenderController().SetChanged(false);
   Tree()->SelectItem(Item("Modules"));
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
   EXPECT_FALSE(frame->GetTreePanel().IsFirstSelection());
 }
 
@@ -277,14 +277,14 @@ TEST_F(TexmillFrameTest, SurfaceChoiceShowsSeamlessOnlyForThePlane)
     bool seamlessShown;
   };
   for (const Case& c : {Case{1, false}, Case{0, true}, Case{2, false}, Case{2, false}, Case{0, true}}) {
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
     surface->SetSelection(c.selection);
     wxCommandEvent event(wxEVT_COMMAND_RADIOBOX_SELECTED, ID_RADIOBOXSURFACE);
     event.SetInt(c.selection);
     event.SetEventObject(surface);
     surface->ProcessWindowEvent(event);
     EXPECT_EQ(seamless->IsShown(), c.seamlessShown) << c.selection;
-    EXPECT_TRUE(frame->GetRenderState().changed) << c.selection;
+    EXPECT_TRUE(frame->GetRenderController().HasChanges()) << c.selection;
   }
 }
 
@@ -296,7 +296,7 @@ TEST_F(TexmillFrameTest, SeamlessClickSetsTheChangedFlag)
   event.SetInt(1);
   event.SetEventObject(seamless);
   seamless->ProcessWindowEvent(event);
-  EXPECT_TRUE(frame->GetRenderState().changed);
+  EXPECT_TRUE(frame->GetRenderController().HasChanges());
 }
 
 // ---------------------------------------------------------------------------
@@ -304,16 +304,16 @@ TEST_F(TexmillFrameTest, SeamlessClickSetsTheChangedFlag)
 
 TEST_F(TexmillFrameTest, AutoRenderCommandClearsTheSizeWarningForGood)
 {
-  ASSERT_TRUE(frame->GetRenderState().sizeWarning);
+  ASSERT_TRUE(frame->GetRenderController().IsSizeWarningOn());
   for (int i = 0; i < 2; ++i) {
     EXPECT_TRUE(SendMenuCommand(frame, ID_MENUAUTORENDER));
-    EXPECT_FALSE(frame->GetRenderState().sizeWarning);
+    EXPECT_FALSE(frame->GetRenderController().IsSizeWarningOn());
   }
 }
 
 TEST_F(TexmillFrameTest, QuitClosesAtOnceEvenAfterEdits)
 {
-  frame->GetRenderState().changed = true;
+  frame->GetRenderController().SetChanged(true);
   EXPECT_TRUE(SendMenuCommand(frame, wxID_EXIT));
   EXPECT_TRUE(WaitFor([this] { return !frame; }));
 }
@@ -344,7 +344,7 @@ TEST_F(TexmillFrameTest, AboutCanBeAnsweredWithTheStockExpectation)
 TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChanged)
 {
   std::vector<texmill::RenderMode> renders;
-  frame->SetAutoRenderHook([&](texmill::RenderMode mode) { renders.push_back(mode); });
+  frame->GetRenderController().SetAutoRenderHook([&](texmill::RenderMode mode) { renders.push_back(mode); });
   struct Case
   {
     bool checked;
@@ -353,8 +353,8 @@ TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChan
   for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
     renders.clear();
     texmill_test::AutoRenderItem(frame)->Check(c.checked);
-    frame->GetRenderState().changed = c.changed;
-    wxTimerEvent tick(frame->GetAutoRenderTimer());
+    frame->GetRenderController().SetChanged(c.changed);
+    wxTimerEvent tick(frame->GetRenderController().GetAutoRenderTimer());
     frame->ProcessWindowEvent(tick);
     const bool renders_expected = c.checked && c.changed;
     ASSERT_EQ(renders.size(), renders_expected ? 1u : 0u) << c.checked << c.changed;
@@ -362,14 +362,14 @@ TEST_F(TexmillFrameTest, TimerRendersOnlyWhenAutoRenderIsCheckedAndSomethingChan
       EXPECT_EQ(renders[0], texmill::RenderMode::Texture);
     }
     // Only a render clears the flag.
-    EXPECT_EQ(frame->GetRenderState().changed, c.changed && !renders_expected) << c.checked << c.changed;
+    EXPECT_EQ(frame->GetRenderController().HasChanges(), c.changed && !renders_expected) << c.checked << c.changed;
   }
 }
 
 TEST_F(TexmillFrameTest, CancelledEditLeadsToARenderOnTheNextTick)
 {
   int renders = 0;
-  frame->SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
+  frame->GetRenderController().SetAutoRenderHook([&](texmill::RenderMode) { ++renders; });
   texmill_test::TakeFirstSelection(frame);
   const wxTreeItemId item = Item("LightElev=45.0");
   Tree()->SelectItem(item);
@@ -379,7 +379,7 @@ TEST_F(TexmillFrameTest, CancelledEditLeadsToARenderOnTheNextTick)
   ASSERT_TRUE(WaitFor([this] { return Tree()->GetEditControl() == nullptr; }));
 
   // The real timer, shortened.
-  frame->GetAutoRenderTimer().Start(50);
+  frame->GetRenderController().GetAutoRenderTimer().Start(50);
   EXPECT_TRUE(WaitFor([&] { return renders == 1; }));
   PumpEvents(200);
   EXPECT_EQ(renders, 1) << "one change, one render";

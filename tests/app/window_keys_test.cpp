@@ -412,7 +412,7 @@ TEST_F(LocaleWindow, RenderKeyInTheTreeRendersAtStart)
   ASSERT_TRUE(texmill_test::FocusForKeys(frame->GetTreePanel().GetTreeCtrl()));
   wxUIActionSimulator sim;
   ASSERT_TRUE(sim.Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetImage().IsOk() && !frame->GetRenderState().rendering; }, 30000));
+  EXPECT_TRUE(WaitFor([this] { return frame->GetPreviewPanel().GetImage().IsOk() && !frame->GetRenderController().IsRendering(); }, 30000));
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(512, 512));
   EXPECT_TRUE(frame->GetPreviewPanel().GetPreview()->GetBitmap().IsOk());

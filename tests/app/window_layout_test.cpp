@@ -120,7 +120,7 @@ TEST_F(TreeAtStart, RootIsBlueAndSelected)
   EXPECT_EQ(Tree()->GetSelection(), root);
   // Filling the tree selected the root before any handler was bound.
   EXPECT_TRUE(frame->GetTreePanel().IsFirstSelection());
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 TEST_F(TreeAtStart, OnlyRootModulesAndRendererAreExpanded)
@@ -157,16 +157,16 @@ TEST_F(WindowAtStart, TitleNameAndState)
 {
   EXPECT_EQ(frame->GetTitle(), "Texmill");
   EXPECT_EQ(frame->GetName(), "wxID_ANY");
-  EXPECT_EQ(frame->GetRenderState().projectName, "Default");
-  EXPECT_EQ(frame->GetRenderState().width, 512u);
-  EXPECT_EQ(frame->GetRenderState().height, 512u);
+  EXPECT_EQ(frame->GetRenderController().GetProjectName(), "Default");
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 512u);
+  EXPECT_EQ(frame->GetRenderController().GetHeight(), 512u);
   EXPECT_EQ(frame->GetPreviewPanel().GetZoom(), 1.0f);
-  EXPECT_FALSE(frame->GetRenderState().rendering);
-  EXPECT_FALSE(frame->GetRenderState().changed);
-  EXPECT_TRUE(frame->GetRenderState().sizeWarning);
-  EXPECT_TRUE(frame->GetRenderState().moduleNames.IsEmpty());
-  EXPECT_TRUE(frame->GetRenderState().terrainFileName.empty());
-  EXPECT_TRUE(frame->GetRenderState().rawFileName.empty());
+  EXPECT_FALSE(frame->GetRenderController().IsRendering());
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
+  EXPECT_TRUE(frame->GetRenderController().IsSizeWarningOn());
+  EXPECT_TRUE(frame->GetRenderController().GetModuleNames().IsEmpty());
+  EXPECT_TRUE(frame->GetRenderController().GetOutputFile(texmill::RenderMode::Terrain).empty());
+  EXPECT_TRUE(frame->GetRenderController().GetOutputFile(texmill::RenderMode::Raw).empty());
   EXPECT_TRUE(frame->GetDocument().GetSavedFiles().image.empty());
   EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
   EXPECT_EQ(frame->GetDocument().GetSavedFiles().imageType, wxBITMAP_TYPE_BMP);
@@ -348,7 +348,7 @@ TEST_F(WindowAtStart, ColourBoxSurfaceAndBottomRow)
 TEST(WindowTimer, RunsEveryTwoSecondsFromConstructionUntilDestruction)
 {
   wxWeakRef<TexmillFrame> frame = new TexmillFrame(nullptr);
-  wxTimer& timer = frame->GetAutoRenderTimer();
+  wxTimer& timer = frame->GetRenderController().GetAutoRenderTimer();
   EXPECT_TRUE(timer.IsRunning());
   EXPECT_EQ(timer.GetInterval(), 2000);
   EXPECT_FALSE(timer.IsOneShot());

@@ -203,7 +203,6 @@ inline std::unique_ptr<WindowRender> RenderInWindowJob(const std::string& projec
   EXPECT_EQ(result, texmill::LoadSettingsResult::Loaded);
   render->view.surface = static_cast<texmill::RenderSurface>(surface);
   render->view.seamless = seamless;
-  render->state.sizeWarning = false;
   render->state.rawFileName = heightFile;
   render->state.terrainFileName = heightFile;
   render->state.heightFileName = heightFile;

@@ -107,7 +107,6 @@ TEST_F(RenderJobTest, DefaultProjectRendersAnOpaqueTextureAndEndsDone)
   EXPECT_EQ(view.imageWidth, 512);
   EXPECT_EQ(view.imageHeight, 512);
   EXPECT_EQ(view.refreshCount, 1);
-  EXPECT_EQ(view.title, "Texmill - Default");
   EXPECT_EQ(state.projectName, "Default");
   ASSERT_EQ(state.moduleNames.GetCount(), 1u);
   EXPECT_EQ(state.moduleNames[0], "Perlin");
@@ -191,122 +190,6 @@ TEST_F(RenderJobTest, SphereDoublesTheWidthUntilTheLabelIsReadAgain)
   EXPECT_EQ(view.tree.GetLabel(Root()), "Project Default 512x512");
 }
 
-// A machine that makes 100,000 cells a second, by a clock that stands
-// still: the renders here teach the estimate nothing.
-void UseFixedSpeed(texmill::RenderState& state, double cellsPerSecond)
-{
-  state.timeEstimate = texmill::RenderTimeEstimate(cellsPerSecond, [] { return 10.0; });
-}
-
-TEST_F(RenderJobTest, SlowRenderWarnsOnceThenRenders)
-{
-  UseFixedSpeed(state, 1.0e5);
-  SetSize("Project Default 1024x512");
-  SetOnlyModule("Const", {"ConstValue=0.0"});
-  state.changed = true;
-  Render();
-  EXPECT_EQ(view.status.GetStatusText(),
-            "Warning: An image of this size will take about 5 s to render. Auto-update disabled.");
-  EXPECT_FALSE(view.autoRender);
-  EXPECT_TRUE(state.autoRenderOffByWarning);
-  EXPECT_FALSE(state.sizeWarning);
-  EXPECT_FALSE(state.changed);
-  EXPECT_EQ(view.imageWidth, 0);
-  EXPECT_EQ(state.stopReason, view.status.GetStatusText());
-  ExpectIdle();
-
-  Render();
-  EXPECT_EQ(view.status.GetStatusText(), kDone);
-  EXPECT_EQ(view.imageWidth, 1024);
-  EXPECT_EQ(view.imageHeight, 512);
-  EXPECT_TRUE(state.stopReason.empty());
-}
-
-TEST_F(RenderJobTest, EachNewSlowSizeWarnsAgainAndAnAcceptedSizeRenders)
-{
-  UseFixedSpeed(state, 1.0e5);
-  SetOnlyModule("Const", {"ConstValue=0.0"});
-  const struct
-  {
-    const char* label;
-    const char* warning; ///< null: renders
-  } renders[] = {
-    {"Project Default 1024x512", "about 5 s"},  {"Project Default 1024x512", nullptr},
-    {"Project Default 1024x512", nullptr},      {"Project Default 256x256", nullptr},
-    {"Project Default 1024x512", nullptr},      {"Project Default 512x1024", "about 5 s"},
-    {"Project Default 512x1024", nullptr},      {"Project Default 2048x2048", "about 42 s"},
-  };
-  for (const auto& r : renders) {
-    SCOPED_TRACE(r.label);
-    SetSize(r.label);
-    view.autoRender = true;
-    Render();
-    if (r.warning != nullptr) {
-      EXPECT_EQ(view.status.GetStatusText(), wxString("Warning: An image of this size will take ") + r.warning +
-                                               " to render. Auto-update disabled.");
-      EXPECT_FALSE(view.autoRender);
-    } else {
-      EXPECT_EQ(view.status.GetStatusText(), kDone);
-      EXPECT_TRUE(view.autoRender);
-    }
-    ExpectIdle();
-  }
-
-  // Turned off for good (the Auto Render command): no size warns.
-  state.sizeWarning = false;
-  state.warnedWidth = state.warnedHeight = 0;
-  SetSize("Project Default 4096x512");
-  Render();
-  EXPECT_EQ(view.status.GetStatusText(), kDone);
-}
-
-TEST_F(RenderJobTest, OnlyARenderExpectedToBeSlowWarns)
-{
-  SetOnlyModule("Const", {"ConstValue=0.0"});
-  // Cells a second; the size; whether it warns (over 5 s expected).
-  const struct
-  {
-    double speed;
-    const char* label;
-    texmill::RenderSurface surface;
-    bool warns;
-  } cases[] = {
-    {1.0e7, "Project Default 2048x2048", texmill::RenderSurface::Plane, false},   // 0.4 s
-    {1.0e6, "Project Default 2048x2048", texmill::RenderSurface::Plane, false},   // 4.2 s
-    {1.0e6, "Project Default 2048x2048", texmill::RenderSurface::Sphere, true},   // 8.4 s
-    {1.0e6, "Project Default 2560x2048", texmill::RenderSurface::Plane, true},    // 5.2 s
-    {1.0e5, "Project Default 512x512", texmill::RenderSurface::Plane, false},     // 2.6 s
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    SCOPED_TRACE(c.speed);
-    UseFixedSpeed(state, c.speed);
-    state.sizeWarning = true;
-    state.warnedWidth = state.warnedHeight = 0;
-    state.autoRenderOffByWarning = false;
-    view.autoRender = true;
-    view.surface = c.surface;
-    // Only whether it warns matters: a render that goes on is refused for
-    // want of memory before it builds anything.
-    view.availableMemory = 1024;
-    SetSize(c.label);
-    Render();
-    EXPECT_EQ(view.status.GetStatusText().StartsWith("Warning: "), c.warns) << view.status.GetStatusText();
-    EXPECT_EQ(view.autoRender, !c.warns);
-    EXPECT_EQ(state.autoRenderOffByWarning, c.warns);
-  }
-
-  // Auto Render already off: the warning did not turn it off.
-  UseFixedSpeed(state, 1.0e5);
-  state.sizeWarning = true;
-  state.autoRenderOffByWarning = false;
-  view.autoRender = false;
-  SetSize("Project Default 2048x2048");
-  Render();
-  EXPECT_TRUE(view.status.GetStatusText().StartsWith("Warning: "));
-  EXPECT_FALSE(state.autoRenderOffByWarning);
-}
-
 // The first render of a session is expected at the conservative speed; a
 // timed render's speed is the estimate from then on.
 TEST_F(RenderJobTest, TheEstimateLearnsFromTheRendersDone)
@@ -325,7 +208,6 @@ TEST_F(RenderJobTest, TheEstimateLearnsFromTheRendersDone)
   // A render that stops teaches nothing.
   SetSize("Project Default 4096x4096");
   view.availableMemory = 1024;
-  state.sizeWarning = false;
   Render();
   ASSERT_TRUE(view.status.GetStatusText().StartsWith("Error: ")) << view.status.GetStatusText();
   EXPECT_DOUBLE_EQ(state.timeEstimate.GetCellsPerSecond(), 512.0 * 512.0);
@@ -337,7 +219,6 @@ TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
 {
   SetSize("Project Default 1024x512");
   SetOnlyModule("Const", {"ConstValue=0.0"});
-  state.sizeWarning = false;
   view.availableMemory = 1024 * 1024;
   const struct
   {
@@ -354,7 +235,6 @@ TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
   for (const auto& c : cases) {
     state.rawFileName = "/dev/null";
     state.changed = true;
-    state.sizeWarning = false;
     Render(c.mode);
     EXPECT_EQ(view.status.GetStatusText(), c.line) << c.mode;
     EXPECT_EQ(view.imageWidth, 0) << c.mode;
@@ -364,7 +244,6 @@ TEST_F(RenderJobTest, RenderThatDoesNotFitInMemoryIsRefused)
 
   // Enough memory: the same render goes through.
   view.availableMemory = 6 * 1024 * 1024;
-  state.sizeWarning = false;
   Render();
   EXPECT_EQ(view.status.GetStatusText(), kDone);
   EXPECT_EQ(view.imageWidth, 1024);
@@ -681,15 +560,11 @@ TEST_F(RenderJobTest, FailuresEndWithAnErrorLineAndAUsableWindow)
       {"width 0", [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetSize("Project Zero 0x8"); }, texmill::RenderMode::Texture,
        "Error: An image of 0x8 pixels cannot be made"},
       {"height beyond 32767",
-       [](RenderJobTest& t, MemoryRenderView&, RenderState& s) {
-         t.SetSize("Project Huge 8x40000");
-         s.sizeWarning = false;
-       },
+       [](RenderJobTest& t, MemoryRenderView&, RenderState&) { t.SetSize("Project Huge 8x40000"); },
        texmill::RenderMode::Raw, "Error: An image of 8x40000 pixels cannot be made"},
       {"doubled sphere width beyond 32767",
-       [](RenderJobTest& t, MemoryRenderView& v, RenderState& s) {
+       [](RenderJobTest& t, MemoryRenderView& v, RenderState&) {
          t.SetSize("Project Wide 20000x1");
-         s.sizeWarning = false;
          v.surface = texmill::RenderSurface::Sphere;
        },
        texmill::RenderMode::Texture, "Error: An image of 40000x1 pixels cannot be made"},

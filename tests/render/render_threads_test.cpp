@@ -71,7 +71,6 @@ Output RenderWith(int threads, texmill::RenderMode mode, int surface, bool seaml
   view.seamless = seamless;
   view.runner.SetThreadCount(threads);
   RenderState state;
-  state.sizeWarning = false;
   const std::string file = TempPath("threads-export");
   state.terrainFileName = file;
   state.rawFileName = file;
@@ -138,7 +137,6 @@ TEST(RenderThreads, ACancelledRenderKeepsThePictureWritesNoFileAndLeavesTheWindo
   for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Normals, texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
     MemoryRenderView view;
     RenderState state;
-    state.sizeWarning = false;
     view.tree.SetLabel(view.tree.GetRoot(), "Project Small 16x16");
     RenderSelectedNode(texmill::RenderMode::Texture, state, view);
     ASSERT_EQ(view.status.GetStatusText(), "Done.");
@@ -186,7 +184,6 @@ TEST(RenderThreads, ACancelDuringThePictureStepKeepsThePreviousPicture)
 {
   MemoryRenderView view;
   RenderState state;
-  state.sizeWarning = false;
   view.tree.SetLabel(view.tree.GetRoot(), "Project Small 16x16");
   RenderSelectedNode(texmill::RenderMode::Texture, state, view);
   const std::vector<unsigned char> picture = view.rgb;
@@ -222,7 +219,6 @@ TEST(RenderThreads, ACancelWhileTheFileIsWrittenKeepsTheFileThatWasThere)
          texmill::RenderMode::HeightExr}) {
     MemoryRenderView view;
     RenderState state;
-    state.sizeWarning = false;
     const std::string file = TempPath("export-kept");
     {
       std::ofstream old(file, std::ios::binary);

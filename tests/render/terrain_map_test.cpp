@@ -1,10 +1,10 @@
 // The 3D view's data without a window: the map and picture sampled onto the
 // grid, the shapes' vertices and normals, the framing sphere and the strip
-// indices; and the render job that keeps them for the view.
+// indices. The render controller's tests (tests/app/controller) check the
+// maps it keeps for the view.
 
 #include "render/render_job.h"
 #include "render/terrain_map.h"
-#include "tests/support/memory_render_view.h"
 
 #include <gtest/gtest.h>
 
@@ -332,141 +332,6 @@ TEST(TerrainTriangles, TwoPerQuadOfTheKeptLinesWhoseEdgesStay)
   ASSERT_EQ(coarse.size(), 2u * 2u * 6u);
   EXPECT_EQ(coarse.front(), 4u * 9u);
   EXPECT_EQ(coarse.back(), 4u * 9u + 8u);
-}
-
-TEST(TerrainRenderJob, APictureRenderKeepsItsTerrainAndAFailedOneLeavesIt)
-{
-  MemoryRenderView view;
-  RenderState state;
-  view.tree.SetLabel(view.tree.GetRoot(), "Project T 24x16");
-  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
-  ASSERT_EQ(view.status.GetStatusText(), "Done.");
-  ASSERT_NE(state.lastTerrain, nullptr);
-  const std::shared_ptr<const TerrainMap> first = state.lastTerrain;
-  EXPECT_EQ(first->columns.vertices, 24);
-  EXPECT_EQ(first->rows.vertices, 16);
-  for (int y = 0; y < 16; y += 5) {
-    for (int x = 0; x < 24; x += 7) {
-      const MemoryRenderView::Pixel pixel = view.GetPixel(x, y);
-      const std::size_t at = (static_cast<std::size_t>(y) * 24 + x) * 4;
-      EXPECT_EQ(first->colours[at], pixel.red);
-      EXPECT_EQ(first->colours[at + 1], pixel.green);
-      EXPECT_EQ(first->colours[at + 2], pixel.blue);
-      EXPECT_EQ(first->colours[at + 3], pixel.alpha);
-    }
-  }
-
-  // A render stopped by an unusable module keeps the terrain there was.
-  const TreeItem module = view.tree.GetChild(view.tree.GetChild(view.tree.GetRoot(), 0), 0);
-  view.tree.SetLabel(module, "NoSuchModule");
-  RenderSelectedNode(texmill::RenderMode::Texture, state, view);
-  ASSERT_NE(view.status.GetStatusText(), "Done.");
-  EXPECT_EQ(state.lastTerrain, first);
-
-  // A sphere render: twice as wide, the longitudes closed.
-  view.tree.SetLabel(module, "Perlin");
-  view.surface = texmill::RenderSurface::Sphere;
-  view.tree.SetLabel(view.tree.GetRoot(), "Project T 16x16");
-  RenderSelectedNode(texmill::RenderMode::Grayscale, state, view);
-  ASSERT_EQ(view.status.GetStatusText(), "Done.");
-  ASSERT_NE(state.lastTerrain, first);
-  EXPECT_EQ(state.lastTerrain->surface, RenderSurface::Sphere);
-  EXPECT_EQ(state.lastTerrain->columns.vertices, 33);
-  EXPECT_EQ(state.lastTerrain->rows.vertices, 16);
-}
-
-
-// The grid and picture of two terrain maps agree.
-void ExpectSameTerrain(const TerrainMap& made, const TerrainMap& expected)
-{
-  EXPECT_EQ(made.surface, expected.surface);
-  EXPECT_EQ(made.columns.vertices, expected.columns.vertices);
-  EXPECT_EQ(made.rows.vertices, expected.rows.vertices);
-  EXPECT_EQ(made.area.lower1, expected.area.lower1);
-  EXPECT_EQ(made.area.upper2, expected.area.upper2);
-  EXPECT_EQ(made.heights, expected.heights);
-  EXPECT_EQ(made.colours, expected.colours);
-  EXPECT_EQ(made.low, expected.low);
-  EXPECT_EQ(made.high, expected.high);
-}
-
-TEST(TerrainRenderJob, WithNo3DViewThePictureKeepsItsMapAndTheTerrainIsMadeWhenAskedFor)
-{
-  struct Case
-  {
-    RenderSurface surface;
-    const char* label;
-    RenderMode mode;
-  };
-  const Case cases[] = {
-    {RenderSurface::Plane, "Project T 24x16", RenderMode::Texture},
-    {RenderSurface::Sphere, "Project T 16x8", RenderMode::Grayscale},
-    {RenderSurface::Cylinder, "Project T 20x12", RenderMode::Normals},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    // The terrain of the same render with a 3D view open.
-    MemoryRenderView open;
-    RenderState openState;
-    open.surface = c.surface;
-    open.tree.SetLabel(open.tree.GetRoot(), c.label);
-    RenderSelectedNode(c.mode, openState, open);
-    ASSERT_EQ(open.status.GetStatusText(), "Done.");
-    ASSERT_NE(openState.lastTerrain, nullptr);
-    EXPECT_EQ(openState.terrainSource, nullptr);
-
-    MemoryRenderView closed;
-    closed.terrainWanted = false;
-    closed.surface = c.surface;
-    closed.tree.SetLabel(closed.tree.GetRoot(), c.label);
-    RenderState state;
-    RenderSelectedNode(c.mode, state, closed);
-    ASSERT_EQ(closed.status.GetStatusText(), "Done.");
-    EXPECT_EQ(state.lastTerrain, nullptr);
-    ASSERT_NE(state.terrainSource, nullptr);
-
-    const std::shared_ptr<const TerrainMap> made = TerrainOfLastPicture(state, closed.GetCurrentPicture());
-    ASSERT_NE(made, nullptr);
-    ExpectSameTerrain(*made, *openState.lastTerrain);
-    // Made once; the map goes.
-    EXPECT_EQ(state.terrainSource, nullptr);
-    EXPECT_EQ(TerrainOfLastPicture(state, closed.GetCurrentPicture()), made);
-  }
-}
-
-TEST(TerrainRenderJob, AnExportKeepsThePicturesTerrainAndANewPictureDropsTheKeptMap)
-{
-  MemoryRenderView open;
-  RenderState openState;
-  open.tree.SetLabel(open.tree.GetRoot(), "Project T 24x16");
-  RenderSelectedNode(RenderMode::Texture, openState, open);
-  ASSERT_NE(openState.lastTerrain, nullptr);
-
-  MemoryRenderView view;
-  view.terrainWanted = false;
-  view.tree.SetLabel(view.tree.GetRoot(), "Project T 24x16");
-  RenderState state;
-  RenderSelectedNode(RenderMode::Texture, state, view);
-  ASSERT_NE(state.terrainSource, nullptr);
-
-  // An export of another size leaves the picture shown, and its terrain
-  // is made before the export's map takes the memory.
-  const std::string file = ::testing::TempDir() + "texmill_terrain_export.raw";
-  state.rawFileName = wxString::FromUTF8(file.c_str());
-  view.tree.SetLabel(view.tree.GetRoot(), "Project T 8x8");
-  RenderSelectedNode(RenderMode::Raw, state, view);
-  std::remove(file.c_str());
-  ASSERT_TRUE(view.status.GetStatusText().StartsWith("Done.")) << view.status.GetStatusText();
-  EXPECT_EQ(state.terrainSource, nullptr);
-  ASSERT_NE(state.lastTerrain, nullptr);
-  ExpectSameTerrain(*state.lastTerrain, *openState.lastTerrain);
-
-  // A new picture replaces it all, and keeps its own map.
-  RenderSelectedNode(RenderMode::Texture, state, view);
-  ASSERT_EQ(view.status.GetStatusText(), "Done.");
-  EXPECT_EQ(state.lastTerrain, nullptr);
-  ASSERT_NE(state.terrainSource, nullptr);
-  EXPECT_EQ(state.terrainSource->width, 8);
 }
 
 } // namespace

@@ -36,12 +36,9 @@ public:
   }
   RenderSurface GetSurface() const override { return surface; }
   bool IsSeamless() const override { return seamless; }
-  void UncheckAutoRender() override { autoRender = false; }
-  bool IsAutoRenderOn() const override { return autoRender; }
   void ShowRenderRunning(bool running) override { shownRunning = running; }
-  void SetTitle(const wxString& text) override { title = text; }
-  bool WantsTerrain() const override { return terrainWanted; }
-  PictureView GetCurrentPicture() const override
+  /// The current image's pixels.
+  PictureView GetCurrentPicture() const
   {
     return rgb.empty() ? PictureView() : PictureView(imageWidth, imageHeight, rgb.data(), alpha.data());
   }
@@ -72,11 +69,7 @@ public:
   ThreadedRunner runner{nullProgress};
   RenderSurface surface = RenderSurface::Plane;
   bool seamless = false;
-  bool autoRender = true;
   bool shownRunning = false;
-  /// A 3D view is open: each picture's terrain map is made with it.
-  bool terrainWanted = true;
-  wxString title = "Texmill";
   int imageWidth = 0;
   int imageHeight = 0;
   std::vector<unsigned char> rgb;

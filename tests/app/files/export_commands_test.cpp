@@ -383,9 +383,9 @@ protected:
   wxString StoredName() const
   {
     const long command = GetParam().command;
-    return command == ID_MENUEXPORTTERRAIN ? frame->GetRenderState().terrainFileName
-           : command == ID_MENUEXPORTRAW   ? frame->GetRenderState().rawFileName
-                                           : frame->GetRenderState().heightFileName;
+    return command == ID_MENUEXPORTTERRAIN ? frame->GetRenderController().GetOutputFile(texmill::RenderMode::Terrain)
+           : command == ID_MENUEXPORTRAW   ? frame->GetRenderController().GetOutputFile(texmill::RenderMode::Raw)
+                                           : frame->GetRenderController().GetOutputFile(texmill::RenderMode::HeightPng);
   }
 };
 
@@ -430,7 +430,7 @@ TEST_P(ExportDialog, UnwritableFileEndsWithAnError)
   EXPECT_TRUE(StatusText().StartsWith("Error: ")) << StatusText();
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled());
-  EXPECT_FALSE(frame->GetRenderState().rendering);
+  EXPECT_FALSE(frame->GetRenderController().IsRendering());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ExportDialog,

@@ -69,9 +69,9 @@ TEST_F(NewProjectTest, AsksAboutUnsavedChangesThenStartsTheDefaultProject)
   EXPECT_FALSE(frame->GetDocument().IsModified());
   EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty()) << "a new project has no file";
   EXPECT_FALSE(frame->GetDocument().GetHistory().CanUndo()) << "a new history";
-  EXPECT_EQ(frame->GetRenderState().width, 512u);
-  EXPECT_EQ(frame->GetRenderState().height, 512u);
-  EXPECT_TRUE(frame->GetRenderState().changed) << "rendered on the next tick";
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 512u);
+  EXPECT_EQ(frame->GetRenderController().GetHeight(), 512u);
+  EXPECT_TRUE(frame->GetRenderController().HasChanges()) << "rendered on the next tick";
 
   // Not saved anywhere: Save asks for a name.
   const std::string saved = PathOf("new.xml");
@@ -152,7 +152,7 @@ TEST_F(NewProjectTest, FirstPictureAtStartAndAfterOpeningWithAutoRender)
   frame = texmill::StartWindow(false, wxString());
   ASSERT_TRUE(frame);
   EXPECT_TRUE(WaitFor([this] { return HasPicture(frame); }, 60000)) << "no picture at start";
-  EXPECT_TRUE(WaitFor([this] { return !frame->GetRenderState().rendering; }, 60000));
+  EXPECT_TRUE(WaitFor([this] { return !frame->GetRenderController().IsRendering(); }, 60000));
   EXPECT_EQ(StatusText(), "Done.");
 
   // Opening a project renders it once more.
@@ -165,18 +165,18 @@ TEST_F(NewProjectTest, FirstPictureAtStartAndAfterOpeningWithAutoRender)
   ASSERT_TRUE(frame->OpenSettingsFile(path));
   EXPECT_TRUE(WaitFor([&] {
     const wxBitmap& shown = frame->GetPreviewPanel().GetShownBitmap();
-    return shown.IsOk() && shown.GetWidth() == 64 && !frame->GetRenderState().rendering;
+    return shown.IsOk() && shown.GetWidth() == 64 && !frame->GetRenderController().IsRendering();
   }, 60000)) << "the opened project was not rendered: " << StatusText();
 
-  frame->GetAutoRenderTimer().Stop();
+  frame->GetRenderController().GetAutoRenderTimer().Stop();
 }
 
 TEST_F(NewProjectTest, NoRenderAtStartWithAutoRenderOff)
 {
   frame->GetMenuBar()->Check(ID_MENUAUTORENDER, false);
-  frame->GetAutoRenderTimer().Start(50);
+  frame->GetRenderController().GetAutoRenderTimer().Start(50);
   frame->RenderFirstPicture();
   PumpEvents(600);
   EXPECT_FALSE(HasPicture(frame));
-  frame->GetAutoRenderTimer().Stop();
+  frame->GetRenderController().GetAutoRenderTimer().Stop();
 }

@@ -361,7 +361,7 @@ protected:
   TexmillFrame* NewWindow()
   {
     TexmillFrame* window = new TexmillFrame(nullptr, wxID_ANY, false);
-    window->GetAutoRenderTimer().Stop();
+    window->GetRenderController().GetAutoRenderTimer().Stop();
     others.push_back(window);
     return window;
   }

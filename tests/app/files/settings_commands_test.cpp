@@ -70,7 +70,7 @@ protected:
     Tree()->Delete(Item("Renderer"));
     Tree()->SetItemText(Tree()->GetRootItem(), "Project Other 16x16");
     frame->GetColourPanel().GetListBox()->Clear();
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
   }
 
   /// What a load must give back: the tree as saved, but collapsed with
@@ -103,11 +103,11 @@ TEST_F(SettingsFile, FrameOperationsRestoreTreeBoldnessColoursAndExpansion)
   EXPECT_EQ(ColourEntries(frame->GetColourPanel().GetListBox()), colours);
   EXPECT_EQ(Tree()->GetItemTextColour(Tree()->GetRootItem()), wxColour(0, 0, 255));
   // The label was read: size, name and title follow it.
-  EXPECT_EQ(frame->GetRenderState().width, 64u);
-  EXPECT_EQ(frame->GetRenderState().height, 32u);
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 64u);
+  EXPECT_EQ(frame->GetRenderController().GetHeight(), 32u);
   // The file loaded is the project's: named in the title.
   EXPECT_EQ(frame->GetTitle(), "Texmill - Mine (project.xml)");
-  EXPECT_TRUE(frame->GetRenderState().changed);
+  EXPECT_TRUE(frame->GetRenderController().HasChanges());
 }
 
 TEST_F(SettingsFile, CommandsSaveAsThenOpenRestoreTheProject)
@@ -126,7 +126,7 @@ TEST_F(SettingsFile, CommandsSaveAsThenOpenRestoreTheProject)
 
   EXPECT_EQ(SnapshotTree(Tree()), ExpectedAfterLoad(saved));
   EXPECT_EQ(ColourEntries(frame->GetColourPanel().GetListBox()), colours);
-  EXPECT_TRUE(frame->GetRenderState().changed);
+  EXPECT_TRUE(frame->GetRenderController().HasChanges());
 }
 
 // The default project as the command writes it, element by element.
@@ -264,10 +264,10 @@ TEST_P(RefusedFile, ShowsItsMessageAndChangesNothing)
   EXPECT_EQ(SnapshotTree(Tree()), before);
   EXPECT_EQ(ColourEntries(frame->GetColourPanel().GetListBox()), colours);
   EXPECT_EQ(frame->GetTitle(), title);
-  EXPECT_EQ(frame->GetRenderState().width, 512u);
-  EXPECT_EQ(frame->GetRenderState().height, 512u);
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 512u);
+  EXPECT_EQ(frame->GetRenderController().GetHeight(), 512u);
   EXPECT_TRUE(frame->GetColourPanel().GetSeamlessCheckBox()->GetValue());
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -463,7 +463,7 @@ TEST_F(SettingsFile, CancelledDialogsChangeNothing)
   }
   EXPECT_EQ(StatusText(), "before");
   EXPECT_TRUE(frame->GetDocument().GetSavedFiles().settings.empty());
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -728,7 +728,7 @@ TEST_F(SavePrompt, QuitAsksAndFollowsTheAnswer)
     EXPECT_TRUE(WaitFor([this] { return !frame; }));
     // A fresh window for the next way.
     frame = new TexmillFrame(nullptr, wxID_ANY, false);
-    frame->GetAutoRenderTimer().Stop();
+    frame->GetRenderController().GetAutoRenderTimer().Stop();
     frame->Show();
     ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
   }

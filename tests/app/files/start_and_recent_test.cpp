@@ -101,7 +101,7 @@ protected:
     delete wxConfigBase::Set(nullptr);
     wxConfigBase::Set(texmill::OpenUserConfiguration());
     frame = new TexmillFrame(nullptr, wxID_ANY, false);
-    frame->GetAutoRenderTimer().Stop();
+    frame->GetRenderController().GetAutoRenderTimer().Stop();
     frame->Show();
     ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
   }
@@ -183,14 +183,14 @@ TEST_F(RecentFilesTest, ChoosingARecentFileOpensItAsOpenDoes)
   WriteText(second, Project("Second", 22));
   ASSERT_TRUE(frame->OpenSettingsFile(first));
   ASSERT_TRUE(frame->OpenSettingsFile(second));
-  frame->GetRenderState().changed = false;
+  frame->GetRenderController().SetChanged(false);
 
   // "&2" is the older one.
   EXPECT_TRUE(SendMenuCommand(frame, wxID_FILE2));
   EXPECT_EQ(frame->GetTitle(), "Texmill - First (first.xml)");
   EXPECT_TRUE(Item("Seed=11").IsOk());
   EXPECT_FALSE(Item("Seed=22").IsOk());
-  EXPECT_TRUE(frame->GetRenderState().changed) << "renders on the next tick, as after Open";
+  EXPECT_TRUE(frame->GetRenderController().HasChanges()) << "renders on the next tick, as after Open";
   EXPECT_EQ(RecentFiles(frame), (std::vector<wxString>{first, second}));
 }
 
@@ -238,7 +238,7 @@ TEST_F(RecentFilesTest, RecentFileThatIsGoneOrRefusedSaysWhyAndChangesNothing)
     }
     const std::vector<TreeRowSeen> before = SnapshotTree(Tree());
     const wxString title = frame->GetTitle();
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
 
     auto seen = std::make_shared<MessageBoxSeen>();
     wxTEST_DIALOG(SendMenuCommand(frame, wxID_FILE1), ExpectMessageBox(seen));
@@ -249,7 +249,7 @@ TEST_F(RecentFilesTest, RecentFileThatIsGoneOrRefusedSaysWhyAndChangesNothing)
     EXPECT_EQ(seen->caption, "Message");
     EXPECT_EQ(SnapshotTree(Tree()), before) << c.what;
     EXPECT_EQ(frame->GetTitle(), title) << c.what;
-    EXPECT_FALSE(frame->GetRenderState().changed) << c.what;
+    EXPECT_FALSE(frame->GetRenderController().HasChanges()) << c.what;
     const std::vector<wxString> listed = RecentFiles(frame);
     EXPECT_EQ(!listed.empty() && listed.front() == path, c.staysListed) << c.what;
   }
@@ -317,7 +317,7 @@ protected:
       frame = texmill::StartWindow(false, path);
     }
     ASSERT_TRUE(frame);
-    frame->GetAutoRenderTimer().Stop();
+    frame->GetRenderController().GetAutoRenderTimer().Stop();
     EXPECT_TRUE(frame->IsShown());
   }
 };
@@ -331,9 +331,9 @@ TEST_F(StartWithFile, GoodFileIsOpenedAtStart)
   Start(path);
   EXPECT_EQ(frame->GetTitle(), "Texmill - Started (start.xml)");
   EXPECT_EQ(frame->GetDocument().GetSavedFiles().settings, wxString(path)) << "the file given is the project's";
-  EXPECT_EQ(frame->GetRenderState().width, 64u);
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 64u);
   EXPECT_TRUE(Item("Seed=5").IsOk());
-  EXPECT_TRUE(frame->GetRenderState().changed) << "rendered on the first tick";
+  EXPECT_TRUE(frame->GetRenderController().HasChanges()) << "rendered on the first tick";
   EXPECT_EQ(RecentFiles(frame), std::vector<wxString>{path});
 }
 

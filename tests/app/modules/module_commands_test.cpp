@@ -188,7 +188,7 @@ protected:
     Tree()->SetItemText(Tree()->GetRootItem(), "Project Default 32x32");
     texmill_test::AutoRenderItem(frame)->Check(false);
     texmill_test::TakeFirstSelection(frame);
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
     frame->SetStatusText(wxEmptyString);
   }
 
@@ -245,7 +245,7 @@ protected:
   void Select(const wxTreeItemId& item)
   {
     Tree()->SelectItem(item);
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
   }
 
   /// Whether a texture render has completed since the status bar and the
@@ -295,7 +295,7 @@ TEST_F(ModuleCommands, TypeDialogOffersTheCatalogueOnItsFirstEntry)
   EXPECT_EQ(seen->choices[26], "Miscellaneous: Cache (1 source module required)");
   EXPECT_EQ(seen->initial, 0);
   EXPECT_EQ(Snapshot(), before);
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 TEST_F(ModuleCommands, OnlyOkAcceptsTheTypeDialog)
@@ -334,7 +334,7 @@ TEST_F(ModuleCommands, GeneratorGoesBelowTheLastModuleBoldExpandedAndSelected)
   EXPECT_TRUE(Tree()->IsBold(added));
   EXPECT_TRUE(Tree()->IsExpanded(added));
   EXPECT_EQ(Tree()->GetSelection(), added);
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 // The window, not the catalogue, decides which number format a new module
@@ -496,7 +496,7 @@ TEST_F(ModuleCommands, IncompleteModulesAreTakenOutAgain)
   PumpEvents(50);
   EXPECT_FALSE(Rendered());
   EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), wxEmptyString);
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 // ---------------------------------------------------------------------------
@@ -642,7 +642,7 @@ TEST_F(ModuleCommands, AutoRenderRendersAfterAnAddAndAfterACancelledTypeDialog)
     texmill_test::AutoRenderItem(frame)->Check(c.autoRender);
     frame->SetStatusText(wxEmptyString);
     frame->GetPreviewPanel().GetImage() = wxImage();
-    frame->GetRenderState().moduleNames.Clear();
+    frame->GetRenderController().SetModuleNames(wxArrayString());
     if (c.add) {
       wxTEST_DIALOG(SendMenuCommand(frame, ID_MENUADDMODULE), ExpectSingleChoice(TypeIndex("Cylinders")));
     } else {
@@ -653,14 +653,14 @@ TEST_F(ModuleCommands, AutoRenderRendersAfterAnAddAndAfterACancelledTypeDialog)
       EXPECT_TRUE(WaitFor([this] { return Rendered(); }))
           << "status: " << frame->GetStatusBar()->GetStatusText();
       // The render reached the selected module: the new one after an add.
-      ASSERT_FALSE(frame->GetRenderState().moduleNames.IsEmpty());
-      EXPECT_EQ(frame->GetRenderState().moduleNames.Last(), c.add ? "Cylinders" : "Perlin");
+      ASSERT_FALSE(frame->GetRenderController().GetModuleNames().IsEmpty());
+      EXPECT_EQ(frame->GetRenderController().GetModuleNames().Last(), c.add ? "Cylinders" : "Perlin");
     } else {
       PumpEvents(50);
       EXPECT_FALSE(Rendered());
       EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), wxEmptyString);
     }
-    EXPECT_FALSE(frame->GetRenderState().changed);
+    EXPECT_FALSE(frame->GetRenderController().HasChanges());
   }
 }
 
@@ -679,7 +679,7 @@ TEST_F(ModuleCommands, DeletingAModuleRemovesItsBranchAndMarksTheProjectChanged)
     EXPECT_TRUE(SendMenuCommand(frame, id));
     EXPECT_EQ(Tree()->GetCount(), itemsBefore - branch) << "command " << id;
     EXPECT_EQ(Tree()->GetItemText(ModuleAt(0)), next) << "command " << id;
-    EXPECT_TRUE(frame->GetRenderState().changed) << "command " << id;
+    EXPECT_TRUE(frame->GetRenderController().HasChanges()) << "command " << id;
   }
   EXPECT_EQ(LabelsUnder(Modules()), Strings({"Voronoi"}));
 }
@@ -700,12 +700,12 @@ TEST_F(ModuleCommands, SectionsTheRootAndParametersAreNotDeleted)
     for (long id : {ID_MENUDELETEMODULE, ID_CONTEXTDELETEMODULE}) {
       SendMenuCommand(frame, id);
       EXPECT_EQ(Snapshot(), before) << Tree()->GetItemText(item) << ", command " << id;
-      EXPECT_FALSE(frame->GetRenderState().changed) << Tree()->GetItemText(item) << ", command " << id;
+      EXPECT_FALSE(frame->GetRenderController().HasChanges()) << Tree()->GetItemText(item) << ", command " << id;
     }
   }
 
   Tree()->UnselectAll();
   SendMenuCommand(frame, ID_MENUDELETEMODULE);
   EXPECT_EQ(Snapshot(), before) << "nothing selected";
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }

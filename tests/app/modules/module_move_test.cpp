@@ -56,18 +56,18 @@ TEST_F(ModuleMoves, AltUpPressedForRealMovesTheModuleRenumbersAndUndoes)
 {
   Tree()->SelectItem(Module(1));
   // A pinned module keeps its pin as it moves.
-  frame->PinPreview();
-  frame->GetRenderState().changed = false;
+  frame->GetRenderController().PinPreview();
+  frame->GetRenderController().SetChanged(false);
   ASSERT_TRUE(FocusForKeys(Tree()));
   ASSERT_EQ(std::system("xdotool key --delay 40 alt+Up"), 0);
   ASSERT_TRUE(WaitFor([this] { return Tree()->GetItemText(Module(0)) == "Billow"; }, 5000)) << "not moved";
   EXPECT_EQ(Labels(Item("Modules")), (std::vector<wxString>{"Billow", "Perlin", "Add"}));
   EXPECT_EQ(Labels(Module(2)), (std::vector<wxString>{"SourceModule=1 Perlin", "SourceModule=0 Billow"}));
   EXPECT_EQ(Tree()->GetSelection(), Module(0)) << "the moved module stays selected";
-  EXPECT_EQ(frame->GetPinnedModule(), texmill::TreeCtrlProject::FromId(Module(0))) << "the pin went along";
+  EXPECT_EQ(frame->GetRenderController().GetPinnedModule(), texmill::TreeCtrlProject::FromId(Module(0))) << "the pin went along";
   EXPECT_FALSE(Tree()->GetEditControl()) << "no label editor";
   EXPECT_TRUE(frame->GetDocument().IsModified());
-  EXPECT_TRUE(frame->GetRenderState().changed) << "Auto Render shows the move";
+  EXPECT_TRUE(frame->GetRenderController().HasChanges()) << "Auto Render shows the move";
 
   // One step: one undo puts everything back.
   EXPECT_EQ(frame->GetDocument().GetHistory().GetUndoMenuLabel().BeforeFirst('\t'), "&Undo Move Module");

@@ -68,7 +68,7 @@ protected:
   void Fresh(const std::vector<wxString>& entries)
   {
     SetEntries(entries);
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
     frame->GetStatus().SetStatusText("");
   }
   void AddPoint(const wxString& typed)
@@ -105,7 +105,7 @@ TEST_F(ColourCommands, AddPointInsertsInPositionOrderAndKeepsTheTypedText)
     Fresh(Localised({kWhite, kBlack}));
     AddPoint(InLocale(c.typed));
     EXPECT_EQ(Entries(), c.expected) << c.typed;
-    EXPECT_TRUE(frame->GetRenderState().changed) << c.typed;
+    EXPECT_TRUE(frame->GetRenderController().HasChanges()) << c.typed;
     EXPECT_EQ(EntryBox()->GetValue(), InLocale(c.typed)) << c.typed;
     EXPECT_EQ(Status(), "") << c.typed;
   }
@@ -144,7 +144,7 @@ TEST_F(ColourCommands, AddPointRefusesABadEntryWithItsMessageAndResetsTheTextBox
     AddPoint(typed);
     EXPECT_EQ(Status(), c.positionMessage ? PositionRefused(typed) : ColourRefused(typed));
     EXPECT_EQ(Entries(), Localised({kWhite, kBlack})) << c.typed;
-    EXPECT_FALSE(frame->GetRenderState().changed) << c.typed;
+    EXPECT_FALSE(frame->GetRenderController().HasChanges()) << c.typed;
     EXPECT_EQ(EntryBox()->GetValue(), InLocale("0.0=rgba(128,128,128,255)")) << c.typed;
   }
 }
@@ -187,7 +187,7 @@ TEST_F(ColourCommands, RemoveDeletesTheSelectionAndMarksAChange)
     }
     Click(frame->GetColourPanel().GetRemoveButton());
     EXPECT_EQ(Entries(), c.expected) << c.what;
-    EXPECT_EQ(frame->GetRenderState().changed, c.changed) << c.what;
+    EXPECT_EQ(frame->GetRenderController().HasChanges(), c.changed) << c.what;
   }
 }
 
@@ -212,7 +212,7 @@ TEST_F(ColourCommands, DoubleClickRecoloursTheEntryKeepingPositionAndAlpha)
   EXPECT_EQ(seen->initial, wxColour(255, 255, 255, wxALPHA_OPAQUE));
   EXPECT_TRUE(seen->chooseFull);
   EXPECT_EQ(Entries(), Localised({"-1.0=rgba(255,0,0,128)", kBlack}));
-  EXPECT_TRUE(frame->GetRenderState().changed);
+  EXPECT_TRUE(frame->GetRenderController().HasChanges());
 
   // The dialog starts from the entry's own colour.
   Fresh(Localised({kWhite, "0.25=rgba(10,20,30,40)", kBlack}));
@@ -229,7 +229,7 @@ TEST_F(ColourCommands, CancelledColourDialogChangesNothing)
   wxTEST_DIALOG(DoubleClick(1), ExpectColourDialog(seen, wxColour(255, 0, 0), wxID_CANCEL));
   EXPECT_TRUE(seen->shown);
   EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
   EXPECT_EQ(Status(), "");
 }
 
@@ -249,6 +249,6 @@ TEST_F(ColourCommands, DoubleClickOnAnUnreadableEntryOpensNoDialog)
     EXPECT_FALSE(seen->shown) << c.entry;
     EXPECT_EQ(Status(), c.positionMessage ? PositionRefused(entry) : ColourRefused(entry));
     EXPECT_EQ(List()->GetString(1), entry);
-    EXPECT_FALSE(frame->GetRenderState().changed) << c.entry;
+    EXPECT_FALSE(frame->GetRenderController().HasChanges()) << c.entry;
   }
 }

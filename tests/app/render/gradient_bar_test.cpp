@@ -67,7 +67,7 @@ protected:
       Colours().Append(entry);
     }
     frame->GetDocument().GetHistory().ClearCommands();
-    frame->GetRenderState().changed = false;
+    frame->GetRenderController().SetChanged(false);
   }
   std::size_t Steps() const { return frame->GetDocument().GetHistory().GetCommands().GetCount(); }
   wxString UndoName() const { return frame->GetDocument().GetHistory().GetUndoMenuLabel().BeforeFirst('\t'); }
@@ -111,7 +111,7 @@ protected:
     const std::vector<wxString> after = Entries();
     EXPECT_EQ(Steps(), stepsBefore + 1);
     EXPECT_EQ(UndoName(), wxString("&Undo ") + undoName);
-    EXPECT_TRUE(frame->GetRenderState().changed);
+    EXPECT_TRUE(frame->GetRenderController().HasChanges());
     EXPECT_TRUE(frame->GetDocument().IsModified());
     frame->GetDocument().Undo();
     EXPECT_EQ(Entries(), before);
@@ -153,7 +153,7 @@ TEST_F(GradientBarTest, ClickAddsAPointWithTheGradientsColourThere)
   EXPECT_EQ(Entries(), Localised({kWhite, kBlack}));
   EXPECT_EQ(List()->GetSelection(), 1);
   EXPECT_EQ(Steps(), 0u);
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 // A dragged marker moves its entry with the pointer, past its neighbours
@@ -175,7 +175,7 @@ TEST_F(GradientBarTest, DragMovesTheEntryAsOneStep)
   EXPECT_EQ(Entries(), Localised({kWhite, "0.5=rgba(4,5,6,128)", "0.75=rgba(1,2,3,255)", kBlack}));
   EXPECT_EQ(List()->GetSelection(), 2);
   EXPECT_EQ(Steps(), 0u);
-  EXPECT_FALSE(frame->GetRenderState().changed) << "no render for every motion";
+  EXPECT_FALSE(frame->GetRenderController().HasChanges()) << "no render for every motion";
   Mouse(wxEVT_LEFT_UP, ColumnOf(0.75), false);
   EXPECT_EQ(Entries(), Localised({kWhite, "0.5=rgba(4,5,6,128)", "0.75=rgba(1,2,3,255)", kBlack}));
   ExpectOneStep("Move Colour Point", 0, four);

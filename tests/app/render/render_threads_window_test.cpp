@@ -85,7 +85,7 @@ class WindowThreads : public texmill_test::LocaleFrameTest
 protected:
   void ExpectReady(const char* what)
   {
-    EXPECT_FALSE(frame->GetRenderState().rendering) << what;
+    EXPECT_FALSE(frame->GetRenderController().IsRendering()) << what;
     EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled()) << what;
   }
 };
@@ -94,8 +94,8 @@ TEST_F(WindowThreads, OneThreadAndAllThreadsGiveTheSamePicturesAndFiles)
 {
   SetRootLabel("Project Threads 120x70");
   const std::string file = TempPath("window-threads");
-  frame->GetRenderState().terrainFileName = file;
-  frame->GetRenderState().rawFileName = file;
+  frame->GetRenderController().SetOutputFile(texmill::RenderMode::Terrain, file);
+  frame->GetRenderController().SetOutputFile(texmill::RenderMode::Raw, file);
   for (int surface : {0, 1, 2}) {
     frame->GetColourPanel().GetSurfaceRadioBox()->SetSelection(surface);
     for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Normals, texmill::RenderMode::Terrain, texmill::RenderMode::Raw}) {
@@ -127,14 +127,14 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
 
   SetRootLabel("Project Large 4096x4096");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   frame->GetTreePanel().GetTreeCtrl()->SetFocus();
   ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == frame->GetTreePanel().GetTreeCtrl(); }));
   const std::string file = TempPath("cancelled-window-export");
   std::remove(file.c_str());
 
   for (texmill::RenderMode mode : std::initializer_list<texmill::RenderMode>{texmill::RenderMode::Texture, texmill::RenderMode::Terrain}) {
-    frame->GetRenderState().terrainFileName = file;
+    frame->GetRenderController().SetOutputFile(texmill::RenderMode::Terrain, file);
     // Pressed once the render's event loop runs, as a user would.
     bool pressed = false;
     frame->CallAfter([&pressed] { pressed = wxUIActionSimulator().Char(WXK_ESCAPE); });
@@ -157,7 +157,7 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   bool pressing = false; // the simulator runs the loop itself
   bool pressed = false;
   const auto pressOnceRendering = [&](wxIdleEvent& event) {
-    if (!pressing && frame->GetRenderState().rendering) {
+    if (!pressing && frame->GetRenderController().IsRendering()) {
       pressing = true;
       pressed = wxUIActionSimulator().Char(WXK_ESCAPE);
     }
@@ -165,7 +165,7 @@ TEST_F(WindowThreads, EscapeWithTheTreeFocusedCancelsALargeRender)
   };
   frame->Bind(wxEVT_IDLE, pressOnceRendering);
   ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }))
+  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderController().IsRendering() && Status() == "Render cancelled."; }))
     << Status();
   frame->Unbind(wxEVT_IDLE, pressOnceRendering);
   EXPECT_TRUE(Pixels(frame->GetPreviewPanel().GetImage()) == before) << "F5: the previous picture stays";
@@ -202,7 +202,7 @@ TEST_F(WindowThreads, EscapeCancelsARenderOfACostlyProjectThatSaysWhatACellCosts
   bool pressing = false;
   bool pressed = false;
   const auto pressOnceRendering = [&](wxIdleEvent& event) {
-    if (!pressing && frame->GetRenderState().rendering && Status().StartsWith("Building")) {
+    if (!pressing && frame->GetRenderController().IsRendering() && Status().StartsWith("Building")) {
       pressing = true;
       shown = Status();
       pressed = wxUIActionSimulator().Char(WXK_ESCAPE);
@@ -211,7 +211,7 @@ TEST_F(WindowThreads, EscapeCancelsARenderOfACostlyProjectThatSaysWhatACellCosts
   };
   frame->Bind(wxEVT_IDLE, pressOnceRendering);
   ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering; }, 30000)) << Status();
+  EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderController().IsRendering(); }, 30000)) << Status();
   frame->Unbind(wxEVT_IDLE, pressOnceRendering);
   EXPECT_EQ(Status(), "Render cancelled.");
   EXPECT_EQ(shown, "Building Planar Map ... Each cell needs about 2.2e12 module evaluations: put a Cache after 20 "
@@ -245,7 +245,7 @@ TEST_F(WindowThreads, AChainAsLongAsAFileHoldsOpensAndRendersOnF5)
 
   ASSERT_TRUE(texmill_test::FocusForKeys(Tree()));
   ASSERT_TRUE(wxUIActionSimulator().Char(WXK_F5));
-  EXPECT_TRUE(WaitFor([&] { return !frame->GetRenderState().rendering && Status() == "Done."; }, 120000))
+  EXPECT_TRUE(WaitFor([&] { return !frame->GetRenderController().IsRendering() && Status() == "Done."; }, 120000))
     << Status();
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(24, 16));
 }
@@ -253,7 +253,7 @@ TEST_F(WindowThreads, AChainAsLongAsAFileHoldsOpensAndRendersOnF5)
 TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   bool deleted = false;
   frame->CallAfter([&] {
     frame->GetProject().SelectItem(FirstModule());
@@ -271,7 +271,7 @@ TEST_F(WindowThreads, DeletingTheRenderedModuleDuringARenderLeavesTheRenderWhole
 TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   texmill_test::AutoRenderItem(frame)->Check(true);
   // Selected before the render, which then starts with nothing changed.
   frame->GetProject().SelectItem(FirstModule());
@@ -285,20 +285,20 @@ TEST_F(WindowThreads, AModuleAddedDuringARenderWaitsForTheNextRender)
   ASSERT_TRUE(added);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(Project().GetLabel(Project().GetChild(Project().GetChild(Root(), 0), 1)), "Const");
-  EXPECT_TRUE(frame->GetRenderState().changed) << "the new module is not lost for the automatic render";
+  EXPECT_TRUE(frame->GetRenderController().HasChanges()) << "the new module is not lost for the automatic render";
   ExpectReady("after the render");
 }
 
 TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
 {
   SetRootLabel("Project Large 4096x4096");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   bool closeAsked = false;
   bool stillRendering = false;
   frame->CallAfter([&] {
     closeAsked = true;
     frame->Close();
-    stillRendering = frame->GetRenderState().rendering;
+    stillRendering = frame->GetRenderController().IsRendering();
   });
   Click(texmill_test::RenderButton(frame));
   ASSERT_TRUE(closeAsked);
@@ -313,11 +313,11 @@ TEST_F(WindowThreads, ClosingTheWindowDuringARenderStopsItFirst)
 TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   texmill_test::AutoRenderItem(frame)->Check(true);
   // Running, so that changes start automatic renders; its own tick is too
   // far off to matter here.
-  frame->GetAutoRenderTimer().Start(600000);
+  frame->GetRenderController().GetAutoRenderTimer().Start(600000);
   const texmill::TreeItem seed = Project().GetChild(FirstModule(), 5);
   ASSERT_EQ(Project().GetLabel(seed), texmill_test::InLocale("Seed=0"));
 
@@ -325,7 +325,7 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
   bool edited = false;
   wxTimer editor;
   editor.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!edited && frame->GetRenderState().rendering) {
+    if (!edited && frame->GetRenderController().IsRendering()) {
       Project().SetLabel(seed, "Seed=7");
       frame->ProjectChanged();
       edited = true;
@@ -339,13 +339,13 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
       if (lines.empty() || lines.back() != Status()) {
         lines.push_back(Status());
       }
-      return edited && !frame->GetRenderState().rendering && Status() == "Done.";
+      return edited && !frame->GetRenderController().IsRendering() && Status() == "Done.";
     },
     60000));
   editor.Stop();
-  frame->GetAutoRenderTimer().Stop();
+  frame->GetRenderController().GetAutoRenderTimer().Stop();
   EXPECT_NE(std::find(lines.begin(), lines.end(), wxString("Render cancelled.")), lines.end());
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 
   // The picture shows the edit: the same as a render of the edited project.
   const std::vector<unsigned char> automatic = Pixels(frame->GetPreviewPanel().GetImage());
@@ -356,17 +356,17 @@ TEST_F(WindowThreads, AnEditDuringAnAutomaticRenderCancelsAndRestartsIt)
 TEST_F(WindowThreads, AnEditDoesNotCancelARenderTheUserAskedFor)
 {
   SetRootLabel("Project Large 1024x1024");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   texmill_test::AutoRenderItem(frame)->Check(true);
-  frame->GetAutoRenderTimer().Start(600000);
+  frame->GetRenderController().GetAutoRenderTimer().Start(600000);
   bool edited = false;
   frame->CallAfter([&] {
     frame->ProjectChanged();
     edited = true;
   });
   Click(texmill_test::RenderButton(frame));
-  frame->GetAutoRenderTimer().Stop();
-  frame->GetChangeTimer().Stop();
+  frame->GetRenderController().GetAutoRenderTimer().Stop();
+  frame->GetRenderController().GetChangeTimer().Stop();
   ASSERT_TRUE(edited);
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
@@ -395,7 +395,7 @@ bool RealClick(wxWindow* window)
 TEST_F(WindowThreads, EscapeCancelsARenderWhateverHasTheFocus)
 {
   SetRootLabel("Project Large 4096x4096");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   wxButton* button = texmill_test::RenderButton(frame);
   const wxString idleLabel = button->GetLabel();
   ASSERT_EQ(idleLabel, "Render Selected Node");
@@ -421,7 +421,7 @@ TEST_F(WindowThreads, EscapeCancelsARenderWhateverHasTheFocus)
     wxString labelWhileRendering;
     wxWindow* focusWhileRendering = nullptr;
     const auto pressOnceRendering = [&](wxIdleEvent& event) {
-      if (!pressed && frame->GetRenderState().rendering) {
+      if (!pressed && frame->GetRenderController().IsRendering()) {
         pressed = true;
         labelWhileRendering = button->GetLabel();
         focusWhileRendering = wxWindow::FindFocus();
@@ -436,7 +436,7 @@ TEST_F(WindowThreads, EscapeCancelsARenderWhateverHasTheFocus)
       ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != nullptr; })) << c.what;
       ASSERT_TRUE(Xdotool("key F5")) << c.what;
     }
-    EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderState().rendering && !Status().empty(); }, 120000)) << c.what;
+    EXPECT_TRUE(WaitFor([&] { return pressed && !frame->GetRenderController().IsRendering() && !Status().empty(); }, 120000)) << c.what;
     frame->Unbind(wxEVT_IDLE, pressOnceRendering);
     EXPECT_EQ(Status(), "Render cancelled.") << c.what << " focused";
     EXPECT_EQ(labelWhileRendering, "&Cancel Render") << c.what;
@@ -456,12 +456,12 @@ TEST_F(WindowThreads, TheButtonCancelsTheRenderItStarted)
   const std::vector<unsigned char> before = Pixels(frame->GetPreviewPanel().GetImage());
 
   SetRootLabel("Project Large 4096x4096");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   wxButton* button = texmill_test::RenderButton(frame);
   bool clicked = false;
   wxString labelWhileRendering;
   const auto clickOnceRendering = [&](wxIdleEvent& event) {
-    if (!clicked && frame->GetRenderState().rendering) {
+    if (!clicked && frame->GetRenderController().IsRendering()) {
       clicked = true;
       labelWhileRendering = button->GetLabel();
       EXPECT_TRUE(RealClick(button));
@@ -473,7 +473,7 @@ TEST_F(WindowThreads, TheButtonCancelsTheRenderItStarted)
   // taken only after it has settled.
   texmill_test::PumpEvents(kRenderButtonSettleMs + 100);
   ASSERT_TRUE(RealClick(button));
-  EXPECT_TRUE(WaitFor([&] { return clicked && !frame->GetRenderState().rendering && Status() == "Render cancelled."; }, 120000))
+  EXPECT_TRUE(WaitFor([&] { return clicked && !frame->GetRenderController().IsRendering() && Status() == "Render cancelled."; }, 120000))
     << Status();
   frame->Unbind(wxEVT_IDLE, clickOnceRendering);
   EXPECT_EQ(labelWhileRendering, "&Cancel Render");

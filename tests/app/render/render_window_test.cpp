@@ -41,7 +41,6 @@ std::unique_ptr<texmill::MemoryRenderView> RenderHeadless(texmill::RenderMode mo
   view->surface = static_cast<texmill::RenderSurface>(surface);
   texmill::RenderState state;
   state.decimalComma = LocaleUsesComma();
-  state.sizeWarning = false;
   texmill::RenderSelectedNode(mode, state, *view);
   return view;
 }
@@ -186,21 +185,21 @@ protected:
   }
   void ExpectIdle(const char* what)
   {
-    EXPECT_FALSE(frame->GetRenderState().rendering) << what;
+    EXPECT_FALSE(frame->GetRenderController().IsRendering()) << what;
     EXPECT_TRUE(texmill_test::RenderButton(frame)->IsEnabled()) << what;
   }
 };
 
 TEST_F(WindowRender, DefaultProjectThroughTheButtonShowsAnOpaque512Picture)
 {
-  frame->GetRenderState().changed = true;
+  frame->GetRenderController().SetChanged(true);
   Click(texmill_test::RenderButton(frame));
 
   EXPECT_EQ(Status(), "Done.");
   ExpectIdle("after the render");
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
   // Exactly 512 needs no warning, so the warning is still to come.
-  EXPECT_TRUE(frame->GetRenderState().sizeWarning);
+  EXPECT_TRUE(frame->GetRenderController().IsSizeWarningOn());
   EXPECT_TRUE(texmill_test::AutoRenderItem(frame)->IsChecked());
   EXPECT_EQ(frame->GetTitle(), "Texmill - Default");
   // The gauge ends full: the texture step counted every cell.
@@ -296,8 +295,8 @@ TEST_F(WindowRender, SphereDoublesTheWidthOfPictureAndPreview)
 
   EXPECT_EQ(Status(), "Done.");
   // Twice 512 is quick at the first speed figure: no warning.
-  EXPECT_TRUE(frame->GetRenderState().sizeWarning);
-  EXPECT_EQ(frame->GetRenderState().width, 1024u);
+  EXPECT_TRUE(frame->GetRenderController().IsSizeWarningOn());
+  EXPECT_EQ(frame->GetRenderController().GetWidth(), 1024u);
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 512));
   ExpectPreviewShows(wxSize(1024, 512), "sphere");
 }
@@ -305,17 +304,17 @@ TEST_F(WindowRender, SphereDoublesTheWidthOfPictureAndPreview)
 TEST_F(WindowRender, FirstSlowRenderOnlyWarnsWhicheverCommandAsks)
 {
   // A slow machine: 1024 x 512 takes about 5.2 s.
-  frame->GetRenderState().timeEstimate = texmill::RenderTimeEstimate(1.0e5);
+  frame->GetRenderController().SetTimeEstimate(texmill::RenderTimeEstimate(1.0e5));
   SetRootLabel("Project Default 1024x512");
   for (const Command& command : RenderCommands()) {
-    frame->GetRenderState().sizeWarning = true;
+    frame->GetRenderController().SetSizeWarning(true);
     texmill_test::AutoRenderItem(frame)->Check(true);
-    frame->GetRenderState().changed = true;
+    frame->GetRenderController().SetChanged(true);
     command.send(frame);
     EXPECT_EQ(Status(), kSizeWarning) << command.what;
     EXPECT_FALSE(texmill_test::AutoRenderItem(frame)->IsChecked()) << command.what;
-    EXPECT_FALSE(frame->GetRenderState().sizeWarning) << command.what;
-    EXPECT_FALSE(frame->GetRenderState().changed) << command.what;
+    EXPECT_FALSE(frame->GetRenderController().IsSizeWarningOn()) << command.what;
+    EXPECT_FALSE(frame->GetRenderController().HasChanges()) << command.what;
     EXPECT_FALSE(frame->GetPreviewPanel().GetImage().IsOk()) << command.what << " rendered";
     ExpectIdle(command.what);
   }
@@ -430,9 +429,9 @@ TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
   // draw the current image at the current zoom.
   // Large enough for the render to give the event loop turns.
   SetRootLabel("Project Follow 640x480");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   const std::string file = ::testing::TempDir() + "preview-follows-" + std::to_string(::getpid()) + ".ter";
-  frame->GetRenderState().terrainFileName = file;
+  frame->GetRenderController().SetOutputFile(texmill::RenderMode::Terrain, file);
   const auto render = [this](long id) { SendMenuCommand(frame, id); };
   struct Step
   {
@@ -455,7 +454,7 @@ TEST_F(WindowRender, ThePreviewDrawsTheLastRenderedPictureWhateverCameBefore)
     {"grayscale after the failure", [&] { render(ID_MENURENDERGRAYSCALE); }},
     {"cancelled render",
      [&] {
-       frame->CallAfter([this] { frame->CancelRender(); });
+       frame->CallAfter([this] { frame->GetRenderController().CancelRender(); });
        render(ID_MENURENDERNORMALS);
      }},
     {"F5 after the cancel", [&] { render(ID_MENURENDER); }},
@@ -560,7 +559,7 @@ TEST_F(WindowRender, ZoomingATinyPictureToNothingShowsNothing)
 TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
 {
   SetRootLabel("Project Default 1024x1024");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
 
   struct Seen
   {
@@ -574,7 +573,7 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   Seen afterRequests;
   auto sample = [this](Seen& seen) {
     seen.ran = true;
-    seen.rendering = frame->GetRenderState().rendering;
+    seen.rendering = frame->GetRenderController().IsRendering();
     seen.buttonLabel = texmill_test::RenderButton(frame)->GetLabel();
     seen.imageOk = frame->GetPreviewPanel().GetImage().IsOk();
     seen.status = Status();
@@ -590,9 +589,9 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   wxCommandEvent f5(wxEVT_COMMAND_MENU_SELECTED, static_cast<int>(ID_MENURENDER));
   wxPostEvent(frame, f5);
   frame->CallAfter([&] {
-    frame->GetRenderState().changed = true;
+    frame->GetRenderController().SetChanged(true);
     texmill_test::AutoRenderItem(frame)->Check(true);
-    wxTimerEvent tick(frame->GetAutoRenderTimer());
+    wxTimerEvent tick(frame->GetRenderController().GetAutoRenderTimer());
     frame->ProcessWindowEvent(tick);
   });
   frame->CallAfter([&] { sample(afterRequests); });
@@ -610,7 +609,7 @@ TEST_F(WindowRender, RequestsArrivingDuringARenderAreTurnedAway)
   EXPECT_EQ(Status(), "Done.");
   EXPECT_EQ(frame->GetPreviewPanel().GetImage().GetSize(), wxSize(1024, 1024));
   ExpectIdle("after the render");
-  EXPECT_FALSE(frame->GetRenderState().changed);
+  EXPECT_FALSE(frame->GetRenderController().HasChanges());
 }
 
 TEST_F(WindowRender, ChangesMadeByHandlersDuringARenderOutliveIt)
@@ -620,15 +619,15 @@ TEST_F(WindowRender, ChangesMadeByHandlersDuringARenderOutliveIt)
   bool ran = false;
   frame->CallAfter([&] {
     SendMenuCommand(frame, ID_MENUAUTORENDER);
-    frame->GetRenderState().terrainFileName = "chosen during the render.ter";
+    frame->GetRenderController().SetOutputFile(texmill::RenderMode::Terrain, "chosen during the render.ter");
     ran = true;
   });
   Click(texmill_test::RenderButton(frame));
 
   ASSERT_TRUE(ran) << "the render never let the event loop run";
   EXPECT_EQ(Status(), "Done.");
-  EXPECT_FALSE(frame->GetRenderState().sizeWarning);
-  EXPECT_EQ(frame->GetRenderState().terrainFileName, "chosen during the render.ter");
+  EXPECT_FALSE(frame->GetRenderController().IsSizeWarningOn());
+  EXPECT_EQ(frame->GetRenderController().GetOutputFile(texmill::RenderMode::Terrain), "chosen during the render.ter");
 }
 
 TEST_F(WindowRender, AnAutomaticRenderDueAfterTheWindowIsDestroyedDoesNotStart)
@@ -636,21 +635,21 @@ TEST_F(WindowRender, AnAutomaticRenderDueAfterTheWindowIsDestroyedDoesNotStart)
   // Destroy() leaves the deletion to the event loop; a timer tick handled
   // first must not start a render, whose yields would delete the window
   // under it.
-  frame->GetRenderState().changed = true;
+  frame->GetRenderController().SetChanged(true);
   texmill_test::AutoRenderItem(frame)->Check(true);
   const wxString before = Status();
   frame->Destroy();
-  wxTimerEvent tick(frame->GetAutoRenderTimer());
+  wxTimerEvent tick(frame->GetRenderController().GetAutoRenderTimer());
   frame->ProcessWindowEvent(tick);
   ASSERT_TRUE(frame) << "the window went during a render";
-  EXPECT_FALSE(frame->GetRenderState().rendering);
+  EXPECT_FALSE(frame->GetRenderController().IsRendering());
   EXPECT_EQ(Status(), before) << "a render ran in a window on its way out";
 }
 
 TEST_F(WindowRender, AFailedRenderEndsWithItsErrorLineAndLeavesTheWindowReady)
 {
   SetRootLabel("Project Default 32x32");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   wxListBox* colours = frame->GetColourPanel().GetListBox();
 
   struct Case
@@ -687,7 +686,7 @@ TEST_F(WindowRender, AFailedRenderEndsWithItsErrorLineAndLeavesTheWindowReady)
     const wxImage& image = frame->GetPreviewPanel().GetImage();
     const unsigned char* before = image.IsOk() ? image.GetData() : nullptr;
     c.spoil();
-    frame->GetRenderState().changed = true;
+    frame->GetRenderController().SetChanged(true);
     Click(texmill_test::RenderButton(frame));
     EXPECT_TRUE(Status().StartsWith(c.lineStart)) << c.what << ": " << Status();
     ExpectIdle(c.what);
@@ -793,5 +792,5 @@ TEST_F(WindowRender, ASelectedParameterRendersItsModule)
   const std::size_t bytes = static_cast<std::size_t>(ofSeed.GetWidth()) * ofSeed.GetHeight() * 3;
   EXPECT_EQ(std::memcmp(ofSeed.GetData(), ofPerlin.GetData(), bytes), 0);
   EXPECT_NE(std::memcmp(ofSeed.GetData(), ofAdd.GetData(), bytes), 0);
-  EXPECT_EQ(frame->GetRenderState().moduleNames.GetCount(), 1u);
+  EXPECT_EQ(frame->GetRenderController().GetModuleNames().GetCount(), 1u);
 }

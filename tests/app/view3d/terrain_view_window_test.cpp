@@ -519,14 +519,14 @@ TEST_F(TerrainView, ARenderWithTheViewClosedKeepsItsMapAndTheViewOpenedLaterShow
   SetRootLabel("Project Hills 40x24");
   SetOnlyModule("Const", {"ConstValue=0.25"});
   Render();
-  EXPECT_EQ(frame->GetRenderState().lastTerrain, nullptr);
-  ASSERT_NE(frame->GetRenderState().terrainSource, nullptr);
+  EXPECT_EQ(frame->GetRenderController().GetLastTerrain(), nullptr);
+  ASSERT_TRUE(frame->GetRenderController().KeepsMapForTerrain());
 
   texmill::TerrainViewWindow* view = Open();
   ASSERT_NE(view, nullptr);
   const texmill::TerrainMap* terrain = view->GetTerrain();
   ASSERT_NE(terrain, nullptr);
-  EXPECT_EQ(frame->GetRenderState().terrainSource, nullptr);
+  EXPECT_FALSE(frame->GetRenderController().KeepsMapForTerrain());
   ASSERT_EQ(terrain->columns.vertices, 40);
   ASSERT_EQ(terrain->rows.vertices, 24);
   EXPECT_EQ(terrain->low, 0.25f);
@@ -551,7 +551,7 @@ TEST_F(TerrainView, ARenderWithTheViewClosedKeepsItsMapAndTheViewOpenedLaterShow
   ASSERT_TRUE(WaitFor([this] { return frame->GetTerrainView() == nullptr; }));
   SetRootLabel("Project Hills 32x20");
   Render();
-  EXPECT_EQ(frame->GetRenderState().lastTerrain, nullptr);
+  EXPECT_EQ(frame->GetRenderController().GetLastTerrain(), nullptr);
   texmill::TerrainViewWindow* again = Open();
   ASSERT_NE(again, nullptr);
   ASSERT_NE(again->GetTerrain(), nullptr);
@@ -560,9 +560,9 @@ TEST_F(TerrainView, ARenderWithTheViewClosedKeepsItsMapAndTheViewOpenedLaterShow
   // Open: each render samples its terrain at once.
   SetRootLabel("Project Hills 36x20");
   Render();
-  ASSERT_NE(frame->GetRenderState().lastTerrain, nullptr);
-  EXPECT_EQ(frame->GetRenderState().terrainSource, nullptr);
-  EXPECT_EQ(again->GetTerrain(), frame->GetRenderState().lastTerrain.get());
+  ASSERT_NE(frame->GetRenderController().GetLastTerrain(), nullptr);
+  EXPECT_FALSE(frame->GetRenderController().KeepsMapForTerrain());
+  EXPECT_EQ(again->GetTerrain(), frame->GetRenderController().GetLastTerrain().get());
   EXPECT_EQ(again->GetTerrain()->columns.vertices, 36);
 }
 

@@ -18,7 +18,7 @@ protected:
   void SetUp() override
   {
     TexmillFrameTest::SetUp();
-    frame->GetRenderState().sizeWarning = false;
+    frame->GetRenderController().SetSizeWarning(false);
     // Small pictures: only which module renders matters here.
     Project().SetLabel(Project().GetRoot(), "Project Default 64x64");
     // Perlin (0) -> ScaleBias (1) -> Invert (2).
@@ -52,7 +52,7 @@ protected:
   {
     frame->RenderSelectedNode(texmill::RenderMode::Texture);
     EXPECT_EQ(frame->GetStatus().GetStatusText(), "Done.");
-    return frame->GetRenderState().moduleNames.GetCount();
+    return frame->GetRenderController().GetModuleNames().GetCount();
   }
 
   wxColour Background(texmill::TreeItem item)
@@ -68,7 +68,7 @@ TEST_F(PinPreviewTest, RendersThePinnedModuleWhateverIsSelectedUntilUnpinned)
   // A parameter item pins its module.
   Project().SelectItem(Project().GetFirstChild(scaleBias));
   ASSERT_TRUE(SendMenuCommand(frame, ID_MENUPINPREVIEW));
-  EXPECT_EQ(frame->GetPinnedModule(), scaleBias);
+  EXPECT_EQ(frame->GetRenderController().GetPinnedModule(), scaleBias);
   EXPECT_EQ(Background(scaleBias), TexmillFrame::PinnedItemColour());
   EXPECT_NE(Background(invert), TexmillFrame::PinnedItemColour());
 
@@ -81,13 +81,13 @@ TEST_F(PinPreviewTest, RendersThePinnedModuleWhateverIsSelectedUntilUnpinned)
   // The context menu pins another module in its place.
   Project().SelectItem(invert);
   ASSERT_TRUE(SendMenuCommand(frame, ID_CONTEXTPINPREVIEW));
-  EXPECT_EQ(frame->GetPinnedModule(), invert);
+  EXPECT_EQ(frame->GetRenderController().GetPinnedModule(), invert);
   EXPECT_NE(Background(scaleBias), TexmillFrame::PinnedItemColour());
   Project().SelectItem(perlin);
   EXPECT_EQ(Render(), 3u);
 
   ASSERT_TRUE(SendMenuCommand(frame, ID_CONTEXTUNPINPREVIEW));
-  EXPECT_FALSE(frame->GetPinnedModule().IsOk());
+  EXPECT_FALSE(frame->GetRenderController().GetPinnedModule().IsOk());
   EXPECT_NE(Background(invert), TexmillFrame::PinnedItemColour());
   EXPECT_EQ(Render(), 1u);
   Project().SelectItem(scaleBias);
@@ -96,7 +96,7 @@ TEST_F(PinPreviewTest, RendersThePinnedModuleWhateverIsSelectedUntilUnpinned)
 
 TEST_F(PinPreviewTest, AutoRenderRendersThePinnedModuleAfterAnEditOfAnotherModule)
 {
-  frame->GetAutoRenderTimer().Start(60000);
+  frame->GetRenderController().GetAutoRenderTimer().Start(60000);
   Project().SelectItem(scaleBias);
   ASSERT_TRUE(SendMenuCommand(frame, ID_MENUPINPREVIEW));
 
@@ -107,15 +107,15 @@ TEST_F(PinPreviewTest, AutoRenderRendersThePinnedModuleAfterAnEditOfAnotherModul
   wxString edited = Project().GetLabel(line).BeforeFirst('=') + "=3";
   frame->GetDocument().RecordStep(texmill::MakeLabelEdit(Project(), line, edited), true);
   ASSERT_EQ(Project().GetLabel(line), edited);
-  EXPECT_EQ(frame->GetPinnedModule(), scaleBias);
-  frame->GetRenderState().moduleNames.Clear();
-  ASSERT_TRUE(WaitFor([&] { return frame->GetRenderState().moduleNames.GetCount() != 0 && !frame->GetRenderState().rendering; }));
-  EXPECT_EQ(frame->GetRenderState().moduleNames.GetCount(), 2u);
+  EXPECT_EQ(frame->GetRenderController().GetPinnedModule(), scaleBias);
+  frame->GetRenderController().SetModuleNames(wxArrayString());
+  ASSERT_TRUE(WaitFor([&] { return frame->GetRenderController().GetModuleNames().GetCount() != 0 && !frame->GetRenderController().IsRendering(); }));
+  EXPECT_EQ(frame->GetRenderController().GetModuleNames().GetCount(), 2u);
   EXPECT_EQ(frame->GetStatus().GetStatusText(), "Done.");
 
   // Undone, the pin stays too.
   frame->GetDocument().Undo();
-  EXPECT_EQ(frame->GetPinnedModule(), scaleBias);
+  EXPECT_EQ(frame->GetRenderController().GetPinnedModule(), scaleBias);
   EXPECT_EQ(Render(), 2u);
 }
 
@@ -126,24 +126,24 @@ TEST_F(PinPreviewTest, DeletingThePinnedModuleUnpins)
   // Deleting another module keeps the pin.
   Project().SelectItem(invert);
   frame->DeleteModule();
-  EXPECT_EQ(frame->GetPinnedModule(), scaleBias);
+  EXPECT_EQ(frame->GetRenderController().GetPinnedModule(), scaleBias);
 
   Project().SelectItem(scaleBias);
   frame->DeleteModule();
-  EXPECT_FALSE(frame->GetPinnedModule().IsOk());
+  EXPECT_FALSE(frame->GetRenderController().GetPinnedModule().IsOk());
   // The deletion selected Perlin, which renders now.
   Project().SelectItem(perlin);
   EXPECT_EQ(Render(), 1u);
   // The module restored by Undo is a new item, not pinned.
   frame->GetDocument().Undo();
-  EXPECT_FALSE(frame->GetPinnedModule().IsOk());
+  EXPECT_FALSE(frame->GetRenderController().GetPinnedModule().IsOk());
 }
 
 TEST_F(PinPreviewTest, PinningWithoutAModuleSelectedSaysSo)
 {
   Project().SelectItem(Project().GetRoot());
   ASSERT_TRUE(SendMenuCommand(frame, ID_MENUPINPREVIEW));
-  EXPECT_FALSE(frame->GetPinnedModule().IsOk());
+  EXPECT_FALSE(frame->GetRenderController().GetPinnedModule().IsOk());
   EXPECT_EQ(frame->GetStatus().GetStatusText(), "Select a module to pin the preview to.");
 
   // Both menus offer the commands.

@@ -36,7 +36,7 @@ protected:
   void SetUp() override
   {
     TexmillFrameTest::SetUp();
-    frame->GetRenderState().sizeWarning = false;
+    frame->GetRenderController().SetSizeWarning(false);
     SetSize("Project Default 64x64");
     perlin = Project().GetChild(Modules(), 0);
     abs = Project().AppendItem(Modules(), "Abs");
@@ -49,7 +49,7 @@ protected:
   texmill::TreeItem Modules() { return Project().GetFirstChild(Project().GetRoot()); }
   wxString Caption() { return frame->GetPreviewPanel().GetCaption(); }
   wxString Status() { return frame->GetStatus().GetStatusText(); }
-  texmill::RenderState& State() { return frame->GetRenderState(); }
+  texmill::RenderController& Render() { return frame->GetRenderController(); }
 
   void SetSize(const char* label)
   {
@@ -71,7 +71,7 @@ TEST_F(PreviewCaptionTest, TheCaptionNamesTheShownModuleAndTheTreeMarksIt)
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   ASSERT_EQ(Status(), "Done.");
   EXPECT_EQ(Caption(), "1 Abs");
-  EXPECT_EQ(frame->GetShownModule(), abs);
+  EXPECT_EQ(frame->GetRenderController().GetShownModule(), abs);
   EXPECT_EQ(Background(abs), TexmillFrame::ShownItemColour());
   EXPECT_TRUE(frame->GetPreviewPanel().GetCaptionText()->IsShownOnScreen());
   // Over the picture.
@@ -87,12 +87,12 @@ TEST_F(PreviewCaptionTest, TheCaptionNamesTheShownModuleAndTheTreeMarksIt)
 
   // Pinned: the caption says so, the pin's colour shows.
   Project().SelectItem(abs);
-  frame->PinPreview();
+  frame->GetRenderController().PinPreview();
   Project().SelectItem(perlin);
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_EQ(Caption(), "1 Abs, pinned");
   EXPECT_EQ(Background(abs), TexmillFrame::PinnedItemColour());
-  frame->UnpinPreview();
+  frame->GetRenderController().UnpinPreview();
   EXPECT_EQ(Background(abs), TexmillFrame::ShownItemColour()) << "still the picture's module";
 
   // A render that fails leaves the picture, and the caption that names it.
@@ -147,7 +147,7 @@ TEST_F(PreviewCaptionTest, ALongRenderAskedForByHandAsksFirst)
 {
   // 20,000 cells a second: 1200 x 1200 takes 72 s, 512 x 512 13 s, 256 x
   // 256 3 s.
-  State().timeEstimate = texmill::RenderTimeEstimate(2.0e4);
+  Render().SetTimeEstimate(texmill::RenderTimeEstimate(2.0e4));
   SetSize("Project Default 512x512");
   auto seen = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(frame->RenderSelectedNode(texmill::RenderMode::Texture), ExpectMessageBox(seen).Optional());
@@ -181,11 +181,11 @@ TEST_F(PreviewCaptionTest, ALongRenderAskedForByHandAsksFirst)
 
   // An automatic render asks nothing: the size warning speaks instead.
   SetSize("Project Default 1200x1200");
-  State().changed = true;
+  Render().SetChanged(true);
   seen = std::make_shared<MessageBoxSeen>();
   wxTEST_DIALOG(
     {
-      wxTimerEvent tick(frame->GetAutoRenderTimer());
+      wxTimerEvent tick(frame->GetRenderController().GetAutoRenderTimer());
       frame->ProcessWindowEvent(tick);
     },
     ExpectMessageBox(seen).Optional());

@@ -97,12 +97,12 @@ TEST_F(RenderStopTest, ACancelledRenderDimsThePicture)
 {
   RenderGood();
   Project().SetLabel(Project().GetRoot(), "Project Large 4096x4096");
-  frame->GetRenderState().sizeWarning = false;
+  frame->GetRenderController().SetSizeWarning(false);
   bool cancelled = false;
   const auto cancelOnceRendering = [&](wxIdleEvent& event) {
-    if (!cancelled && frame->GetRenderState().rendering) {
+    if (!cancelled && frame->GetRenderController().IsRendering()) {
       cancelled = true;
-      frame->CancelRender();
+      frame->GetRenderController().CancelRender();
     }
     event.Skip();
   };

@@ -15,7 +15,7 @@ class SlowRenderWarningTest : public texmill_test::TexmillFrameTest
 protected:
   texmill::ProjectTree& Project() { return frame->GetProject(); }
   wxString Status() { return frame->GetStatus().GetStatusText(); }
-  texmill::RenderState& State() { return frame->GetRenderState(); }
+  texmill::RenderController& Render() { return frame->GetRenderController(); }
 
   /// Sets the project's size as the label editor does: one step.
   void SetSize(const char* label)
@@ -27,7 +27,7 @@ protected:
 TEST_F(SlowRenderWarningTest, AutoRenderComesBackWhenTheSizeIsReducedAgain)
 {
   // 100,000 cells a second: 1024 x 1024 takes about 10 s, 512 x 512 2.6 s.
-  State().timeEstimate = texmill::RenderTimeEstimate(1.0e5);
+  Render().SetTimeEstimate(texmill::RenderTimeEstimate(1.0e5));
   SetSize("Project Default 1024x1024");
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_EQ(Status(), "Warning: An image of this size will take about 10 s to render. Auto-update disabled.");
@@ -40,7 +40,7 @@ TEST_F(SlowRenderWarningTest, AutoRenderComesBackWhenTheSizeIsReducedAgain)
   // Quick again (2.6 s): back on, and the next slow size warns again.
   SetSize("Project Default 512x512");
   EXPECT_TRUE(AutoRenderItem(frame)->IsChecked());
-  EXPECT_TRUE(State().sizeWarning);
+  EXPECT_TRUE(Render().IsSizeWarningOn());
   SetSize("Project Default 2048x512");
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   EXPECT_EQ(Status(), "Warning: An image of this size will take about 10 s to render. Auto-update disabled.");
@@ -53,7 +53,7 @@ TEST_F(SlowRenderWarningTest, AutoRenderComesBackWhenTheSizeIsReducedAgain)
 
 TEST_F(SlowRenderWarningTest, AutoRenderTurnedOffByTheUserStaysOff)
 {
-  State().timeEstimate = texmill::RenderTimeEstimate(1.0e5);
+  Render().SetTimeEstimate(texmill::RenderTimeEstimate(1.0e5));
   SetSize("Project Default 1024x1024");
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   ASSERT_FALSE(AutoRenderItem(frame)->IsChecked());
@@ -65,7 +65,7 @@ TEST_F(SlowRenderWarningTest, AutoRenderTurnedOffByTheUserStaysOff)
   EXPECT_FALSE(AutoRenderItem(frame)->IsChecked());
 
   // Turned off before the warning: the warning did not turn it off.
-  State().sizeWarning = true;
+  Render().SetSizeWarning(true);
   SetSize("Project Default 1024x1024");
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   ASSERT_TRUE(Status().StartsWith("Warning: ")) << Status();
@@ -77,7 +77,7 @@ TEST_F(SlowRenderWarningTest, ASlowRenderOnThisMachineMakesTheSameSizeWarnNextTi
 {
   // A clock on which every render takes 10 s.
   double now = 0.0;
-  State().timeEstimate = texmill::RenderTimeEstimate(texmill::kFirstCellsPerSecond, [&] { return now += 10.0; });
+  Render().SetTimeEstimate(texmill::RenderTimeEstimate(texmill::kFirstCellsPerSecond, [&] { return now += 10.0; }));
   SetSize("Project Default 512x512");
   frame->RenderSelectedNode(texmill::RenderMode::Texture);
   ASSERT_EQ(Status(), "Done.");

@@ -176,7 +176,7 @@ protected:
     delete wxConfigBase::Set(nullptr);
     wxConfigBase::Set(texmill::OpenUserConfiguration());
     frame = new TexmillFrame(nullptr, wxID_ANY, false);
-    frame->GetAutoRenderTimer().Stop();
+    frame->GetRenderController().GetAutoRenderTimer().Stop();
     frame->Show();
     ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
   }
@@ -223,7 +223,7 @@ TEST_F(RememberedGeometryTest, SizePlaceAndSplittersComeBackAfterARestart)
   ASSERT_TRUE(frame->Close());
   ASSERT_TRUE(WaitFor([this] { return !frame; }));
   frame = new TexmillFrame(nullptr, wxID_ANY, false);
-  frame->GetAutoRenderTimer().Stop();
+  frame->GetRenderController().GetAutoRenderTimer().Stop();
   frame->Show();
   ASSERT_TRUE(WaitFor([this] { return frame->IsShownOnScreen(); }));
   const wxRect screen = wxDisplay(0u).GetClientArea();
