@@ -77,10 +77,10 @@ void ReadAsText(ProjectItem& item)
   item.param = nullptr;
 }
 
-void ReadAsRendererItem(ProjectItem& item, const RendererItem& spec)
+void ReadAsRendererItem(ProjectItem& item, const RendererItem& entry)
 {
   ReadAsText(item);
-  if (spec.value == RendererValue::Colour) {
+  if (entry.value == RendererValue::Colour) {
     item.kind = ValueKind::Colour;
     return;
   }

@@ -132,7 +132,7 @@ TEST_F(GridTyping, AValueThatIsNoNumberIsRefusedWithItsReason)
 TEST_F(GridTyping, ValuesEnteredQuicklyEachBecomeAStep)
 {
   texmill_test::AutoRenderItem(frame)->Check(true);
-  frame->GetAutoRenderTimer().Start(2000, wxTIMER_CONTINUOUS);
+  frame->GetRenderController().GetAutoRenderTimer().Start(2000, wxTIMER_CONTINUOUS);
   OpenFrequencyField();
   MenuCommands menus;
   frame->PushEventHandler(&menus);

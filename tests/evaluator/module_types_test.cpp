@@ -55,9 +55,9 @@ std::unique_ptr<noise::module::Module> MakeDefault(const ModuleType& type, const
   std::unique_ptr<noise::module::Module> module = binding.make();
   double lastReal = 0.0;
   for (std::size_t k = 0; k < type.paramCount; ++k) {
-    const ParamSpec& spec = type.params[k];
+    const ParamSpec& param = type.params[k];
     ParamValue value;
-    switch (spec.kind) {
+    switch (param.kind) {
     case ParamKind::Source:
       sources.push_back(std::make_unique<noise::module::Const>());
       sources.back()->SetConstValue(0.25 * static_cast<double>(sources.size()));
@@ -66,21 +66,21 @@ std::unique_ptr<noise::module::Module> MakeDefault(const ModuleType& type, const
     case ParamKind::Real:
     case ParamKind::UpperBound:
       value.lower = lastReal;
-      value.real = std::strtod(spec.defaultValue, nullptr);
+      value.real = std::strtod(param.defaultValue, nullptr);
       lastReal = value.real;
       break;
     case ParamKind::Int:
-      value.integer = std::atoi(spec.defaultValue);
+      value.integer = std::atoi(param.defaultValue);
       break;
     case ParamKind::Quality:
-      value.integer = QualityOf(spec.defaultValue);
+      value.integer = QualityOf(param.defaultValue);
       break;
     case ParamKind::Bool:
-      value.flag = std::strcmp(spec.defaultValue, "true") == 0;
+      value.flag = std::strcmp(param.defaultValue, "true") == 0;
       break;
     case ParamKind::CurvePoints:
     case ParamKind::TerracePoints:
-      value.points = ReadNumbers(spec.defaultValue);
+      value.points = ReadNumbers(param.defaultValue);
       break;
     }
     binding.setters[k](*module, value);
