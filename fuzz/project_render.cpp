@@ -68,6 +68,28 @@ bool TooLargeToRender(const wxString& label, bool sphere)
 
 bool OneLine(const wxString& text) { return !text.empty() && text.Find('\n') == wxNOT_FOUND; }
 
+// The window's gate: a render expected to be slow stops before anything is
+// sampled, with its warning line. Without it such a size would really be
+// rendered, which the fuzzer cannot afford.
+class SlowSizeGate : public RenderGate
+{
+public:
+  SlowSizeGate(StatusSink& status, RenderSurface surface) : m_status(status), m_surface(surface) {}
+  void ProjectRead(const RenderState&) override {}
+  bool MayRender(const RenderState& state) override
+  {
+    if (!state.timeEstimate.IsSlow(MapCells(state.width, state.height, m_surface))) {
+      return true;
+    }
+    m_status.SetStatusText("Warning: An image of this size will take long to render.");
+    return false;
+  }
+
+private:
+  StatusSink& m_status;
+  RenderSurface m_surface;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -151,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::size_t linesBefore = view.status.GetHistory().size();
-  RenderSelectedNode(mode, state, view);
+  SlowSizeGate gate(view.status, view.surface);
+  RenderSelectedNode(mode, state, view, &gate);
 
   fuzz::Check(!state.rendering, "the render guard is still set");
   fuzz::Check(!view.shownRunning, "the render button stays a cancel button");
